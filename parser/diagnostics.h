@@ -1,0 +1,30 @@
+// Leveled diagnostics: debug, progress, warning and fatal reports, each with a
+// nesting depth and a file offset, turned into one line of at most 159
+// characters and handed to a replaceable handler.
+#pragma once
+
+#include <cstdint>
+
+enum message_level : int {
+    MESSAGE_FATAL = 1,
+    MESSAGE_WARNING = 2,
+    MESSAGE_PROGRESS = 3,
+    MESSAGE_DEBUG = 4,
+};
+
+// Least level shown: 1 fatal only, 2 warnings (initially), 3 progress, 4 debug.
+extern int verbosity;
+
+using message_handler_routine = void (*)(int level, uint32_t offset, const char *line);
+extern message_handler_routine message_handler;
+
+void report_debug(int depth, uint32_t offset, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void report_progress(int depth, uint32_t offset, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+void report_warning(int depth, uint32_t offset, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+[[noreturn]] void report_fatal(int depth, uint32_t offset, const char *format, ...)
+    __attribute__((format(printf, 3, 4)));
+
+void write_message_to_stderr(int level, uint32_t offset, const char *line);

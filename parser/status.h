@@ -1,0 +1,12 @@
+// Status codes: the int result of every parser routine and list operation.
+// Any nonzero status is a failure and is passed upwards unchanged.
+#pragma once
+
+using status_code = int;
+
+enum : status_code {
+    STATUS_OK = 0,
+    STATUS_FAILED = -1,     // container misuse: index past the end, pop from empty, size mismatch
+    STATUS_NO_MEMORY = -2,  // allocation failed, or a failure that set no other code
+    STATUS_BAD_DATA = -3,   // malformed file data
+};
