@@ -10,15 +10,8 @@
 #include "character_layout.h"
 #include "list.h"
 #include "paragraph_layout.h"
+#include "section_id.h"
 #include "status.h"
-
-enum texted_section_id : uint32_t {
-    SECTION_ID_TEXTED_BODY = 0x1000005C,
-    SECTION_ID_TEXTED_REPLACEMENT = 0x10000063,
-    SECTION_ID_TEXTED_END = 0x10000064,
-    SECTION_ID_TEXTED_UNKNOWN = 0x10000065,
-    SECTION_ID_TEXTED_LAYOUT = 0x10000066,
-};
 
 struct texted_section {
     list *paragraphs;  // a paragraph list
