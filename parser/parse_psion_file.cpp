@@ -21,7 +21,10 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
     }
     const file_reader *reader = find_file_reader(f->type);
     if (reader == nullptr) {
+        // Without a document no writer can take the file: it counts as not
+        // recognised, so the caller reports a failed parse.
         report_warning(1, 0, "Can't parse this file yet!");
+        f->type = FILE_TYPE_UNKNOWN;
         *result = f;
         return STATUS_OK;
     }

@@ -14,8 +14,9 @@ struct psion_file {
 };
 
 // Identifies the file in the buffer and reads it with the reader of its type.
-// An unrecognised file is no failure: it gives a psion_file of type 0 without
-// a document and STATUS_OK. On failure the result is none.
+// An unrecognised file, or one of a type that has no reader, is no failure:
+// it gives a psion_file of type 0 without a document and STATUS_OK. On
+// failure the result is none.
 status_code parse_psion_file(const buffer *b, psion_file **result);
 
 // Releases the document by its type, with everything below it, then the record.

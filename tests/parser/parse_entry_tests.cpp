@@ -90,9 +90,8 @@ TEST(ParseEntry, SkeletonFilesAreReadOrRefusedByTheirReader) {
         std::vector<std::string> warnings = capture.warnings();
         ASSERT_FALSE(warnings.empty());
         if (f != nullptr && status == STATUS_OK && f->file == nullptr) {
-            // No reader for this type yet.
-            EXPECT_NE(f->type, FILE_TYPE_UNKNOWN);
-            EXPECT_EQ(find_file_reader(f->type), nullptr);
+            // No reader for this type yet: counted as not recognised.
+            EXPECT_EQ(f->type, FILE_TYPE_UNKNOWN);
             EXPECT_EQ(warnings.back(), "WARNING (offset 00000000): Can't parse this file yet!");
         } else {
             // Its reader refuses a file holding no more than this.

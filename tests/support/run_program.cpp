@@ -42,11 +42,11 @@ void close_quietly(int &fd) {
         dup2(out_write, 1);
     }
     dup2(err_write, 2);
-    for (const auto &[name, value] : run.environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
     for (const std::string &name : run.unset_environment) {
         unsetenv(name.c_str());
+    }
+    for (const auto &[name, value] : run.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
     }
     std::vector<char *> argv;
     for (const std::string &argument : run.arguments) {

@@ -11,7 +11,7 @@
 struct program_run {
     std::vector<std::string> arguments;                        // argument 0 is the program path
     std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
-    std::vector<std::string> unset_environment;                // removed
+    std::vector<std::string> unset_environment;                // removed (before the additions)
     std::string input;             // bytes for standard input (a pipe) ...
     std::string input_path;        // ... or, when set, a file opened as standard input
     std::string output_path;       // when set, standard output goes to this file (appending)
