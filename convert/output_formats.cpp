@@ -5,6 +5,8 @@
 
 #include <cctype>
 
+#include "ascii_writer.h"
+
 list *output_formats = nullptr;
 
 namespace {
@@ -13,6 +15,7 @@ namespace {
 // its row, as "register_ascii_format," with the header that declares it:
 // ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), then the image formats.
 const format_registration registrations[] = {
+    register_ascii_format,
     nullptr,  // end of the table
 };
 

@@ -254,3 +254,11 @@ texted_file_spec texted_with(const std::vector<std::string> &texts);
 bytes sample_letter();
 
 }  // namespace kit
+
+namespace kit {
+
+// Seed files of Word and TextEd documents: every code of both codes lists,
+// headers and footers with and without text, object runs, odd entries.
+std::vector<std::pair<std::string, bytes>> word_seed_files();
+
+}  // namespace kit

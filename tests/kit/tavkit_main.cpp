@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit.h"
+#include "kit_word.h"
 
 namespace {
 
@@ -31,6 +32,10 @@ int write_seeds(const char *directory) {
     return 0;
 }
 
+int write_letter(const char *path) {
+    return write_file(path, kit::sample_letter()) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -39,6 +44,7 @@ struct command {
 
 const command commands[] = {
     {"seeds", "seeds DIR     write the seed files into DIR", write_seeds},
+    {"letter", "letter FILE   write the sample Word letter to FILE", write_letter},
 };
 
 }  // namespace
