@@ -94,8 +94,13 @@ codes &codes::bullet(const bytes &bullet) { return element(0x15, bullet); }
 codes &codes::standard_tabs(double cm) { return element(0x16, length_bytes(cm)); }
 codes &codes::extra_tab(double cm, uint8_t kind) { return element(0x17, tab_bytes(cm, kind)); }
 
+codes &codes::state_count(int32_t count) {
+    stated = count;
+    return *this;
+}
+
 bytes codes::list() const {
-    return list(static_cast<int32_t>(elements.data.size()));
+    return list(stated.value_or(static_cast<int32_t>(elements.data.size())));
 }
 
 bytes codes::list(int32_t stated_count) const {

@@ -16,6 +16,7 @@
 //                                top_border bottom_border left_border right_border
 //                                bullet standard_tabs extra_tab
 //     element(id, data)          any element, known or not
+//     state_count(n)             a stored byte count other than the true one
 //     list() / list(count)       the stored list: byte count (or a stated one), elements
 //   color_bytes font_bytes border_bytes bullet_bytes tab_bytes: the stored parts
 //   text_section(texts)          every text followed by 0x06
@@ -60,6 +61,9 @@ bytes tab_bytes(double location, uint8_t kind);
 
 struct codes {
     writer elements;
+    std::optional<int32_t> stated;  // a byte count other than the true one
+
+    codes &state_count(int32_t count);
 
     codes &element(uint8_t id, const bytes &data);
     // Character layout codes.

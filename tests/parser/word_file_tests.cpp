@@ -72,3 +72,116 @@ TEST(WordFile, TheSampleLetterReadsWithoutAWarning) {
     EXPECT_EQ(texts_of(w->page_layout->header->text->paragraphs),
               std::vector<std::string>{"Tavistock & Sons \x96 Market Gardeners"});
 }
+
+TEST(WordFile, WithoutALayoutSectionParagraphsKeepNeutralLayouts) {
+    kit::word_spec spec = kit::word_with({"a", "b"});
+    spec.layout.reset();
+    parsed p = parse(kit::word_file(spec));
+    ASSERT_EQ(p.status, STATUS_OK);
+    EXPECT_TRUE(p.warnings.empty());
+    word_file *w = word_of(p);
+    ASSERT_NE(w, nullptr);
+    for (uint32_t i = 0; i < 2; i++) {
+        const paragraph *para = list_at<paragraph>(w->paragraphs, i);
+        EXPECT_EQ(para->base_style, 0);
+        EXPECT_EQ(get_list_length(para->in_lines), 0u);
+        EXPECT_EQ(para->base_character->font_size, 10.0f);
+    }
+}
+
+TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
+    struct refusal_case {
+        const char *what;
+        kit::word_spec spec;
+        std::vector<std::string> warnings;
+    };
+    kit::word_spec password = kit::word_with({"secret"});
+    password.entries = {{kit::section_password, 16}};
+    kit::word_spec lower = kit::word_with({"x"});
+    lower.application_name = "word.app";
+    kit::word_spec texted_id = kit::word_with({"x"});
+    texted_id.application = kit::uid_texted;
+    kit::word_spec no_status = kit::word_with({"x"});
+    no_status.omit = {kit::section_word_status};
+    kit::word_spec zero_text = kit::word_with({"x"});
+    zero_text.entries = {{kit::section_text, 0}};
+    const std::string file_failed = "Reading of Word File failed";
+    const std::string psion_failed = "Reading of Psion File failed";
+    refusal_case cases[] = {
+        {"password", password,
+         {"Password section found - can't read encrypted data", file_failed, psion_failed}},
+        {"lower-case name", lower,
+         {"Application ID section contains unexpected data", file_failed, psion_failed}},
+        {"TextEd id", texted_id,
+         {"Application ID section contains unexpected data", file_failed, psion_failed}},
+        {"no status", no_status,
+         {"Status section not found in the section table", file_failed, psion_failed}},
+        {"text at 0", zero_text,
+         {"Text section not found in the section table", file_failed, psion_failed}},
+    };
+    for (const refusal_case &c : cases) {
+        parsed p = parse(kit::word_file(c.spec));
+        EXPECT_EQ(p.status, STATUS_BAD_DATA) << c.what;
+        EXPECT_EQ(p.file, nullptr) << c.what;
+        EXPECT_EQ(p.warnings, c.warnings) << c.what;
+    }
+}
+
+TEST(WordFile, TheLastOfTwoTableEntriesIsRead) {
+    // The second Text entry points at the Word Status section (offset 20),
+    // whose first byte reads as a text of one byte.
+    kit::word_spec spec = kit::word_with({"Hello"});
+    spec.entries = {{kit::section_text, 20}};
+    parsed p = parse(kit::word_file(spec));
+    ASSERT_EQ(p.status, STATUS_OK);
+    EXPECT_EQ(texts_of(word_of(p)->paragraphs), std::vector<std::string>{""});
+}
+
+TEST(WordFile, UnknownSectionsAreIgnored) {
+    kit::word_spec spec = kit::word_with({"x"});
+    spec.entries = {{0x10000999, 123}, {kit::section_texted, 16}};
+    parsed p = parse(kit::word_file(spec));
+    ASSERT_EQ(p.status, STATUS_OK);
+    EXPECT_EQ(p.warnings,
+              std::vector<std::string>(2, "Found unknown section in the Section Table (ignoring)"));
+}
+
+TEST(TextedFile, APasswordEntryIsOnlyAnUnknownSection) {
+    kit::texted_file_spec spec = kit::texted_with({"body"});
+    spec.entries = {{kit::section_password, 16}};
+    parsed p = parse(kit::texted_file(spec));
+    ASSERT_EQ(p.status, STATUS_OK);
+    EXPECT_EQ(p.warnings,
+              std::vector<std::string>{"Found unknown section in the Section Table (ignoring)"});
+    texted_file *t = texted_of(p);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(texts_of(t->texted->paragraphs), std::vector<std::string>{"body"});
+    const paragraph *body = list_at<paragraph>(t->texted->paragraphs, 0);
+    character_layout *defaults = new_default_character_layout();
+    EXPECT_EQ(compare_character_layout(body->base_character, defaults), 0);
+    free_character_layout(defaults);
+}
+
+TEST(TextedFile, RefusedWithoutItsSections) {
+    for (uint32_t missing : {kit::section_application_id, kit::section_page_layout,
+                             kit::section_texted}) {
+        kit::texted_file_spec spec = kit::texted_with({"body"});
+        spec.omit = {missing};
+        parsed p = parse(kit::texted_file(spec));
+        EXPECT_EQ(p.status, STATUS_BAD_DATA);
+        ASSERT_GE(p.warnings.size(), 3u);
+        EXPECT_EQ(p.warnings[p.warnings.size() - 2], "Reading of TextEd File failed");
+    }
+}
+
+TEST(WordFile, EveryCutOfAWordOrTextEdFileFailsAndLeavesNothing) {
+    for (const auto &[name, data] : kit::word_seed_files()) {
+        SCOPED_TRACE(name);
+        for (size_t size = 0; size < data.size(); size++) {
+            parsed p = parse(kit::bytes(data.begin(), data.begin() + static_cast<long>(size)));
+            bool refused = p.status != STATUS_OK && p.file == nullptr;
+            bool unknown = p.status == STATUS_OK && p.file && p.file->type == FILE_TYPE_UNKNOWN;
+            ASSERT_TRUE(refused || unknown) << "cut at " << size;
+        }
+    }
+}
