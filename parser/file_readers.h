@@ -24,7 +24,7 @@ struct file_reader {
 };
 
 template <typename T, status_code (*Read)(const buffer *, int, uint32_t, T **),
-          void (*Release)(T *), T *(*MakeEmpty)() = nullptr>
+          void (*Release)(T *)>
 constexpr file_reader file_reader_row(uint8_t type) {
     file_reader row{};
     row.type = type;
@@ -35,9 +35,17 @@ constexpr file_reader file_reader_row(uint8_t type) {
         return status;
     };
     row.release = [](void *document) { Release(static_cast<T *>(document)); };
-    if constexpr (MakeEmpty != nullptr) {
-        row.make_empty = []() -> void * { return MakeEmpty(); };
-    }
+    return row;
+}
+
+// The same with a constructor of empty documents. A separate overload rather
+// than a test of the constructor against none: such a test of a function's
+// address is no constant expression in every build (sanitizers).
+template <typename T, status_code (*Read)(const buffer *, int, uint32_t, T **),
+          void (*Release)(T *), T *(*MakeEmpty)()>
+constexpr file_reader file_reader_row(uint8_t type) {
+    file_reader row = file_reader_row<T, Read, Release>(type);
+    row.make_empty = []() -> void * { return MakeEmpty(); };
     return row;
 }
 
