@@ -312,3 +312,18 @@ char *make_printable_copy(const char *text) {
     copy[n] = '\0';
     return copy;
 }
+
+const uint8_t *read_bytes(const buffer *b, int level, uint32_t offset, uint32_t count,
+                          status_code *status) {
+    static const uint8_t nothing = 0;
+    uint64_t end = static_cast<uint64_t>(offset) + count;
+    uint32_t length = get_buffer_length(b);
+    if (end > length) {
+        report_warning(level, offset > length ? offset : length,
+                       "Trying byte read past the end of the file");
+        set_result(nullptr, 0, status, STATUS_BAD_DATA);
+        return nullptr;
+    }
+    set_result(nullptr, 0, status, STATUS_OK);
+    return count == 0 ? &nothing : get_buffer_byte(b, offset);
+}

@@ -182,7 +182,10 @@ uint32_t read_list_elements_from_file(list *l, uint32_t n, FILE *stream) {
 
 status_code read_list_from_file(list *l, FILE *stream) {
     for (;;) {
-        if (read_list_elements_from_file(l, 1024, stream) != 0) {
+        // Fill the room the list already has, so that large inputs are read
+        // in large blocks rather than through the stream's small buffer.
+        uint32_t room = l->capacity - l->count;
+        if (read_list_elements_from_file(l, room > 1024 ? room : 1024, stream) != 0) {
             continue;
         }
         return feof(stream) ? STATUS_OK : STATUS_NO_MEMORY;
