@@ -2,7 +2,6 @@
 // used as the fuzzers' starting corpus and by tests that want a whole file.
 // A new file kind adds its rows here.
 #include "kit.h"
-#include "kit_word.h"
 
 namespace kit {
 
@@ -18,7 +17,7 @@ bytes application_skeleton(uint32_t uid3, const char *name) {
 }  // namespace
 
 std::vector<std::pair<std::string, bytes>> seed_files() {
-    std::vector<std::pair<std::string, bytes>> seeds = {
+    return {
         {"word-skeleton.wrd", application_skeleton(uid_word, "Word.app")},
         {"texted-skeleton.txt", application_skeleton(uid_texted, "TextEd.app")},
         {"sheet-skeleton.shd", application_skeleton(uid_sheet, "Sheet.app")},
@@ -26,8 +25,6 @@ std::vector<std::pair<std::string, bytes>> seed_files() {
         {"mbm-header.mbm", header(uid_document, uid_mbm, 0)},
         {"clipart-header.clp", writer{}.u32(uid_clipart).data},
     };
-    for (auto &seed : word_seed_files()) seeds.push_back(std::move(seed));
-    return seeds;
 }
 
 }  // namespace kit

@@ -24,9 +24,14 @@ bool write_file(const std::string &path, const kit::bytes &data) {
 }
 
 int write_seeds(const char *directory) {
-    for (const auto &[name, data] : kit::seed_files()) {
-        if (!write_file(std::string(directory) + "/" + name, data)) {
-            return 1;
+    // The Word and TextEd documents are whole files with tests of their own
+    // (every cut of them included), so they are kept apart from the table
+    // of skeleton seeds.
+    for (const auto &seeds : {kit::seed_files(), kit::word_seed_files()}) {
+        for (const auto &[name, data] : seeds) {
+            if (!write_file(std::string(directory) + "/" + name, data)) {
+                return 1;
+            }
         }
     }
     return 0;
