@@ -19,8 +19,9 @@ constexpr int max_depth_marks = line_capacity - offset_width - 3;  // room for "
 
 // Appends the formatted message to the line from position used on, cut at the
 // line's capacity, and hands the line to the handler.
-void finish_line(char *line, size_t used, int level, uint32_t offset, const char *format,
-                 va_list arguments) {
+__attribute__((format(printf, 5, 0))) void finish_line(char *line, size_t used, int level,
+                                                      uint32_t offset, const char *format,
+                                                      va_list arguments) {
     if (used < line_capacity) {
         vsnprintf(line + used, line_capacity - used, format, arguments);
     }
@@ -29,8 +30,9 @@ void finish_line(char *line, size_t used, int level, uint32_t offset, const char
 }
 
 // Progress and debug lines: offset, one mark per depth step, "> ", message.
-void report_outline(int level, char mark, int depth, uint32_t offset, const char *format,
-                    va_list arguments) {
+__attribute__((format(printf, 5, 0))) void report_outline(int level, char mark, int depth,
+                                                         uint32_t offset, const char *format,
+                                                         va_list arguments) {
     char line[line_capacity];
     snprintf(line, sizeof line, "%08x ", offset);
     size_t used = offset_width;

@@ -49,6 +49,62 @@ uint32_t read_unsigned(const buffer *b, int level, uint32_t offset, int size,
     return value;
 }
 
+// One encoding of a length indicator: the low bits of its first byte that
+// select it, its size, and how far the value is shifted within it.
+struct indicator_form {
+    uint8_t mask;
+    uint8_t pattern;
+    uint32_t size;  // bytes
+    int shift;
+};
+
+const indicator_form x_indicator_forms[] = {{0x01, 0x00, 1, 1}, {0x03, 0x01, 2, 2}, {0x07, 0x03, 4, 3}};
+const indicator_form s_indicator_forms[] = {{0x03, 0x02, 1, 2}, {0x07, 0x05, 2, 3}};
+
+// Reads an X or S length indicator (named by its letter) of the given forms.
+uint32_t read_indicator(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                        status_code *status, char letter, const indicator_form *forms,
+                        size_t form_count) {
+    report_progress(level + 1, offset, "Going to read a %c length indicator", letter);
+    status_code step = STATUS_OK;
+    uint32_t value = 0;
+    const indicator_form *form = nullptr;
+    uint8_t first = read_byte(b, level + 2, offset, &step);
+    for (size_t i = 0; step == STATUS_OK && form == nullptr && i < form_count; i++) {
+        if ((first & forms[i].mask) == forms[i].pattern) {
+            form = &forms[i];
+        }
+    }
+    if (step == STATUS_OK && form == nullptr) {
+        report_warning(level + 2, offset, "%c indicator: unknown encoding!", letter);
+        report_debug(level + 2, offset, "Raw data first byte: %02x", first);
+        step = STATUS_BAD_DATA;
+    } else if (step == STATUS_OK) {
+        uint32_t raw = first;
+        if (form->size == 2) {
+            raw = read_word(b, level + 2, offset, &step);
+        } else if (form->size == 4) {
+            raw = read_long(b, level + 2, offset, &step);
+        }
+        value = raw >> form->shift;
+        if (step == STATUS_OK) {
+            // "Indicator (1 byte): %02x", "(2 bytes): %04x" or "(4 bytes): %08x"
+            report_debug(level + 2, offset, "Indicator (%u %s): %0*x", form->size,
+                         form->size == 1 ? "byte" : "bytes", static_cast<int>(2 * form->size),
+                         value);
+        }
+    }
+    if (step != STATUS_OK) {
+        report_warning(level + 1, offset, "Reading of %c indicator failed", letter);
+        set_result(length, 0, status, step);
+        return 0;
+    }
+    report_progress(level + 1, offset + form->size - 1,
+                    "End of %c length indicator (total length: %08x)", letter, form->size);
+    set_result(length, form->size, status, STATUS_OK);
+    return value;
+}
+
 // Text readers share everything but how the length n is stored.
 enum class string_length_form { s_indicator, byte };
 
@@ -144,78 +200,14 @@ int32_t read_signed_integer(const buffer *b, int level, uint32_t offset, uint32_
 
 uint32_t read_x_length_indicator(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  status_code *status) {
-    report_progress(level + 1, offset, "Going to read a X length indicator");
-    status_code step = STATUS_OK;
-    uint32_t value = 0;
-    uint32_t size = 0;
-    uint8_t first = read_byte(b, level + 2, offset, &step);
-    if (step == STATUS_OK) {
-        if ((first & 0x01) == 0) {
-            size = 1;
-            value = first >> 1;
-            report_debug(level + 2, offset, "Indicator (1 byte): %02x", value);
-        } else if ((first & 0x03) == 0x01) {
-            size = 2;
-            value = static_cast<uint32_t>(read_word(b, level + 2, offset, &step) >> 2);
-            if (step == STATUS_OK) {
-                report_debug(level + 2, offset, "Indicator (2 bytes): %04x", value);
-            }
-        } else if ((first & 0x07) == 0x03) {
-            size = 4;
-            value = read_long(b, level + 2, offset, &step) >> 3;
-            if (step == STATUS_OK) {
-                report_debug(level + 2, offset, "Indicator (4 bytes): %08x", value);
-            }
-        } else {
-            report_warning(level + 2, offset, "X indicator: unknown encoding!");
-            report_debug(level + 2, offset, "Raw data first byte: %02x", first);
-            step = STATUS_BAD_DATA;
-        }
-    }
-    if (step != STATUS_OK) {
-        report_warning(level + 1, offset, "Reading of X indicator failed");
-        set_result(length, 0, status, step);
-        return 0;
-    }
-    report_progress(level + 1, offset + size - 1, "End of X length indicator (total length: %08x)",
-                    size);
-    set_result(length, size, status, STATUS_OK);
-    return value;
+    return read_indicator(b, level, offset, length, status, 'X', x_indicator_forms,
+                          sizeof x_indicator_forms / sizeof x_indicator_forms[0]);
 }
 
 uint32_t read_s_length_indicator(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  status_code *status) {
-    report_progress(level + 1, offset, "Going to read a S length indicator");
-    status_code step = STATUS_OK;
-    uint32_t value = 0;
-    uint32_t size = 0;
-    uint8_t first = read_byte(b, level + 2, offset, &step);
-    if (step == STATUS_OK) {
-        if ((first & 0x03) == 0x02) {
-            size = 1;
-            value = first >> 2;
-            report_debug(level + 2, offset, "Indicator (1 byte): %02x", value);
-        } else if ((first & 0x07) == 0x05) {
-            size = 2;
-            value = static_cast<uint32_t>(read_word(b, level + 2, offset, &step) >> 3);
-            if (step == STATUS_OK) {
-                report_debug(level + 2, offset, "Indicator (2 bytes): %04x", value);
-            }
-        } else {
-            report_warning(level + 2, offset, "S indicator: unknown encoding!");
-            report_debug(level + 2, offset, "Raw data first byte: %02x", first);
-            step = STATUS_BAD_DATA;
-        }
-    }
-    if (step != STATUS_OK) {
-        report_warning(level + 1, offset, "Reading of S indicator failed");
-        set_result(length, 0, status, step);
-        return 0;
-    }
-    report_progress(level + 1, offset + size - 1, "End of S length indicator (total length: %08x)",
-                    size);
-    set_result(length, size, status, STATUS_OK);
-    return value;
+    return read_indicator(b, level, offset, length, status, 'S', s_indicator_forms,
+                          sizeof s_indicator_forms / sizeof s_indicator_forms[0]);
 }
 
 char *read_string(const buffer *b, int level, uint32_t offset, uint32_t *length,

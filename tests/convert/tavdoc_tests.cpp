@@ -134,6 +134,23 @@ TEST(Tavdoc, OptionErrorsAndTheirMessages) {
     EXPECT_NE(ambiguous.err.find("ambiguous"), std::string::npos);
 }
 
+TEST(Tavdoc, OptionFormsThatAreAcceptedReachTheParse) {
+    temporary_directory dir;
+    std::string output = dir.file("out");
+    const std::vector<std::string> cases[] = {
+        {"--outputfile", output}, {"--out=" + output}, {"-o" + output}, {"-o", ""},
+        {"--type", "ascii"},      {"--ty=LaTeX"},      {"-Thtml4"},     {"-vds"},
+        {""},  // an empty operand: standard input
+        {"-T", "x", "-T", "y", "-o", output, "-o", output},
+    };
+    for (const auto &arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        program_result r = tavdoc(arguments, "not a Psion file");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(last_line(r.err), "Parse error");
+    }
+}
+
 TEST(Tavdoc, PosixlyCorrectStopsAtTheFirstOperand) {
     temporary_directory dir;
     std::string file = dir.file("doc");

@@ -110,6 +110,26 @@ TEST(Encodings, IndicatorTraceAtEveryLevel) {
                                         "00000002)"}));
     EXPECT_EQ(capture.texts(MESSAGE_DEBUG),
               (std::vector<std::string>{"00000001 ---> Indicator (2 bytes): 0041"}));
+
+    const struct {
+        bytes data;
+        bool x;
+        const char *debug;
+    } cases[] = {{{0x0a}, true, "Indicator (1 byte): 05"},
+                 {{0x0b, 0, 0, 0}, true, "Indicator (4 bytes): 00000001"},
+                 {{0x0e}, false, "Indicator (1 byte): 03"},
+                 {{0x0d, 0x01}, false, "Indicator (2 bytes): 0021"}};
+    for (const auto &c : cases) {
+        diagnostics_capture each(4);
+        buffer_ptr data = make_buffer(c.data);
+        if (c.x) {
+            read_x_length_indicator(data.get(), 0, 0, nullptr, nullptr);
+        } else {
+            read_s_length_indicator(data.get(), 0, 0, nullptr, nullptr);
+            EXPECT_TRUE(each.contains("=> Going to read a S length indicator"));
+        }
+        EXPECT_EQ(each.texts(MESSAGE_DEBUG), (std::vector<std::string>{std::string("00000000 --> ") + c.debug}));
+    }
 }
 
 TEST(Encodings, StringsCopyTheirBytesAndANul) {

@@ -45,6 +45,7 @@ TEST(SectionTable, EntriesInFileOrder) {
     EXPECT_EQ(list_at<section_table_entry>(t.get(), 0)->offset, 0x20u);
     EXPECT_EQ(list_at<section_table_entry>(t.get(), 1)->id, 0x10000105u);
     EXPECT_EQ(list_at<section_table_entry>(t.get(), 1)->offset, 0x40u);
+    free_section_table_section(nullptr);
 }
 
 TEST(SectionTable, CountsOddSmallAndShort) {
