@@ -5,13 +5,11 @@
 
 #include <new>
 
-#include "application_id_section.h"
+#include "application_file.h"
 #include "diagnostics.h"
 #include "encodings.h"
-#include "file_sections.h"
 #include "reader_support.h"
 #include "section_id.h"
-#include "section_table_section.h"
 
 namespace {
 
@@ -26,26 +24,19 @@ struct texted_read {
 
 status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texted_file *file,
                               texted_read &r) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read the offset of the section table section");
-    uint32_t table_offset = read_long(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Offset: %08x", table_offset);
-    report_progress(level + 2, table_offset, "Going to read the section table section");
-    RETURN_IF_FAILED(read_section_table_section(b, level + 2, table_offset, nullptr, &r.table));
-
     known_section known[] = {
         {SECTION_ID_APPLICATION_ID, "Application ID", nullptr, 0},
         {SECTION_ID_PAGE_LAYOUT, "Page Layout", nullptr, 0},
         {SECTION_ID_TEXTED, "TextEd", nullptr, 0},
     };
-    RETURN_IF_FAILED(walk_section_table(r.table, level, table_offset, known,
-                                        static_cast<int>(sizeof known / sizeof known[0])));
+    uint32_t table_offset = 0;
+    RETURN_IF_FAILED(read_file_section_table(b, level, offset, known,
+                                             static_cast<int>(sizeof known / sizeof known[0]),
+                                             &r.table, &table_offset));
 
     uint32_t at = known[APPLICATION].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "Application ID", "Application ID"));
-    RETURN_IF_FAILED(read_application_id_section(b, level + 2, at, nullptr, &r.application));
-    RETURN_IF_FAILED(check_application_id(r.application, 0x10000085, "TextEd.app", level + 2, at));
+    RETURN_IF_FAILED(read_checked_application_id(b, level, table_offset, at, 0x10000085, "TextEd.app",
+                                                 &r.application));
 
     at = known[PAGE_LAYOUT].offset;
     RETURN_IF_FAILED(require_section(level, table_offset, at, "Page layout", "Page layout"));

@@ -9,20 +9,13 @@
 
 #include "ascii_writer.h"
 #include "kit_word.h"
-#include "run_program.h"
+#include "tavdoc_run.h"
 #include "temporary_directory.h"
 
 namespace {
 
 program_result convert(const kit::bytes &file, std::vector<std::string> options = {"-T", "ASCII"}) {
-    program_run run;
-    run.arguments = {TAVDOC_PATH};
-    run.arguments.insert(run.arguments.end(), options.begin(), options.end());
-    run.input = std::string(file.begin(), file.end());
-    program_result result = run_program(run);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.signal, 0);
-    return result;
+    return run_tavdoc(options, std::string(file.begin(), file.end()));
 }
 
 }  // namespace

@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "kit_word.h"
-#include "run_program.h"
+#include "tavdoc_run.h"
 
 namespace {
 
-program_result tavdoc(const kit::bytes &file, std::vector<std::string> options) {
-    program_run run;
-    run.arguments = {TAVDOC_PATH};
-    run.arguments.insert(run.arguments.end(), options.begin(), options.end());
-    run.input = std::string(file.begin(), file.end());
-    program_result result = run_program(run);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.signal, 0);
-    return result;
+program_result tavdoc(const kit::bytes &file, const std::vector<std::string> &options) {
+    return run_tavdoc(options, std::string(file.begin(), file.end()));
 }
 
 std::vector<std::string> lines_of(const std::string &text) {
