@@ -136,6 +136,20 @@ TEST(LayoutSection, MoreParagraphElementsThanTextsAddEmptyParagraphs) {
                               "Disagreement of the length of paragraph in layout section"}));
 }
 
+TEST(LayoutSection, ParagraphsAddedWhileTheListGrowsAreFilledInPlace) {
+    // Enough added paragraphs that the list must move its block, more than once.
+    std::vector<std::string> texts(16, "t");
+    kit::layout_spec spec = kit::plain_layout(texts, false);
+    for (int i = 0; i < 40; i++) spec.paragraphs.push_back(element(1, {1}));
+    spec.paragraphs.back().paragraph.indent_left(1);
+    laid_out r;
+    lay_out(r, texts, spec);
+    ASSERT_EQ(r.status, STATUS_OK);
+    ASSERT_EQ(get_list_length(r.paragraphs), 56u);
+    EXPECT_NEAR(r.at(55).base_paragraph->indent_left, 1.0f, 1e-3);
+    EXPECT_EQ(r.runs(55), std::vector<uint32_t>{1});
+}
+
 TEST(LayoutSection, FewerParagraphElementsLeaveTheRestAsTheyWere) {
     for (int32_t elements : {0, 1}) {
         kit::layout_spec spec = kit::plain_layout({"a", "b"}, false);

@@ -100,6 +100,21 @@ TEST(WordStyles, MoreStylesThanHotkeysGetEntriesWithoutHotkey) {
     EXPECT_TRUE(has_line(r, "New entry added in list"));
 }
 
+TEST(WordStyles, StylesAddedWhileTheListGrowsAreFilledInPlace) {
+    kit::styles_spec spec;
+    for (int i = 0; i < 40; i++)
+        spec.styles.push_back({"S" + std::to_string(i), kit::style_built_in, i, {}, {}});
+    spec.styles.back().character.bold();
+    read_sheet r;
+    read_styles(r, kit::word_styles_section(spec));
+    ASSERT_EQ(r.status, STATUS_OK);
+    ASSERT_EQ(get_list_length(r.sheet->styles), 40u);
+    const word_style *last = find_word_style(r.sheet, 255 - 39);
+    EXPECT_STREQ(last->name, "S39");
+    EXPECT_EQ(last->outline_level, 39);
+    EXPECT_EQ(last->character->bold, 1);
+}
+
 TEST(WordStyles, HotkeysWithoutStylesBecomeCompleteStyles) {
     kit::styles_spec spec;
     spec.normal_character.bold();
