@@ -29,6 +29,8 @@
 //                                to the end of the file (they lie outside their owner)
 //   word_spec, word_file(spec) / texted_file_spec, texted_file(spec)   whole files;
 //                                omit a section by id, add table entries of your own
+//   word_with(texts), texted_with(texts)   small valid files of these paragraphs
+//   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
 
 #include <cstdint>
@@ -256,10 +258,6 @@ texted_file_spec texted_with(const std::vector<std::string> &texts);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();
-
-}  // namespace kit
-
-namespace kit {
 
 // Seed files of Word and TextEd documents: every code of both codes lists,
 // headers and footers with and without text, object runs, odd entries.
