@@ -2,6 +2,7 @@
 // one, empty paragraphs, neutral layouts and failures at the end of the file.
 #include <gtest/gtest.h>
 
+#include "encodings.h"
 #include "kit_word.h"
 #include "paragraph.h"
 #include "parser_support.h"
@@ -84,4 +85,29 @@ TEST(TextSection, ATextPastTheEndOfTheFileFailsWholly) {
     EXPECT_EQ(warning_texts(capture), (std::vector<std::string>{
                                           "Trying byte read past the end of the file",
                                           "Reading of Text Section failed"}));
+}
+
+TEST(ByteRuns, ARunIsAViewOrFailsAtTheFirstMissingByte) {
+    buffer_ptr b = make_buffer({'a', 'b', 'c', 'd'});
+    status_code status = STATUS_FAILED;
+    const uint8_t *run = read_bytes(b.get(), 0, 1, 3, &status);
+    EXPECT_EQ(status, STATUS_OK);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(run), 3), "bcd");
+    EXPECT_NE(read_bytes(b.get(), 0, 4, 0, &status), nullptr);
+    EXPECT_EQ(status, STATUS_OK);
+    struct past_end {
+        uint32_t offset;
+        uint32_t count;
+        uint32_t warned_at;
+    };
+    for (past_end c : {past_end{2, 3, 4}, past_end{9, 1, 9}, past_end{1, 0xFFFFFFFFu, 4}}) {
+        diagnostics_capture capture;
+        EXPECT_EQ(read_bytes(b.get(), 0, c.offset, c.count, &status), nullptr);
+        EXPECT_EQ(status, STATUS_BAD_DATA);
+        ASSERT_EQ(capture.lines.size(), 1u);
+        EXPECT_EQ(capture.lines[0].offset, c.warned_at);
+        EXPECT_EQ(warning_texts(capture),
+                  std::vector<std::string>{"Trying byte read past the end of the file"});
+    }
 }
