@@ -185,3 +185,30 @@ TEST(WordFile, EveryCutOfAWordOrTextEdFileFailsAndLeavesNothing) {
         }
     }
 }
+
+TEST(WordFile, EmptyDocumentsHaveTheirDefaults) {
+    psion_file_ptr word(new_empty_psion_file(FILE_TYPE_WORD));
+    ASSERT_NE(word, nullptr);
+    const word_file *w = static_cast<const word_file *>(word->file);
+    EXPECT_EQ(get_list_length(w->paragraphs), 0u);
+    EXPECT_EQ(w->styles->normal->hotkey, 'N');
+    EXPECT_EQ(get_list_length(w->styles->styles), 0u);
+    EXPECT_EQ(w->status->show_line_breaks, 0);
+    EXPECT_EQ(w->status->show_full_pictures + w->status->show_full_graphs +
+                  w->status->show_top_toolbar + w->status->show_side_toolbar,
+              4);
+    EXPECT_EQ(w->status->display_size, 1000u);
+    EXPECT_EQ(w->page_layout->first_page_number, 1);
+    EXPECT_NEAR(w->page_layout->right_margin, 3.175f, 1e-6);
+    EXPECT_NEAR(w->page_layout->page_width, 21.0f, 1e-6);
+    EXPECT_EQ(w->page_layout->header->on_first_page, 1);
+    EXPECT_EQ(get_list_length(w->page_layout->footer->text->paragraphs), 0u);
+
+    psion_file_ptr texted(new_empty_psion_file(FILE_TYPE_TEXTED));
+    ASSERT_NE(texted, nullptr);
+    const texted_file *t = static_cast<const texted_file *>(texted->file);
+    EXPECT_EQ(get_list_length(t->texted->paragraphs), 0u);
+    EXPECT_NEAR(t->page_layout->header_distance, 1.27f, 1e-6);
+    free_word_file(nullptr);
+    free_texted_file(nullptr);
+}
