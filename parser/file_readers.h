@@ -20,11 +20,20 @@ struct file_reader {
     uint8_t type;  // a file_type
     status_code (*read)(const buffer *b, int level, uint32_t offset, void **result);
     void (*release)(void *document);
-    void *(*make_empty)();  // none: no empty document of this type
+    void *(*make_empty)();  // gives none when the type has no empty document
 };
 
+// The constructor of a row whose type has no empty document.
+template <typename T>
+T *no_empty_document() {
+    return nullptr;
+}
+
+// A row from the typed routines. (The constructor is always called through
+// the row rather than tested against none at compile time: an external
+// function's address is no constant under every compiler option.)
 template <typename T, status_code (*Read)(const buffer *, int, uint32_t, T **),
-          void (*Release)(T *)>
+          void (*Release)(T *), T *(*MakeEmpty)() = no_empty_document<T>>
 constexpr file_reader file_reader_row(uint8_t type) {
     file_reader row{};
     row.type = type;
@@ -35,16 +44,6 @@ constexpr file_reader file_reader_row(uint8_t type) {
         return status;
     };
     row.release = [](void *document) { Release(static_cast<T *>(document)); };
-    return row;
-}
-
-// The same with a constructor of empty documents. A separate overload rather
-// than a test of the constructor against none: such a test of a function's
-// address is no constant expression in every build (sanitizers).
-template <typename T, status_code (*Read)(const buffer *, int, uint32_t, T **),
-          void (*Release)(T *), T *(*MakeEmpty)()>
-constexpr file_reader file_reader_row(uint8_t type) {
-    file_reader row = file_reader_row<T, Read, Release>(type);
     row.make_empty = []() -> void * { return MakeEmpty(); };
     return row;
 }

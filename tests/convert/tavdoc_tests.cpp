@@ -283,10 +283,30 @@ TEST(Tavdoc, DebugTraceOfAWordHeader) {
     EXPECT_EQ(r.err.substr(0, start.size()), start);
 }
 
-TEST(Tavdoc, EveryCutOfAKitFileFailsCleanly) {
+// Where a file is cut for the runs of the real program: every length through
+// the header and section table offset, then about forty more spread over the
+// file (the parser's own tests cut every file at every length).
+std::vector<size_t> cut_sizes(size_t size) {
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n < size && n < 24; n++) {
+        sizes.push_back(n);
+    }
+    for (size_t k = 1; k < 40 && size > 24; k++) {
+        size_t n = 24 + (size - 24) * k / 40;
+        if (n > sizes.back() && n < size) {
+            sizes.push_back(n);
+        }
+    }
+    if (size > 0 && sizes.back() != size - 1) {
+        sizes.push_back(size - 1);
+    }
+    return sizes;
+}
+
+TEST(Tavdoc, CutKitFilesFailCleanly) {
     for (const auto &[name, data] : kit::seed_files()) {
         SCOPED_TRACE(name);
-        for (size_t size = 0; size < data.size(); size++) {
+        for (size_t size : cut_sizes(data.size())) {
             program_result r = tavdoc({"-s"}, as_string(kit::bytes(data.begin(), data.begin() + size)));
             ASSERT_EQ(r.status, 1) << "cut at " << size;
             ASSERT_EQ(r.err, "Parse error\n") << "cut at " << size;

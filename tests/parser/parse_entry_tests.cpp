@@ -24,7 +24,12 @@ psion_ptr parse(const kit::bytes &data, status_code *status) {
     return psion_ptr(f);
 }
 
-// A stand-in document kind for the row adapter.
+}  // namespace
+
+// A stand-in document kind for the row adapter, with routines of external
+// linkage as real readers have.
+namespace sample_kind {
+
 struct sample_document {
     char *text;
 };
@@ -48,7 +53,9 @@ sample_document *new_empty_sample() {
     return new sample_document{nullptr};
 }
 
-}  // namespace
+}  // namespace sample_kind
+
+using namespace sample_kind;
 
 TEST(ParseEntry, EmptyAndCorruptFilesGiveTypeZeroWithoutDocument) {
     const struct {
@@ -107,7 +114,7 @@ TEST(ParseEntry, RowAdapterReadsAndReleasesTypedDocuments) {
         file_reader_row<sample_document, read_sample, free_sample, new_empty_sample>(7);
     constexpr file_reader without_empty = file_reader_row<sample_document, read_sample, free_sample>(7);
     EXPECT_EQ(row.type, 7);
-    EXPECT_EQ(without_empty.make_empty, nullptr);
+    EXPECT_EQ(without_empty.make_empty(), nullptr);
     buffer_ptr b = make_buffer({1});
     void *document = nullptr;
     EXPECT_EQ(row.read(b.get(), 2, 0, &document), STATUS_OK);
