@@ -1,0 +1,111 @@
+// Reading one command: a line from the command file while one is named, else
+// a line edited at the prompt; then the word scan. Lines are at most 253
+// characters from a file and 254 from the keyboard; the tail of a longer file
+// line is dropped, never run as a command of its own.
+#include <cstdio>
+#include <cstring>
+
+#include "command_history.h"
+#include "command_loop.h"
+#include "console_io.h"
+#include "console_state.h"
+#include "error_display.h"
+#include "line_editor.h"
+#include "result_codes.h"
+#include "word_scan.h"
+
+namespace {
+
+constexpr int LINE_BUFFER_SIZE = 256;
+constexpr int FILE_LINE_LENGTH = 253;
+constexpr int KEYBOARD_LINE_LENGTH = 254;
+constexpr size_t PROMPT_DIR_LENGTH = 20;
+
+char line[LINE_BUFFER_SIZE];
+char raw_line[LINE_BUFFER_SIZE];
+FILE *command_file;
+
+// Reads one line of at most FILE_LINE_LENGTH characters into line. Returns
+// false at the end of the file.
+bool read_file_line() {
+    int c = getc(command_file);
+    if (c == EOF)
+        return false;
+    int length = 0;
+    bool dropped = false;
+    while (c != EOF && c != '\n') {
+        if (length < FILE_LINE_LENGTH)
+            line[length++] = static_cast<char>(c);
+        else
+            dropped = true;
+        c = getc(command_file);
+    }
+    line[length] = '\0';
+    if (dropped)
+        console_printf("Command line too long, rest of line ignored: \"%s\"\r\n", line);
+    return true;
+}
+
+// The command file's next line; false (and back to the keyboard) at its end
+// or when it cannot be opened.
+bool read_from_command_file() {
+    if (command_file == nullptr) {
+        command_file = fopen(command_file_name, "r");
+        if (command_file == nullptr)
+            show_program_error(LINK_ERROR_FILE_NOT_FOUND, command_file_name);
+    }
+    if (command_file != nullptr && read_file_line())
+        return true;
+    close_command_file();
+    command_file_name[0] = '\0';
+    return false;
+}
+
+void read_from_keyboard() {
+    char prompt[PATH_BUFFER_SIZE];
+    size_t dir_length = strlen(psion_dir);
+    if (dir_length <= PROMPT_DIR_LENGTH)
+        snprintf(prompt, sizeof prompt, "PSION::%s%s> ", "", psion_dir);
+    else
+        snprintf(prompt, sizeof prompt, "PSION::%s%s> ", "...", psion_dir + dir_length - PROMPT_DIR_LENGTH);
+    line[0] = '\0';
+    do {
+        console_puts(prompt);
+        int row = 0, column = 0;
+        get_or_set_cursor(&row, &column, 0);
+        int width = 79 - static_cast<int>(strlen(prompt));
+        if (edit_line(static_cast<int16_t>(row), static_cast<int16_t>(column), static_cast<int16_t>(width),
+                      KEYBOARD_LINE_LENGTH, line, recall_history) == nullptr)
+            strcpy(line, "bye");
+        add_to_history(line);
+        console_puts("\n\r");
+    } while (line[0] == '\0');
+}
+
+}  // namespace
+
+void close_command_file() {
+    if (command_file != nullptr) {
+        fclose(command_file);
+        command_file = nullptr;
+    }
+}
+
+const char *get_raw_command_line() {
+    return raw_line;
+}
+
+void read_command(int *count, char **words) {
+    *count = 0;
+    line[0] = '\0';
+    if (command_file_name[0] != '\0') {
+        if (!read_from_command_file())
+            return;
+    } else {
+        read_from_keyboard();
+    }
+    strcpy(raw_line, line);
+    *count = split_command_words(line, words, MAX_COMMAND_WORDS);
+    if (*count > 0)
+        memmove(raw_line, raw_line + (words[0] - line), strlen(raw_line + (words[0] - line)) + 1);
+}
