@@ -1,7 +1,11 @@
 // Reading one command: a line from the command file while one is named, else
-// a line edited at the prompt; then the word scan. Lines are at most 253
-// characters from a file and 254 from the keyboard; the tail of a longer file
-// line is dropped, never run as a command of its own.
+// a line edited at the prompt (or, when standard input is not a terminal, the
+// next line of standard input); then the word scan. Lines are at most 253
+// characters from a file and 254 from the keyboard; the tail of a longer line
+// is dropped, never run as a command of its own.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -25,25 +29,44 @@ char line[LINE_BUFFER_SIZE];
 char raw_line[LINE_BUFFER_SIZE];
 FILE *command_file;
 
-// Reads one line of at most FILE_LINE_LENGTH characters into line. Returns
-// false at the end of the file.
-bool read_file_line() {
-    int c = getc(command_file);
+int read_file_byte(void *file) {
+    return getc(static_cast<FILE *>(file));
+}
+
+// Standard input is read a byte at a time, unbuffered, so that the console's
+// own key reading (which may share it) misses nothing.
+int read_input_byte(void *) {
+    unsigned char byte;
+    ssize_t got;
+    do {
+        got = read(STDIN_FILENO, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    return got == 1 ? byte : EOF;
+}
+
+// Reads one line of at most limit characters into line through next_byte.
+// Returns false at the end of the input.
+bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
+    int c = next_byte(source);
     if (c == EOF)
         return false;
     int length = 0;
     bool dropped = false;
     while (c != EOF && c != '\n') {
-        if (length < FILE_LINE_LENGTH)
+        if (length < limit)
             line[length++] = static_cast<char>(c);
         else
             dropped = true;
-        c = getc(command_file);
+        c = next_byte(source);
     }
     line[length] = '\0';
     if (dropped)
         console_printf("Command line too long, rest of line ignored: \"%s\"\r\n", line);
     return true;
+}
+
+bool read_file_line() {
+    return read_text_line(read_file_byte, command_file, FILE_LINE_LENGTH);
 }
 
 // The command file's next line; false (and back to the keyboard) at its end
@@ -61,6 +84,21 @@ bool read_from_command_file() {
     return false;
 }
 
+// Commands piped in: each line is shown after the prompt as if typed; the
+// end of the input ends the session like ESC.
+void read_from_standard_input(const char *prompt) {
+    do {
+        console_puts(prompt);
+        if (!read_text_line(read_input_byte, nullptr, KEYBOARD_LINE_LENGTH))
+            strcpy(line, "bye");
+        size_t length = strlen(line);
+        if (length > 0 && line[length - 1] == '\r')
+            line[length - 1] = '\0';
+        console_puts(line);
+        console_puts("\n\r");
+    } while (line[0] == '\0');
+}
+
 void read_from_keyboard() {
     char prompt[PATH_BUFFER_SIZE];
     size_t dir_length = strlen(psion_dir);
@@ -69,6 +107,10 @@ void read_from_keyboard() {
     else
         snprintf(prompt, sizeof prompt, "PSION::%s%s> ", "...", psion_dir + dir_length - PROMPT_DIR_LENGTH);
     line[0] = '\0';
+    if (!isatty(STDIN_FILENO)) {
+        read_from_standard_input(prompt);
+        return;
+    }
     do {
         console_puts(prompt);
         int row = 0, column = 0;
