@@ -80,27 +80,35 @@ int delete_matching_files(const char *pattern) {
         dir_entry &entry = link_dir_list[i];
         if (entry.attributes & PSION_ATTR_DIRECTORY)
             continue;
-        // A name without an extension gets a dot, so that "*.*" takes it too.
-        if (strchr(entry.name, '.') == nullptr && strlen(entry.name) + 1 < sizeof entry.name)
-            strcat(entry.name, ".");
         char file_path[PATH_BUFFER_SIZE];
         memcpy(file_path, pattern_path, directory_length);
         file_path[directory_length] = '\0';
         if (append_to_path(file_path, entry.name) != 0)
             return show_path_error(entry.name);
-        if (!match_pattern(file_path, pattern_path))
+        // A name without an extension is matched, asked for and reported with
+        // a dot appended, so that "*.*" takes it too; the file itself is
+        // deleted by its own name.
+        char shown_path[PATH_BUFFER_SIZE];
+        strcpy(shown_path, file_path);
+        if (strchr(entry.name, '.') == nullptr) {
+            if (strlen(entry.name) + 1 < sizeof entry.name)
+                strcat(entry.name, ".");
+            if (append_to_path(shown_path, ".") != 0)
+                return show_path_error(entry.name);
+        }
+        if (!match_pattern(shown_path, pattern_path))
             continue;
-        int answer = ask_question("Delete", file_path);
+        int answer = ask_question("Delete", shown_path);
         if (answer == ANSWER_QUIT)
             return 0;
         if (answer == ANSWER_NO)
             continue;
         result = delete_psion_file(file_path);
         if (result != 0) {
-            show_program_error(result, file_path);
+            show_program_error(result, shown_path);
             return result;
         }
-        console_printf("%s deleted\r\n", file_path);
+        console_printf("%s deleted\r\n", shown_path);
     }
     return 0;
 }
