@@ -43,8 +43,19 @@ TEST_F(Startup, AFailingOneShotCommandStillEndsWithZeroAfterConnecting) {
 TEST_F(Startup, ACommandFileWithACommandWordRunsOnlyTheWord) {
     write_file(root + "/cmds", "echo fromfile\n");
     program_result result = run({"echo", "word", "@" + root + "/cmds"});
-    EXPECT_NE(result.out.find("WORD\n\r"), std::string::npos);  // a later word of the command line: upper case
+    EXPECT_NE(result.out.find("word\n\r"), std::string::npos);  // echo's text is no handheld name: as typed
     EXPECT_EQ(result.out.find("fromfile"), std::string::npos);
+}
+
+TEST_F(Startup, CommandLineWordsUpperCaseHandheldNamesOnly) {
+    std::string pc_dir = make_temp_dir("Mixed.Case");
+    program_result result = run({"LCD", pc_dir});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out.find("No such directory"), std::string::npos);
+    remove_tree(pc_dir);
+    result = run({"MkDir", "newdir"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(file_exists(drive_path("NEWDIR")));
 }
 
 TEST_F(Startup, WordsBeyondTheTenthAreIgnored) {
