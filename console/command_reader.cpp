@@ -102,10 +102,9 @@ void read_from_standard_input(const char *prompt) {
 void read_from_keyboard() {
     char prompt[PATH_BUFFER_SIZE];
     size_t dir_length = strlen(psion_dir);
-    if (dir_length <= PROMPT_DIR_LENGTH)
-        snprintf(prompt, sizeof prompt, "PSION::%s%s> ", "", psion_dir);
-    else
-        snprintf(prompt, sizeof prompt, "PSION::%s%s> ", "...", psion_dir + dir_length - PROMPT_DIR_LENGTH);
+    bool shortened = dir_length > PROMPT_DIR_LENGTH;
+    snprintf(prompt, sizeof prompt, "PSION::%s%.20s> ", shortened ? "..." : "",
+             shortened ? psion_dir + dir_length - PROMPT_DIR_LENGTH : psion_dir);
     line[0] = '\0';
     if (!isatty(STDIN_FILENO)) {
         read_from_standard_input(prompt);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ostream>
 #include <string>
 
 #include "line_editor.h"
@@ -78,6 +79,10 @@ struct editor_case {
     const char *expected;
 };
 
+void PrintTo(const editor_case &c, std::ostream *os) {
+    *os << c.what;
+}
+
 class LineEditor : public ::testing::TestWithParam<editor_case> {};
 
 TEST_P(LineEditor, EditsTheText) {
@@ -103,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
                     {0, 40, 5, "", "abcde" + HOME + "X\r"}, "Xabcd"},
         editor_case{"Right stops at the last position", {0, 3, 5, "", "a" + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + "z\r"}, "a   z"},
         editor_case{"End on blanks goes to the start", {0, 40, 10, "", "   " + END + "x\r"}, "x"}));
+
+void PrintTo(const edit_request &r, std::ostream *os) {
+    *os << "column " << r.column << ", width " << r.width << ", length " << r.max_length;
+}
 
 class LineEditorBounds : public ::testing::TestWithParam<edit_request> {};
 

@@ -1,6 +1,7 @@
 // join_path: the joining rule, and paths that do not fit being refused.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "paths.h"
@@ -12,6 +13,10 @@ struct join_case {
     const char *name;
     const char *expected;
 };
+
+void PrintTo(const join_case &c, std::ostream *os) {
+    *os << c.dir << " + " << c.name;
+}
 
 class JoinPath : public ::testing::TestWithParam<join_case> {};
 

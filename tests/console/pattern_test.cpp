@@ -2,6 +2,7 @@
 // unclosed sets, and patterns of many stars.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 #include "pattern.h"
@@ -13,6 +14,10 @@ struct pattern_case {
     const char *pattern;
     int expected;
 };
+
+void PrintTo(const pattern_case &c, std::ostream *os) {
+    *os << c.name << " against " << c.pattern;
+}
 
 class MatchPattern : public ::testing::TestWithParam<pattern_case> {};
 

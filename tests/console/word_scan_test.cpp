@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct scan_case {
     const char *line;
     words expected;
 };
+
+void PrintTo(const scan_case &c, std::ostream *os) {
+    *os << '[';
+    for (const char *p = c.line; *p != '\0'; ++p)
+        *os << (*p >= ' ' ? *p : '.');
+    *os << ']';
+}
 
 class WordScan : public ::testing::TestWithParam<scan_case> {};
 
