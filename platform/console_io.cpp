@@ -65,11 +65,17 @@ void enter_raw_mode() {
     termios raw = console.saved;
     raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
     raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+    // The programs write their own carriage returns and line feeds.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(console.input, TCSANOW, &raw) == 0) {
         console.raw = true;
-        atexit(console_restore);
+        static bool restore_registered = false;
+        if (!restore_registered) {
+            restore_registered = true;
+            atexit(console_restore);
+        }
     }
 }
 
@@ -275,7 +281,7 @@ int console_key_waiting(void) {
 }
 
 void console_write(const char *text, size_t length) {
-    open_console();
+    enter_raw_mode();
     write_all(text, length);
 }
 
@@ -305,6 +311,14 @@ void console_printf(const char *format, ...) {
     va_end(arguments);
     console_write(large, static_cast<size_t>(length));
     free(large);
+}
+
+void console_clear_status_line(void) {
+    char line[81];
+    memset(line, ' ', 79);
+    line[79] = '\r';
+    line[80] = '\0';
+    console_write(line, 80);
 }
 
 int console_get_cursor(int *row, int *column) {
@@ -377,7 +391,7 @@ int console_get_cursor(int *row, int *column) {
 }
 
 int console_set_cursor(int row, int column) {
-    open_console();
+    enter_raw_mode();
     if (!console.terminal) {
         return 1;
     }

@@ -7,7 +7,9 @@
 // (ESC and the letter on a Linux terminal, e.g. Alt-X) come with 0 and the
 // letter's scan code (Alt-X: 45). A lone ESC gives 27. Enter gives 13.
 //
-// Without a terminal the console is standard input and output.
+// Without a terminal the console is standard input and output. On a terminal,
+// the first console call switches it to single keys without echo and without
+// output translation: "\n" moves down only, "\r" returns to the line's start.
 #pragma once
 
 #include <cstddef>
@@ -21,10 +23,14 @@ int console_key_waiting(void);
 void console_write(const char *text, size_t length);
 void console_puts(const char *text);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Clears the status line: 79 blanks and a carriage return.
+void console_clear_status_line(void);
 // Cursor position, 0-based row and column.
 int console_get_cursor(int *row, int *column);
 int console_set_cursor(int row, int column);
 // 1 when the console is a terminal.
 int console_is_terminal(void);
-// Gives the terminal back its settings (done at exit and by the termination layer).
+// Gives the terminal back its settings (done at exit and by the termination
+// layer; also before running another program). The next console call takes
+// the terminal again.
 void console_restore(void);

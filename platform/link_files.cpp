@@ -208,11 +208,17 @@ int rename_file(const char *old_path, const char *new_path) {
     if (int32_t error = resolve(new_path, true, &to); error != 0) {
         return psion_error(error);
     }
-    // A new name that differs only in case renames the file itself.
     if (to.exists && to.host != from.host) {
         return psion_error(current_errors().already_exists);
     }
-    if (from.is_drive_root || rename(from.host.c_str(), to.host.c_str()) != 0) {
+    std::string target = to.host;
+    if (to.exists) {
+        // A new name that differs only in case: the file takes the name as written.
+        std::string written = psion_to_utf8(new_path);
+        size_t cut = written.find_last_of("\\:");
+        target = to.host.substr(0, to.host.rfind('/') + 1) + written.substr(cut == std::string::npos ? 0 : cut + 1);
+    }
+    if (from.is_drive_root || rename(from.host.c_str(), target.c_str()) != 0) {
         return psion_error(current_errors().access_denied);
     }
     return 0;

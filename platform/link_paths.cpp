@@ -93,7 +93,14 @@ bool inside_emulated_root(const std::string &host) {
     }
     std::string resolved = real;
     free(real);
-    return resolved == handheld.root || resolved.rfind(handheld.root + "/", 0) == 0;
+    // Inside one of the drive directories: the root, "/", one letter, then the end or "/".
+    std::string prefix = handheld.root + "/";
+    if (resolved.compare(0, prefix.size(), prefix) != 0 || resolved.size() < prefix.size() + 1) {
+        return false;
+    }
+    char drive = resolved[prefix.size()];
+    return isalpha(static_cast<unsigned char>(drive)) &&
+           (resolved.size() == prefix.size() + 1 || resolved[prefix.size() + 1] == '/');
 }
 
 bool same_name(const std::string &a, const std::string &b) {
@@ -240,6 +247,9 @@ int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory,
         return current_errors().bad_name;
     }
     int32_t error = resolve_psion_path(directory_part, false, directory);
+    if (error == current_errors().not_found) {
+        return current_errors().path_not_found;
+    }
     if (error != 0) {
         return error;
     }

@@ -127,6 +127,25 @@ pty_session *start_pty_session(const std::string &path, const std::vector<std::s
     return session;
 }
 
+pty_session *start_pty_routine(int (*routine)(void)) {
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    if (pid < 0) {
+        return nullptr;
+    }
+    if (pid == 0) {
+        _exit(routine() & 0xFF);
+    }
+    fcntl(master, F_SETFD, FD_CLOEXEC);
+    auto *session = new pty_session{};
+    session->pid = pid;
+    session->master = master;
+    return session;
+}
+
 bool send_keys(pty_session *session, const std::string &keys) {
     size_t done = 0;
     while (done < keys.size()) {

@@ -21,6 +21,10 @@ struct pty_session {
 // working directory. None when the program could not be started.
 pty_session *start_pty_session(const std::string &path, const std::vector<std::string> &arguments,
                                const std::vector<std::string> &env = {}, const std::string &cwd = "");
+// Runs routine in a child process under a new pseudo-terminal (for code
+// that needs a terminal, such as key decoding); its result is the child's
+// exit status.
+pty_session *start_pty_routine(int (*routine)(void));
 // Writes the bytes as typed keys; false when they could not be written.
 bool send_keys(pty_session *session, const std::string &keys);
 // Reads output until text appears after position from (default: anywhere);
