@@ -18,7 +18,6 @@
 #include "link_access.h"
 #include "paths.h"
 #include "result_codes.h"
-#include "status_line.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ int run_os_command(const char *text) {
     fflush(stdout);
     int status = system(text);
     (void)status;
-    clear_status_line();
+    console_clear_status_line();
     return 0;
 }
 

@@ -1,8 +1,8 @@
 // Reading one command: a line from the command file while one is named, else
 // a line edited at the prompt (or, when standard input is not a terminal, the
 // next line of standard input); then the word scan. Lines are at most 253
-// characters from a file and 254 from the keyboard; the tail of a longer line
-// is dropped, never run as a command of its own.
+// characters from a file and 254 from the keyboard; a longer line from a file
+// or a pipe is ignored whole, its tail never run as a command of its own.
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,8 +44,9 @@ int read_input_byte(void *) {
     return got == 1 ? byte : EOF;
 }
 
-// Reads one line of at most limit characters into line through next_byte.
-// Returns false at the end of the input.
+// Reads one line of at most limit characters into line through next_byte; a
+// longer line is read to its end and left empty. Returns false at the end of
+// the input.
 bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
     int c = next_byte(source);
     if (c == EOF)
@@ -60,8 +61,11 @@ bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
         c = next_byte(source);
     }
     line[length] = '\0';
-    if (dropped)
-        console_printf("Command line too long, rest of line ignored: \"%s\"\r\n", line);
+    if (dropped) {
+        // Neither part runs: the head alone could name a different file.
+        console_printf("Command line longer than %d characters ignored: \"%.40s...\"\r\n", limit, line);
+        line[0] = '\0';
+    }
     return true;
 }
 

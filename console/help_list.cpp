@@ -8,7 +8,6 @@
 #include "command_handlers.h"
 #include "console_io.h"
 #include "line_editor.h"
-#include "status_line.h"
 
 namespace {
 
@@ -74,7 +73,7 @@ int handle_help(int bad_command) {
             int key = console_read_key();
             if ((key == 0 || key == 224) && console_key_waiting())
                 console_read_key();
-            clear_status_line();
+            console_clear_status_line();
             if (key != KEY_SPACE)
                 break;
         }

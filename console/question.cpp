@@ -7,7 +7,6 @@
 #include "console_io.h"
 #include "console_state.h"
 #include "line_editor.h"
-#include "status_line.h"
 
 int ask_question(const char *verb, const char *path) {
     if (!prompting) {
@@ -20,7 +19,7 @@ int ask_question(const char *verb, const char *path) {
             return ANSWER_YES;
         }
     }
-    clear_status_line();
+    console_clear_status_line();
     console_puts(verb);
     console_printf(" \"%s\" (y/n/q)?", path);
     int key = console_read_key_echo();

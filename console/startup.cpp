@@ -26,7 +26,6 @@
 #include "paths.h"
 #include "remote_files.h"
 #include "result_codes.h"
-#include "status_line.h"
 #include "termination.h"
 #include "window_title.h"
 
@@ -90,7 +89,7 @@ void set_port_name(const char *value) {
 void detect_baud_rate() {
     console_puts("Autobaud detection...\r");
     int result = link_detect_baud(link_port_name, &link_baud_rate);
-    clear_status_line();
+    console_clear_status_line();
     if (result != 0) {
         show_program_error(result, nullptr);
         // A failed detection is a failure, not a success.
@@ -149,7 +148,7 @@ void pause_for_key() {
     int key = console_read_key();
     if ((key == 0 || key == 224) && console_key_waiting())
         console_read_key();
-    clear_status_line();
+    console_clear_status_line();
 }
 
 // Connects and, once connected, runs the command loop; the start-up result
@@ -169,7 +168,7 @@ int connect_and_run(bool quiet, int &loop_result) {
     if (result == 0)
         result = link_connect();
     if (result != 0) {
-        clear_status_line();
+        console_clear_status_line();
         link_close_port();
         return result;
     }

@@ -45,15 +45,20 @@ TEST_F(CommandSource, AnAtCommandInsideACommandFileIsNotFollowed) {
     EXPECT_EQ(result.out.find("inner\n\r"), std::string::npos);
 }
 
-TEST_F(CommandSource, TheTailOfAnOverLongFileLineIsDroppedWithAMessageNeverRun) {
+TEST_F(CommandSource, AnOverLongLineIsIgnoredWithAMessageAndItsTailNeverRuns) {
     // 253 characters fit; the tail would read as a command of its own.
     std::string head = "echo " + std::string(248, 'a');
-    write_file(root + "/long", head + "echo tail\necho next\n");
+    write_file(root + "/long", head + "echo tail\necho " + std::string(248, 'b') + "\necho next\n");
     program_result result = run({"@" + root + "/long"});
-    EXPECT_NE(result.out.find(std::string(248, 'a') + "\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("Command line too long, rest of line ignored"), std::string::npos);
+    EXPECT_NE(result.out.find("Command line longer than 253 characters ignored: \"echo aaa"), std::string::npos);
     EXPECT_EQ(result.out.find("tail\n\r"), std::string::npos);
+    EXPECT_EQ(result.out.find(std::string(248, 'a') + "\n\r"), std::string::npos);
+    EXPECT_NE(result.out.find(std::string(248, 'b') + "\n\r"), std::string::npos);  // exactly 253: runs
     EXPECT_NE(result.out.find("next\n\r"), std::string::npos);
+    result = session("echo " + std::string(250, 'c') + "echo piped\necho after\n");
+    EXPECT_NE(result.out.find("Command line longer than 254 characters ignored"), std::string::npos);
+    EXPECT_EQ(result.out.find("piped\n\r"), std::string::npos);
+    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
 }
 
 TEST_F(CommandSource, PipedInputRunsEachLineAndEndsLikeByeAtItsEnd) {

@@ -83,7 +83,7 @@ TEST_F(ConsoleTerminal, ALongLineScrollsTheFieldAndHomeShowsItsStartAgain) {
     EXPECT_EQ(screen->row(screen->cursor_row()).substr(0, 22), "PSION::C:\\> echo xxxxx");
     EXPECT_EQ(screen->cursor_column(), 12);
     ASSERT_TRUE(screen->type_line(ENTER));
-    EXPECT_NE(session->output.find(tail + "\r\n\r"), std::string::npos);
+    EXPECT_NE(session->output.find(tail + "\n\r"), std::string::npos);
     EXPECT_EQ(finish(), 0);
 }
 
@@ -141,11 +141,11 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     ASSERT_TRUE(wait_for_output(session, "Press SPACE to continue\r", 10000));
     std::string before = strip_terminal_controls(session->output);
     // 24 lines on the screen, then the pause.
-    EXPECT_NE(before.find("  prompt <on|off>\r\n\rPress SPACE to continue\r"), std::string::npos);
+    EXPECT_NE(before.find("  prompt <on|off>\n\rPress SPACE to continue\r"), std::string::npos);
     EXPECT_EQ(before.find("  snumb"), std::string::npos);
     ASSERT_TRUE(screen->type_line(" "));
     std::string after_space = strip_terminal_controls(session->output);
-    EXPECT_NE(after_space.find("  @<cmdfile>\r\n\r  bye\r\n\r"), std::string::npos);
+    EXPECT_NE(after_space.find("  @<cmdfile>\n\r  bye\n\r"), std::string::npos);
     EXPECT_EQ(count_of(after_space, "Press SPACE"), 1u);
 
     size_t mark = session->output.size();
@@ -155,7 +155,7 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     std::string after = strip_terminal_controls(session->output.substr(mark));
     EXPECT_NE(after.find("Unknown or bad command"), std::string::npos);
     // The message and 23 lines, then the pause.
-    EXPECT_NE(after.find("  install <file.ctl> <psiondrive>\r\n\rPress SPACE"), std::string::npos);
+    EXPECT_NE(after.find("  install <file.ctl> <psiondrive>\n\rPress SPACE"), std::string::npos);
     EXPECT_EQ(after.find("  prompt"), std::string::npos);
     EXPECT_EQ(finish(), 0);
 }

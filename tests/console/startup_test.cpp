@@ -90,6 +90,19 @@ TEST_F(Startup, AnArgumentBeginningWithASlashIsAWordNotAnOption) {
     EXPECT_NE(result.out.find("Unknown or bad command\r\n"), std::string::npos);
 }
 
+TEST_F(Startup, APortNameOrCommandFileNameTooLongIsRefusedNotCut) {
+    program_result result = run({"dir"}, "", {"TAVCOM=" + root + "/" + std::string(300, 'p')});
+    ASSERT_TRUE(result.finished);
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_EQ(result.out.find("Directory of"), std::string::npos);
+    std::string long_name = root + "/" + std::string(280, 'f');
+    result = run({"@" + long_name});
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_NE(result.err.find(long_name + "\n"), std::string::npos);
+    EXPECT_EQ(result.out.find("File not found"), std::string::npos);  // no cut name was opened
+}
+
 TEST_F(Startup, SpeedsComeFromTheEnvironmentAndTheLastOption) {
     program_result result = run({"-s:9600", "-b:19200"}, "bye\n", {"TAVBAUD=  +4800"});
     EXPECT_NE(result.out.find("baud 19200\r\n"), std::string::npos);
