@@ -45,6 +45,14 @@ int show_path_error(const char *name) {
     return ERROR_PATH_TOO_LONG;
 }
 
+// Lists path into link_dir_list; a failure is shown with the path.
+int list_or_show(const char *path) {
+    int result = list_psion_dir(path);
+    if (result != 0)
+        show_program_error(result, path);
+    return result;
+}
+
 // Where the name part of a handheld path begins: behind its last backslash,
 // else behind a drive, else at its start.
 size_t name_part_offset(const char *path) {
@@ -70,11 +78,9 @@ int delete_matching_files(const char *pattern) {
     char pattern_path[PATH_BUFFER_SIZE];
     if (join_path(pattern_path, psion_dir, pattern) == nullptr)
         return show_path_error(pattern);
-    int result = list_psion_dir(pattern_path);
-    if (result != 0) {
-        show_program_error(result, pattern_path);
+    int result = list_or_show(pattern_path);
+    if (result != 0)
         return result;
-    }
     size_t directory_length = name_part_offset(pattern_path);
     for (int32_t i = 0; i < link_dir_count; ++i) {
         dir_entry &entry = link_dir_list[i];
@@ -126,11 +132,9 @@ int handle_dir(int count, char **words) {
         if (append_to_path(path, ends_with_separator ? link_all_files_pattern : "\\*.*") != 0)
             return show_path_error(path);
     }
-    int result = list_psion_dir(path);
-    if (result != 0) {
-        show_program_error(result, path);
+    int result = list_or_show(path);
+    if (result != 0)
         return result;
-    }
     console_printf("Directory of %s\r\n\r\n", path);
     for (int32_t i = 0; i < link_dir_count; ++i)
         print_entry(link_dir_list[i]);
@@ -142,11 +146,9 @@ int handle_dircnt(int, char **) {
     char path[PATH_BUFFER_SIZE];
     if (join_path(path, psion_dir, link_all_files_pattern) == nullptr)
         return show_path_error(link_all_files_pattern);
-    int result = list_psion_dir(path);
-    if (result != 0) {
-        show_program_error(result, path);
+    int result = list_or_show(path);
+    if (result != 0)
         return result;
-    }
     console_printf("Total %ld file(s) in %s\r\n", static_cast<long>(link_dir_count), psion_dir);
     return 0;
 }
