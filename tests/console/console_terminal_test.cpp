@@ -160,6 +160,23 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     EXPECT_EQ(finish(), 0);
 }
 
+TEST_F(ConsoleTerminal, TheTitleAndThePromptFollowTheHandheldDirectory) {
+    std::string deep = "Directory-Of-21-Chars";  // C:\ + 21 + \ : 25 characters
+    write_file(drive_path(deep + "/x"), "");
+    start();
+    EXPECT_NE(session->output.find("\033]0;Tavrix (connecting...)\a"), std::string::npos);
+    EXPECT_NE(session->output.find("\033]0;Tavrix (connected)\a"), std::string::npos);
+    size_t mark = session->output.size();
+    run_line("cd " + deep);
+    EXPECT_NE(session->output.find("\033]0;Tavrix (C:\\" + deep + "\\)\a", mark), std::string::npos);
+    EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::..." + deep.substr(2) + "\\>");
+    mark = session->output.size();
+    run_line("cd");
+    EXPECT_EQ(session->output.find("\033]0;", mark), std::string::npos);  // cd alone keeps the title
+    EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::C:\\>");
+    EXPECT_EQ(finish(), 0);
+}
+
 TEST_F(ConsoleTerminal, AFailedStartWaitsForAKeyBeforeItEnds) {
     session = start_pty_session(TAVRIX_PATH, {}, tavrix_env(root, {"TAVLNK_FAULTS=link_start=4"}));
     ASSERT_NE(session, nullptr);
