@@ -29,6 +29,19 @@ TEST_F(CommandSource, AfterTheCommandFileTheKeyboardTakesOverWithPromptingStillO
     EXPECT_EQ(result.out.find("(y/n/q)?"), std::string::npos);
 }
 
+TEST_F(CommandSource, AnAtCommandAtThePromptReadsTheFileThenReturnsToTheKeyboard) {
+    write_file(root + "/cmds", "echo infile\nECHO second\n");
+    program_result result = session("@" + root + "/cmds\necho after\n");
+    size_t first = result.out.find("infile\n\r");
+    size_t second = result.out.find("second\n\r");
+    size_t after = result.out.find("after\n\r");
+    ASSERT_NE(first, std::string::npos);
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_NE(after, std::string::npos);
+    EXPECT_LT(first, second);
+    EXPECT_LT(second, after);
+}
+
 TEST_F(CommandSource, AMissingCommandFileShowsFileNotFoundAndInputGoesOn) {
     std::string missing = root + "/missing.txt";
     program_result result = session("@" + missing + "\necho still here\nbye\n");
