@@ -19,19 +19,8 @@
 
 namespace {
 
-// Fault injection and the connection check that every file call begins with;
-// true when the call must return *result at once.
 bool refused(const char *call, int *result) {
-    int injected = injected_fault(call, CALL_ON_FILE);
-    if (injected != 0 && injected != LINK_ERROR_NO_LOCALE_TABLES) {
-        *result = injected;
-        return true;
-    }
-    if (!handheld.connected) {
-        *result = LINK_ERROR_BREAK_CONNECTION;
-        return true;
-    }
-    return false;
+    return call_refused(call, CALL_ON_FILE, result);
 }
 
 int psion_error(int32_t error) {
@@ -50,14 +39,25 @@ int32_t resolve(const char *path, bool allow_missing, resolved_path *resolved) {
     return resolve_psion_path(psion_to_utf8(path), allow_missing, resolved);
 }
 
+// The start of a call on one handheld path: fault injection, the connection
+// and the path resolved; true when the call must return *result at once.
+bool refused_on_path(const char *call, const char *path, bool allow_missing, resolved_path *resolved,
+                     int *result) {
+    if (refused(call, result)) {
+        return true;
+    }
+    if (int32_t error = resolve(path, allow_missing, resolved); error != 0) {
+        *result = psion_error(error);
+        return true;
+    }
+    return false;
+}
+
 int stat_file(const char *path, file_info *info) {
     int result = 0;
-    if (refused("stat_file", &result)) {
-        return result;
-    }
     resolved_path file;
-    if (int32_t error = resolve(path, false, &file); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("stat_file", path, false, &file, &result)) {
+        return result;
     }
     struct stat status {};
     if (stat(file.host.c_str(), &status) != 0) {
@@ -74,12 +74,9 @@ int stat_file(const char *path, file_info *info) {
 
 int delete_file(const char *path) {
     int result = 0;
-    if (refused("delete_file", &result)) {
-        return result;
-    }
     resolved_path file;
-    if (int32_t error = resolve(path, false, &file); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("delete_file", path, false, &file, &result)) {
+        return result;
     }
     int32_t attributes = read_psion_attributes(file.host);
     if (file.is_directory || (attributes & PSION_ATTR_READ_ONLY)) {
@@ -93,12 +90,9 @@ int delete_file(const char *path) {
 
 int make_dir(const char *path) {
     int result = 0;
-    if (refused("make_dir", &result)) {
-        return result;
-    }
     resolved_path directory;
-    if (int32_t error = resolve(path, true, &directory); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("make_dir", path, true, &directory, &result)) {
+        return result;
     }
     if (directory.exists) {
         return psion_error(current_errors().already_exists);
@@ -111,12 +105,9 @@ int make_dir(const char *path) {
 
 int remove_dir(const char *path) {
     int result = 0;
-    if (refused("remove_dir", &result)) {
-        return result;
-    }
     resolved_path directory;
-    if (int32_t error = resolve(path, false, &directory); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("remove_dir", path, false, &directory, &result)) {
+        return result;
     }
     if (!directory.is_directory || directory.is_drive_root) {
         return psion_error(current_errors().access_denied);
@@ -159,12 +150,9 @@ int query_volume(const char *drive, volume_info *info) {
 
 int set_file_time(const char *path, int32_t mtime) {
     int result = 0;
-    if (refused("set_file_time", &result)) {
-        return result;
-    }
     resolved_path file;
-    if (int32_t error = resolve(path, false, &file); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("set_file_time", path, false, &file, &result)) {
+        return result;
     }
     utimbuf times{static_cast<time_t>(mtime), static_cast<time_t>(mtime)};
     if (utime(file.host.c_str(), &times) != 0) {
@@ -175,12 +163,9 @@ int set_file_time(const char *path, int32_t mtime) {
 
 int set_attributes(const char *path, int32_t set_mask, int32_t clear_mask) {
     int result = 0;
-    if (refused("set_attributes", &result)) {
-        return result;
-    }
     resolved_path file;
-    if (int32_t error = resolve(path, false, &file); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("set_attributes", path, false, &file, &result)) {
+        return result;
     }
     int32_t old_attributes = read_psion_attributes(file.host);
     int32_t attributes;
@@ -400,12 +385,9 @@ static int copy_bytes(int from, int to) {
 
 int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     int result = 0;
-    if (refused("link_copy_from_psion", &result)) {
-        return result;
-    }
     resolved_path file;
-    if (int32_t error = resolve(psion_path, false, &file); error != 0) {
-        return psion_error(error);
+    if (refused_on_path("link_copy_from_psion", psion_path, false, &file, &result)) {
+        return result;
     }
     if (file.is_directory) {
         return psion_error(current_errors().access_denied);
