@@ -313,4 +313,13 @@ TEST_P(spooler_signal, runs_the_stop_and_ends_by_the_signal) {
 
 INSTANTIATE_TEST_SUITE_P(signals, spooler_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
+TEST(spooler_run, ctrl_c_at_the_terminal_stops_the_spooler_as_a_break) {
+    spooler_guard guard(start_spooler({"-j:1"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    send_keys(guard.run->session, "\003");
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    EXPECT_EQ(exit_code(guard.run->session), 128 + SIGINT);
+    EXPECT_NE(screen_text(guard.run).find("\r\nProcess Terminate.\r\n"), std::string::npos);
+}
+
 }  // namespace
