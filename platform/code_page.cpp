@@ -10,6 +10,7 @@
 #include <cstring>
 #include <langinfo.h>
 #include <mutex>
+#include <string>
 #include <strings.h>
 
 namespace {
@@ -79,6 +80,17 @@ iconv_t open_code_page_converter(const char *to_code_page, const char *from_code
     return iconv_open(to, from);
 }
 
+// The character set named in a locale name ("de_DE.ISO-8859-15@euro" gives
+// "ISO-8859-15"); empty when it names none.
+static std::string code_page_of_locale_name(const char *name) {
+    const char *dot = name == nullptr ? nullptr : strchr(name, '.');
+    if (dot == nullptr) {
+        return "";
+    }
+    std::string code_page = dot + 1;
+    return code_page.substr(0, code_page.find('@'));
+}
+
 const char *locale_code_page(void) {
     static std::once_flag once;
     static char code_page[48] = "ANSI_X3.4-1968";
@@ -88,6 +100,18 @@ const char *locale_code_page(void) {
         if (locale != static_cast<locale_t>(0)) {
             snprintf(code_page, sizeof code_page, "%s", nl_langinfo_l(CODESET, locale));
             freelocale(locale);
+            return;
+        }
+        // A locale that is not installed still names its character set.
+        for (const char *variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char *value = getenv(variable);
+            if (value != nullptr && value[0] != '\0') {
+                std::string named = code_page_of_locale_name(value);
+                if (!named.empty()) {
+                    snprintf(code_page, sizeof code_page, "%s", named.c_str());
+                }
+                return;
+            }
         }
     });
     return code_page;

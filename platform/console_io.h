@@ -14,7 +14,8 @@
 
 #include <cstddef>
 
-// Waits for and returns the next key code without echo.
+// Waits for and returns the next key code without echo; at the end of the
+// input (no terminal, input exhausted) every read gives ESC (27).
 int console_read_key(void);
 // Returns the next key code, echoing a printable character.
 int console_read_key_echo(void);

@@ -75,6 +75,17 @@ int after_run(int injected, int result) {
 
 }  // namespace
 
+bool call_refused(const char *call, link_call_channel channel, int *result) {
+    if (faulted(call, channel, result)) {
+        return true;
+    }
+    if (!handheld.connected) {
+        *result = LINK_ERROR_BREAK_CONNECTION;
+        return true;
+    }
+    return false;
+}
+
 const family_errors &current_errors(void) {
     return handheld.family == MACHINE_FAMILY_SIBO ? sibo_errors : series_5_errors;
 }
@@ -179,15 +190,12 @@ int link_connect(void) {
 
 // The RPC start-up steps: each needs the connection.
 static int rpc_step(const char *call) {
-    int injected = 0;
-    if (faulted(call, CALL_ON_RPC, &injected)) {
-        return injected;
-    }
-    if (!handheld.connected) {
-        return LINK_ERROR_BREAK_CONNECTION;
+    int result = 0;
+    if (call_refused(call, CALL_ON_RPC, &result)) {
+        return result;
     }
     handheld.rpc_started = true;
-    return injected;
+    return result;
 }
 
 int link_start_rpc(void) { return rpc_step("link_start_rpc"); }

@@ -64,6 +64,9 @@ enum link_call_channel { CALL_ON_FILE, CALL_ON_RPC, CALL_ON_PRINT };
 // Fault injection: the code a call must return instead of running (0 none),
 // after any delay set for it. A code of 26 means: run, then return 26.
 int injected_fault(const char *call, link_call_channel channel);
+// Fault injection and the connection check that every call on the handheld
+// begins with; true when the call must return *result at once.
+bool call_refused(const char *call, link_call_channel channel, int *result);
 // The version the library reports, as changed by fault injection.
 int reported_version(void);
 
@@ -87,6 +90,19 @@ struct resolved_path {
 // Resolves a handheld path (UTF-8). The last name may be missing when
 // allow_missing is set. Returns 0 or a handheld error code (negative).
 int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved_path *resolved);
+// The start of every file call: fault injection and the connection check;
+// true when the call must return *result at once.
+bool file_call_refused(const char *call, int *result);
+// ... and of a file call on one handheld path, with the path resolved.
+bool path_call_refused(const char *call, const char *path, bool allow_missing, resolved_path *resolved,
+                       int *result);
+// Resolves a handheld path given in the handheld's code page.
+int32_t resolve_sent_path(const char *path, bool allow_missing, resolved_path *resolved);
+// Records a handheld error on the file channel and returns LINK_ERROR_PSION.
+int report_file_error(int32_t error);
+// A size or count held within the range of int32 (negative ones as 0).
+int32_t clamp_to_int32(long long value);
+
 // Splits a pattern path into its directory (resolved) and its name pattern.
 int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern);
 // True when host, with symbolic links followed, lies inside the root.

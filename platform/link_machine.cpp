@@ -71,18 +71,8 @@ void apply_info_line(const std::string &key, const std::string &value) {
     }
 }
 
-// RPC calls need the connection; true when the call must return *result now.
 bool refused(const char *call, int *result) {
-    int injected = injected_fault(call, CALL_ON_RPC);
-    if (injected != 0 && injected != LINK_ERROR_NO_LOCALE_TABLES) {
-        *result = injected;
-        return true;
-    }
-    if (!handheld.connected) {
-        *result = LINK_ERROR_BREAK_CONNECTION;
-        return true;
-    }
-    return false;
+    return call_refused(call, CALL_ON_RPC, result);
 }
 
 int64_t pc_clock_us() {

@@ -112,6 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
                         {}, {"TAVPTYPE=epson", "TAVCP=IBM-850"}, "\x82", "\xC3\xA9"},
         conversion_case{"unknown_printer_type_falls_back_to_general",
                         {"-t:laser", "-l:IBM-850"}, {}, "\x85", "\xC3\xA0"},
+        conversion_case{"pc_code_page_named_by_a_locale_that_is_not_installed",
+                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"},
         conversion_case{"unknown_code_page_passes_text_unchanged", {"-l:IBM-99999"}, {}, "\x82\x85", "\x82\x85"}),
     [](const ::testing::TestParamInfo<conversion_case> &param) { return std::string(param.param.name); });
 
@@ -310,5 +312,14 @@ TEST_P(spooler_signal, runs_the_stop_and_ends_by_the_signal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(signals, spooler_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(spooler_run, ctrl_c_at_the_terminal_stops_the_spooler_as_a_break) {
+    spooler_guard guard(start_spooler({"-j:1"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    send_keys(guard.run->session, "\003");
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    EXPECT_EQ(exit_code(guard.run->session), 128 + SIGINT);
+    EXPECT_NE(screen_text(guard.run).find("\r\nProcess Terminate.\r\n"), std::string::npos);
+}
 
 }  // namespace

@@ -106,19 +106,19 @@ int code_of(int status) {
 
 }  // namespace
 
-pty_session *start_pty_session(const std::string &path, const std::vector<std::string> &arguments,
-                               const std::vector<std::string> &env, const std::string &cwd) {
-    std::vector<std::string> environment = child_environment(env);
+// Forks a child under a new pseudo-terminal of 80 by 25 characters. In the
+// parent: the session (none when the fork failed); in the child: none, with
+// *in_child set.
+static pty_session *fork_under_pty(bool *in_child) {
+    *in_child = false;
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
     int master = -1;
     pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
+    if (pid <= 0) {
+        *in_child = pid == 0;
         return nullptr;
-    }
-    if (pid == 0) {
-        exec_child(path, arguments, environment, cwd);
     }
     fcntl(master, F_SETFD, FD_CLOEXEC);
     auto *session = new pty_session{};
@@ -127,22 +127,23 @@ pty_session *start_pty_session(const std::string &path, const std::vector<std::s
     return session;
 }
 
-pty_session *start_pty_routine(int (*routine)(void)) {
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid < 0) {
-        return nullptr;
+pty_session *start_pty_session(const std::string &path, const std::vector<std::string> &arguments,
+                               const std::vector<std::string> &env, const std::string &cwd) {
+    std::vector<std::string> environment = child_environment(env);
+    bool in_child = false;
+    pty_session *session = fork_under_pty(&in_child);
+    if (in_child) {
+        exec_child(path, arguments, environment, cwd);
     }
-    if (pid == 0) {
+    return session;
+}
+
+pty_session *start_pty_routine(int (*routine)(void)) {
+    bool in_child = false;
+    pty_session *session = fork_under_pty(&in_child);
+    if (in_child) {
         _exit(routine() & 0xFF);
     }
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    auto *session = new pty_session{};
-    session->pid = pid;
-    session->master = master;
     return session;
 }
 
