@@ -30,8 +30,8 @@ TEST_F(CommandSource, AfterTheCommandFileTheKeyboardTakesOverWithPromptingStillO
 }
 
 TEST_F(CommandSource, AnAtCommandAtThePromptReadsTheFileThenReturnsToTheKeyboard) {
-    write_file(root + "/cmds", "echo infile\nECHO second\n");
-    program_result result = session("@" + root + "/cmds\necho after\n");
+    write_file(root + "/Cmds.TXT", "echo infile\nECHO second\n");  // the PC name keeps its case
+    program_result result = session("@" + root + "/Cmds.TXT\necho after\n");
     size_t first = result.out.find("infile\n\r");
     size_t second = result.out.find("second\n\r");
     size_t after = result.out.find("after\n\r");
