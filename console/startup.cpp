@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "command_handlers.h"
@@ -123,12 +124,9 @@ void apply_option(const char *argument, bool &autobaud) {
     case 's':
         link_baud_rate = parse_speed(value);
         break;
-    case 'c': {
-        char name[LINK_PORT_NAME_SIZE + 8];
-        snprintf(name, sizeof name, "COM%s", value);
-        set_port_name(strlen(value) + 3 < sizeof name ? name : value);
+    case 'c':
+        set_port_name((std::string("COM") + value).c_str());
         break;
-    }
     case 'l':
         set_code_page(value);
         break;
@@ -263,9 +261,10 @@ void prepare_console() {
 
 int run_console(int argc, char **argv) {
     if (!link_check_version(LINK_LIBRARY_IDENTIFICATION)) {
-        int version = link_get_version();
+        int major = (link_get_version() >> 8) & 0xFF;
+        int minor = link_get_version() & 0xFF;
         console_printf("\r\nSorry. Wrong TavLnk version. Should be :\r\n %s.\r\nBut found version : %d.%d\r\n",
-                       LINK_LIBRARY_IDENTIFICATION, (link_get_version() >> 8) & 0xFF, version & 0xFF);
+                       LINK_LIBRARY_IDENTIFICATION, major, minor);
         return exit_status_from_code(-1);
     }
     set_window_title("Tavrix (connecting...)");
