@@ -1,0 +1,22 @@
+// The table of file readers, one row per file type that the parser reads.
+#include "file_readers.h"
+
+#include "file_type.h"
+
+namespace {
+
+const file_reader file_readers[] = {
+    // One row per file type (see file_readers.h), then the end of the table.
+    {FILE_TYPE_UNKNOWN, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const file_reader *find_file_reader(uint8_t type) {
+    for (const file_reader &row : file_readers) {
+        if (row.type != FILE_TYPE_UNKNOWN && row.type == type) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
