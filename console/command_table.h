@@ -1,0 +1,28 @@
+// The command table: every command word with its handler, and which of its
+// words name handheld files (only those may be case-converted). The
+// dispatcher in the command loop is the only place that looks words up.
+#pragma once
+
+#include <cstdint>
+
+using command_handler = int (*)(int count, char **words);
+
+struct command_entry {
+    char word[16];             // lower case, zero-terminated
+    command_handler handler;
+    uint16_t handheld_words;   // bit i set: word i names a handheld file or directory
+};
+
+// Counts the entries (up to the one with the empty word) and sorts them by
+// word in byte order. Called once at start-up before any look-up.
+void sort_command_table();
+
+// The entry for word (matched exactly, byte-wise), or none.
+const command_entry *find_command(const char *word);
+
+// Number of entries, as counted by sort_command_table.
+int get_command_count();
+
+// Upper-cases the words of a command that name handheld files; PC paths and
+// plain texts are left as they stand.
+void convert_handheld_words(const command_entry *entry, int count, char **words);

@@ -1,0 +1,26 @@
+// Joining a file name to a current directory, the one rule by which every
+// command turns a name into a full path (handheld side with psion_dir, PC side
+// with local_dir).
+#pragma once
+
+#include <cstddef>
+
+#include "console_state.h"
+#include "os_errors.h"
+
+// Result code of a path that does not fit its buffer (the system's "file name
+// exceeds range"). A cut path could name a different file, so such a path is
+// refused, never shortened.
+constexpr int ERROR_PATH_TOO_LONG = OS_ERROR_FILENAME_EXCEEDS_RANGE;
+
+// Writes the full path of name relative to dir into out and returns out. A
+// name with a drive ("D:X") stands alone; otherwise one backslash joins them
+// unless dir already ends with one. Returns none (out left empty) when the
+// result does not fit out_size bytes.
+char *join_path(char *out, const char *dir, const char *name, size_t out_size = PATH_BUFFER_SIZE);
+
+// Appends tail to the path in out; 0, or ERROR_PATH_TOO_LONG (out unchanged).
+int append_to_path(char *out, const char *tail, size_t out_size = PATH_BUFFER_SIZE);
+
+// Copies text into out; 0, or ERROR_PATH_TOO_LONG (out left empty).
+int copy_path(char *out, const char *text, size_t out_size = PATH_BUFFER_SIZE);

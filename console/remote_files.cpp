@@ -1,0 +1,138 @@
+// The thirteen remote file-operation wrappers and the retry loop they share.
+// A handheld path that does not fit the path buffers is refused before any
+// call is made; a path cut short could name a different file.
+#include "remote_files.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "link_access.h"
+#include "paths.h"
+
+namespace {
+
+char first_path[LINK_PATH_SIZE];
+char second_path[LINK_PATH_SIZE];
+
+// Copies a handheld path into buffer and converts it there.
+int prepare_path(char *buffer, const char *path) {
+    int result = copy_path(buffer, path, LINK_PATH_SIZE);
+    if (result == 0)
+        link_convert_to_psion(buffer, LINK_PATH_SIZE);
+    return result;
+}
+
+template <typename Attempt>
+int with_retry(Attempt attempt) {
+    int result = LINK_ERROR_RETRY;
+    for (int i = 0; i < REMOTE_ATTEMPTS && result == LINK_ERROR_RETRY; ++i) {
+        file_channel_error() = 0;
+        result = attempt();
+    }
+    return result;
+}
+
+void release_listing() {
+    free(link_dir_list);
+    link_dir_list = nullptr;
+    link_dir_count = 0;
+}
+
+}  // namespace
+
+int put_psion_file(const char *pc_path, const char *psion_path) {
+    if (prepare_path(second_path, psion_path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_copy_to_psion(pc_path, second_path); });
+}
+
+int get_psion_file(const char *psion_path, const char *pc_path) {
+    if (prepare_path(first_path, psion_path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_copy_from_psion(first_path, pc_path); });
+}
+
+int set_psion_file_time(const char *path, int32_t mtime) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.set_file_time(first_path, mtime); });
+}
+
+int set_psion_attributes(const char *path, int32_t set_mask, int32_t clear_mask) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.set_attributes(first_path, set_mask, clear_mask); });
+}
+
+int query_psion_volume(const char *drive, volume_info *info) {
+    if (prepare_path(first_path, drive) != 0)
+        return ERROR_PATH_TOO_LONG;
+    int result = with_retry([&] { return link_file_ops.query_volume(first_path, info); });
+    if (result == 0) {
+        link_convert_from_psion(info->text_2, sizeof info->text_2);
+        link_convert_from_psion(info->text_1, sizeof info->text_1);
+    }
+    return result;
+}
+
+int stat_psion_file(const char *path, file_info *info) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    int result = with_retry([&] { return link_file_ops.stat_file(first_path, info); });
+    if (result == 0)
+        link_convert_from_psion(info->name, sizeof info->name);
+    return result;
+}
+
+int remove_psion_dir(const char *path) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.remove_dir(first_path); });
+}
+
+int rename_psion_file(const char *old_path, const char *new_path) {
+    if (prepare_path(first_path, old_path) != 0 || prepare_path(second_path, new_path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.rename_file(first_path, second_path); });
+}
+
+int make_psion_dir(const char *path) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.make_dir(first_path); });
+}
+
+int delete_psion_file(const char *path) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_file_ops.delete_file(first_path); });
+}
+
+int get_psion_dir(char *buffer) {
+    int result = with_retry([&] { return link_get_dir(buffer); });
+    if (result == 0)
+        link_convert_from_psion(buffer, LINK_PATH_SIZE);
+    return result;
+}
+
+int set_psion_dir(const char *path) {
+    if (prepare_path(first_path, path) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return with_retry([&] { return link_set_dir(first_path); });
+}
+
+int list_psion_dir(const char *pattern) {
+    if (prepare_path(first_path, pattern) != 0) {
+        release_listing();
+        return ERROR_PATH_TOO_LONG;
+    }
+    int result = with_retry([&] {
+        release_listing();
+        return link_list_dir(first_path);
+    });
+    if (result == 0) {
+        for (int32_t i = 0; i < link_dir_count; ++i)
+            link_convert_from_psion(link_dir_list[i].name, sizeof link_dir_list[i].name);
+    }
+    return result;
+}

@@ -1,0 +1,16 @@
+// Character-set conversion between code pages named as OS/2 names them
+// ("IBM-850", "IBM-1252") or as glibc does, through glibc's iconv.
+#pragma once
+
+#include <cstddef>
+#include <iconv.h>
+
+// The glibc name of a code-page name (OS/2 names mapped, others unchanged).
+const char *glibc_code_page_name(const char *name);
+// iconv_open with both names mapped; (iconv_t)-1 when one is unknown.
+iconv_t open_code_page_converter(const char *to_code_page, const char *from_code_page);
+// The character set of the PC's locale (from LC_ALL, LC_CTYPE, LANG).
+const char *locale_code_page(void);
+// Converts length bytes of input into output (room bytes) and returns the
+// number of bytes written. Bytes that cannot be converted become "?".
+size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room);

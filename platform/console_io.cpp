@@ -1,0 +1,414 @@
+// The console on a Linux terminal: the controlling terminal (or standard input
+// and output without one), switched to reading single keys without echo for as
+// long as the program runs. Escape sequences of the terminal are turned into
+// the two-code extended keys the programs expect.
+#include "console_io.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+// How long the rest of an escape sequence may take to arrive.
+constexpr int SEQUENCE_WAIT_MS = 60;
+
+struct console_state {
+    bool opened = false;
+    int input = 0;
+    int output = 1;
+    bool terminal = false;
+    bool raw = false;
+    bool at_end = false;
+    termios saved{};
+    unsigned char raw_bytes[64];  // bytes read ahead of the key decoder
+    unsigned raw_count = 0;
+    int keys[8];                  // decoded codes not yet delivered
+    unsigned key_count = 0;
+};
+
+console_state console;
+std::mutex output_lock;
+
+void open_console() {
+    if (console.opened) {
+        return;
+    }
+    console.opened = true;
+    int tty = open("/dev/tty", O_RDWR | O_CLOEXEC | O_NOCTTY);
+    if (tty >= 0) {
+        console.input = tty;
+        console.output = tty;
+        console.terminal = true;
+    } else {
+        console.input = 0;
+        console.output = 1;
+        console.terminal = isatty(0) != 0;
+    }
+}
+
+void enter_raw_mode() {
+    open_console();
+    if (console.raw || !console.terminal) {
+        return;
+    }
+    if (tcgetattr(console.input, &console.saved) != 0) {
+        return;
+    }
+    termios raw = console.saved;
+    raw.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    raw.c_iflag &= ~static_cast<tcflag_t>(ICRNL | INLCR | IXON);
+    // The programs write their own carriage returns and line feeds.
+    raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(console.input, TCSANOW, &raw) == 0) {
+        console.raw = true;
+        static bool restore_registered = false;
+        if (!restore_registered) {
+            restore_registered = true;
+            atexit(console_restore);
+        }
+    }
+}
+
+// The next byte of input, waiting at most timeout_ms (-1: no limit); -1 when none.
+int read_raw_byte(int timeout_ms) {
+    if (console.raw_count > 0) {
+        int byte = console.raw_bytes[0];
+        console.raw_count--;
+        memmove(console.raw_bytes, console.raw_bytes + 1, console.raw_count);
+        return byte;
+    }
+    if (console.at_end) {
+        return -1;
+    }
+    pollfd wait{console.input, POLLIN, 0};
+    int ready;
+    do {
+        ready = poll(&wait, 1, timeout_ms);
+    } while (ready < 0 && errno == EINTR);
+    if (ready <= 0) {
+        return -1;
+    }
+    unsigned char byte;
+    ssize_t got;
+    do {
+        got = read(console.input, &byte, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        console.at_end = true;
+        return -1;
+    }
+    return byte;
+}
+
+void push_raw_byte(int byte) {
+    if (console.raw_count < sizeof console.raw_bytes) {
+        console.raw_bytes[console.raw_count++] = static_cast<unsigned char>(byte);
+    }
+}
+
+void queue_key(int code) {
+    if (console.key_count < sizeof console.keys / sizeof console.keys[0]) {
+        console.keys[console.key_count++] = code;
+    }
+}
+
+// Scan codes of the letters and digits, for Alt and a key.
+int alt_scan_code(int character) {
+    static const char row_q[] = "qwertyuiop";  // 16..25
+    static const char row_a[] = "asdfghjkl";   // 30..38
+    static const char row_z[] = "zxcvbnm";     // 44..50
+    if (character >= 'A' && character <= 'Z') {
+        character += 'a' - 'A';
+    }
+    if (const char *at = strchr(row_q, character); at != nullptr && character != 0) {
+        return 16 + static_cast<int>(at - row_q);
+    }
+    if (const char *at = strchr(row_a, character); at != nullptr && character != 0) {
+        return 30 + static_cast<int>(at - row_a);
+    }
+    if (const char *at = strchr(row_z, character); at != nullptr && character != 0) {
+        return 44 + static_cast<int>(at - row_z);
+    }
+    if (character >= '1' && character <= '9') {
+        return 120 + (character - '1');
+    }
+    if (character == '0') {
+        return 129;
+    }
+    return 0;
+}
+
+// The extended key of a CSI or SS3 sequence whose introducer was read; 0 when
+// it is none the programs know.
+int decode_sequence() {
+    char parameters[16];
+    unsigned length = 0;
+    for (;;) {
+        int byte = read_raw_byte(SEQUENCE_WAIT_MS);
+        if (byte < 0) {
+            return 0;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) {
+            parameters[length] = '\0';
+            switch (byte) {
+            case 'A': return 72;
+            case 'B': return 80;
+            case 'C': return 77;
+            case 'D': return 75;
+            case 'H': return 71;
+            case 'F': return 79;
+            case '~': {
+                int number = atoi(parameters);
+                switch (number) {
+                case 1: case 7: return 71;
+                case 2: return 82;
+                case 3: return 83;
+                case 4: case 8: return 79;
+                case 5: return 73;
+                case 6: return 81;
+                default: return 0;
+                }
+            }
+            default: return 0;
+            }
+        }
+        if (length + 1 < sizeof parameters) {
+            parameters[length++] = static_cast<char>(byte);
+        }
+    }
+}
+
+// Reads input until one key is decoded into the queue; false at the end of input.
+bool decode_next_key(int timeout_ms) {
+    for (;;) {
+        int byte = read_raw_byte(timeout_ms);
+        if (byte < 0) {
+            return false;
+        }
+        if (byte == 27) {
+            int next = read_raw_byte(SEQUENCE_WAIT_MS);
+            if (next < 0) {
+                queue_key(27);
+                return true;
+            }
+            if (next == '[' || next == 'O') {
+                int scan = decode_sequence();
+                if (scan != 0) {
+                    queue_key(224);
+                    queue_key(scan);
+                    return true;
+                }
+                continue;  // a sequence of no key the programs know
+            }
+            int scan = alt_scan_code(next);
+            if (scan != 0) {
+                queue_key(0);
+                queue_key(scan);
+                return true;
+            }
+            push_raw_byte(next);
+            queue_key(27);
+            return true;
+        }
+        if (byte == '\n' || byte == '\r') {
+            queue_key(13);
+        } else if (byte == 127) {
+            queue_key(8);
+        } else {
+            queue_key(byte);
+        }
+        return true;
+    }
+}
+
+int take_key() {
+    int code = console.keys[0];
+    console.key_count--;
+    memmove(console.keys, console.keys + 1, console.key_count * sizeof console.keys[0]);
+    return code;
+}
+
+void write_all(const char *text, size_t length) {
+    std::lock_guard<std::mutex> guard(output_lock);
+    while (length > 0) {
+        ssize_t count = write(console.output, text, length);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return;
+        }
+        text += count;
+        length -= static_cast<size_t>(count);
+    }
+}
+
+}  // namespace
+
+int console_read_key(void) {
+    enter_raw_mode();
+    if (console.key_count == 0 && !decode_next_key(-1)) {
+        return 27;  // the end of input reads as ESC, which leaves every prompt
+    }
+    return take_key();
+}
+
+int console_read_key_echo(void) {
+    int code = console_read_key();
+    if (code >= 32 && code < 256 && code != 127 && console.key_count == 0) {
+        char character = static_cast<char>(code);
+        write_all(&character, 1);
+    }
+    return code;
+}
+
+int console_key_waiting(void) {
+    enter_raw_mode();
+    if (console.key_count > 0) {
+        return 1;
+    }
+    return decode_next_key(0) ? 1 : 0;
+}
+
+void console_write(const char *text, size_t length) {
+    enter_raw_mode();
+    write_all(text, length);
+}
+
+void console_puts(const char *text) {
+    console_write(text, strlen(text));
+}
+
+void console_printf(const char *format, ...) {
+    char small[512];
+    va_list arguments;
+    va_start(arguments, format);
+    int length = vsnprintf(small, sizeof small, format, arguments);
+    va_end(arguments);
+    if (length < 0) {
+        return;
+    }
+    if (static_cast<size_t>(length) < sizeof small) {
+        console_write(small, static_cast<size_t>(length));
+        return;
+    }
+    char *large = static_cast<char *>(malloc(static_cast<size_t>(length) + 1));
+    if (large == nullptr) {
+        return;
+    }
+    va_start(arguments, format);
+    vsnprintf(large, static_cast<size_t>(length) + 1, format, arguments);
+    va_end(arguments);
+    console_write(large, static_cast<size_t>(length));
+    free(large);
+}
+
+void console_clear_status_line(void) {
+    char line[81];
+    memset(line, ' ', 79);
+    line[79] = '\r';
+    line[80] = '\0';
+    console_write(line, 80);
+}
+
+int console_get_cursor(int *row, int *column) {
+    *row = 0;
+    *column = 0;
+    enter_raw_mode();
+    if (!console.terminal) {
+        return 1;
+    }
+    write_all("\033[6n", 4);
+    // The answer is ESC [ row ; column R; keys typed before it are kept.
+    unsigned char held[sizeof console.raw_bytes];
+    unsigned held_count = 0;
+    int result = 1;
+    for (;;) {
+        int byte = read_raw_byte(500);
+        if (byte < 0) {
+            break;
+        }
+        if (byte != 27) {
+            if (held_count < sizeof held) {
+                held[held_count++] = static_cast<unsigned char>(byte);
+            }
+            continue;
+        }
+        int next = read_raw_byte(SEQUENCE_WAIT_MS);
+        if (next != '[') {
+            if (held_count + 1 < sizeof held) {
+                held[held_count++] = 27;
+                if (next >= 0) {
+                    held[held_count++] = static_cast<unsigned char>(next);
+                }
+            }
+            continue;
+        }
+        char answer[24];
+        unsigned length = 0;
+        int byte2;
+        while ((byte2 = read_raw_byte(SEQUENCE_WAIT_MS)) >= 0 && byte2 != 'R' && length + 1 < sizeof answer) {
+            answer[length++] = static_cast<char>(byte2);
+        }
+        answer[length] = '\0';
+        int answered_row = 0;
+        int answered_column = 0;
+        if (byte2 == 'R' && sscanf(answer, "%d;%d", &answered_row, &answered_column) == 2) {
+            *row = answered_row - 1;
+            *column = answered_column - 1;
+            result = 0;
+            break;
+        }
+        // another sequence: keep it as typed input
+        if (held_count + 2 + length < sizeof held) {
+            held[held_count++] = 27;
+            held[held_count++] = '[';
+            memcpy(held + held_count, answer, length);
+            held_count += length;
+            if (byte2 >= 0 && held_count < sizeof held) {
+                held[held_count++] = static_cast<unsigned char>(byte2);
+            }
+        }
+    }
+    // Put the held bytes in front of what is still unread.
+    unsigned rest = console.raw_count;
+    if (held_count + rest <= sizeof console.raw_bytes) {
+        memmove(console.raw_bytes + held_count, console.raw_bytes, rest);
+        memcpy(console.raw_bytes, held, held_count);
+        console.raw_count = held_count + rest;
+    }
+    return result;
+}
+
+int console_set_cursor(int row, int column) {
+    enter_raw_mode();
+    if (!console.terminal) {
+        return 1;
+    }
+    char sequence[32];
+    int length = snprintf(sequence, sizeof sequence, "\033[%d;%dH", row + 1, column + 1);
+    write_all(sequence, static_cast<size_t>(length));
+    return 0;
+}
+
+int console_is_terminal(void) {
+    open_console();
+    return console.terminal ? 1 : 0;
+}
+
+void console_restore(void) {
+    if (console.raw) {
+        tcsetattr(console.input, TCSANOW, &console.saved);
+        console.raw = false;
+    }
+}

@@ -1,0 +1,37 @@
+// The console: keys read one at a time without echo, and text written straight
+// to the terminal (not through standard output), with the cursor position.
+//
+// A key is one code; an extended key arrives as 0 or 224 followed by a second
+// code, which is waiting at once: Home 71, Up 72, PgUp 73, Left 75, Right 77,
+// End 79, Down 80, PgDn 81, Ins 82, Del 83 come with 224; Alt and a letter
+// (ESC and the letter on a Linux terminal, e.g. Alt-X) come with 0 and the
+// letter's scan code (Alt-X: 45). A lone ESC gives 27. Enter gives 13.
+//
+// Without a terminal the console is standard input and output. On a terminal,
+// the first console call switches it to single keys without echo and without
+// output translation: "\n" moves down only, "\r" returns to the line's start.
+#pragma once
+
+#include <cstddef>
+
+// Waits for and returns the next key code without echo; at the end of the
+// input (no terminal, input exhausted) every read gives ESC (27).
+int console_read_key(void);
+// Returns the next key code, echoing a printable character.
+int console_read_key_echo(void);
+// 1 when a key code is waiting, else 0; never waits.
+int console_key_waiting(void);
+void console_write(const char *text, size_t length);
+void console_puts(const char *text);
+void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Clears the status line: 79 blanks and a carriage return.
+void console_clear_status_line(void);
+// Cursor position, 0-based row and column.
+int console_get_cursor(int *row, int *column);
+int console_set_cursor(int row, int column);
+// 1 when the console is a terminal.
+int console_is_terminal(void);
+// Gives the terminal back its settings (done at exit and by the termination
+// layer; also before running another program). The next console call takes
+// the terminal again.
+void console_restore(void);

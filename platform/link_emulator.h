@@ -1,0 +1,125 @@
+// Inner parts of the emulated handheld, shared by the link library's source
+// files: the connection state, the handheld's settings from its info file,
+// fault injection, path resolution inside the root and name conversion.
+// Nothing outside platform/ includes this header.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tavlnk.h"
+
+// The info file in the root that describes the handheld.
+inline constexpr char HANDHELD_INFO_FILE[] = "handheld.txt";
+// The FIFO in the root whose bytes are the handheld's print data.
+inline constexpr char HANDHELD_PRINT_FIFO[] = "print";
+
+struct emulated_process {
+    std::string name;       // "Word$42", in the PC's UTF-8
+    std::string arguments;
+};
+
+struct emulated_handheld {
+    bool port_open = false;
+    bool started = false;
+    bool connected = false;
+    bool rpc_started = false;
+    std::string root;              // real path of the root directory, without a trailing "/"
+    int32_t family = MACHINE_FAMILY_SERIES_5;
+    uint16_t machine_type = 32;
+    std::string machine_name = "Emulated Series 5";
+    uint16_t version = 1;
+    uint16_t build = 0;
+    uint32_t unique_id_high = 0;
+    uint32_t unique_id_low = 1;
+    int32_t tz_offset = 0;
+    int32_t language = 1;
+    int64_t clock_offset_us = 0;   // handheld clock minus the PC's, set by link_set_clock
+    std::string owner;             // lines separated by line feeds
+    std::vector<emulated_process> processes;
+    int32_t next_process_number = 100;
+    std::string current_dir;       // "C:\\DOCS\\", in UTF-8
+};
+
+extern emulated_handheld handheld;
+
+// Handheld error codes of the connected family.
+struct family_errors {
+    int32_t not_found;
+    int32_t path_not_found;
+    int32_t already_exists;
+    int32_t access_denied;
+    int32_t bad_name;
+    int32_t in_use;
+    int32_t not_ready;
+    int32_t not_supported;
+    int32_t disk_full;
+};
+const family_errors &current_errors(void);
+
+// Channel a call reports on.
+enum link_call_channel { CALL_ON_FILE, CALL_ON_RPC, CALL_ON_PRINT };
+
+// Fault injection: the code a call must return instead of running (0 none),
+// after any delay set for it. A code of 26 means: run, then return 26.
+int injected_fault(const char *call, link_call_channel channel);
+// Fault injection and the connection check that every call on the handheld
+// begins with; true when the call must return *result at once.
+bool call_refused(const char *call, link_call_channel channel, int *result);
+// The version the library reports, as changed by fault injection.
+int reported_version(void);
+
+// Records a handheld error on a channel and returns LINK_ERROR_PSION.
+int report_psion_error(link_call_channel channel, int32_t error);
+
+// Opens the root a port name names: 0, or an operating-system code.
+int open_emulated_root(const char *port_name);
+// Reads the info file of the root into handheld (defaults for what it lacks).
+void read_handheld_info(void);
+
+// A handheld path resolved to a path below the root.
+struct resolved_path {
+    std::string host;        // the PC path of the file or directory
+    std::string psion;       // the handheld path with the names as stored ("C:\\DOCS\\A.TXT")
+    bool exists = false;
+    bool is_directory = false;
+    bool is_drive_root = false;
+};
+
+// Resolves a handheld path (UTF-8). The last name may be missing when
+// allow_missing is set. Returns 0 or a handheld error code (negative).
+int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved_path *resolved);
+// The start of every file call: fault injection and the connection check;
+// true when the call must return *result at once.
+bool file_call_refused(const char *call, int *result);
+// ... and of a file call on one handheld path, with the path resolved.
+bool path_call_refused(const char *call, const char *path, bool allow_missing, resolved_path *resolved,
+                       int *result);
+// Resolves a handheld path given in the handheld's code page.
+int32_t resolve_sent_path(const char *path, bool allow_missing, resolved_path *resolved);
+// Records a handheld error on the file channel and returns LINK_ERROR_PSION.
+int report_file_error(int32_t error);
+// A size or count held within the range of int32 (negative ones as 0).
+int32_t clamp_to_int32(long long value);
+
+// Splits a pattern path into its directory (resolved) and its name pattern.
+int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern);
+// True when host, with symbolic links followed, lies inside the root.
+bool inside_emulated_root(const std::string &host);
+// Case-insensitive match of a name against a pattern with "*" and "?"
+// (a final ".*" also matches a name without a dot).
+bool match_psion_pattern(const std::string &name, const std::string &pattern);
+// Case-insensitive comparison of two UTF-8 names.
+bool same_name(const std::string &a, const std::string &b);
+
+// Handheld attributes of a PC file (directory bit included); -1 when it cannot be read.
+int32_t read_psion_attributes(const std::string &host);
+// Stores the attributes (the directory bit is ignored); 0 or a handheld error.
+int32_t write_psion_attributes(const std::string &host, int32_t attributes);
+
+// Texts between the handheld's code page and UTF-8 (file names, info texts).
+std::string psion_to_utf8(const char *text);
+std::string utf8_to_psion(const std::string &text);
+// Copies text into a fixed buffer, cut to fit.
+void copy_text(char *buffer, size_t size, const std::string &text);

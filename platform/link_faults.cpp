@@ -1,0 +1,131 @@
+// Fault injection of the emulated handheld, for tests: the environment
+// variable TAVLNK_FAULTS lists items separated by ";":
+//   call=CODE            the call returns CODE every time
+//   call=CODE*N          ... the next N times only
+//   call=20/ERROR[*N]    returns 20 with the handheld error ERROR (negative)
+//                        in the last_error of the call's channel
+//   call=delay:MS        the call waits MS milliseconds before it runs
+//   version=M.mm         the library reports version M.mm
+// "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
+// A code of 26 lets the call run and then returns 26, as the library does
+// when a code page is unknown.
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "link_emulator.h"
+#include "threads.h"
+
+namespace {
+
+struct fault_item {
+    std::string call;
+    int code = 0;
+    int32_t psion_error = 0;
+    long remaining = -1;     // -1: every time
+    uint32_t delay_ms = 0;
+};
+
+std::mutex fault_lock;
+std::string parsed_text;
+std::vector<fault_item> items;
+int version_override = -1;
+
+void parse_faults(const char *text) {
+    items.clear();
+    version_override = -1;
+    parsed_text = text;
+    std::string all = text;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(';', start);
+        if (end == std::string::npos) {
+            end = all.size();
+        }
+        std::string item = all.substr(start, end - start);
+        start = end + 1;
+        size_t equals = item.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            continue;
+        }
+        fault_item fault;
+        fault.call = item.substr(0, equals);
+        std::string action = item.substr(equals + 1);
+        if (fault.call == "version") {
+            int major = 0;
+            int minor = 0;
+            if (sscanf(action.c_str(), "%d.%d", &major, &minor) == 2) {
+                version_override = ((major & 0xFF) << 8) | (minor & 0xFF);
+            }
+            continue;
+        }
+        if (action.rfind("delay:", 0) == 0) {
+            fault.delay_ms = static_cast<uint32_t>(strtoul(action.c_str() + 6, nullptr, 10));
+            items.push_back(fault);
+            continue;
+        }
+        char *rest = nullptr;
+        fault.code = static_cast<int>(strtol(action.c_str(), &rest, 10));
+        if (*rest == '/') {
+            fault.psion_error = static_cast<int32_t>(strtol(rest + 1, &rest, 10));
+        }
+        if (*rest == '*') {
+            fault.remaining = strtol(rest + 1, &rest, 10);
+        }
+        if (fault.code != 0) {
+            items.push_back(fault);
+        }
+    }
+}
+
+// Re-reads the variable when it changed (tests set it between calls).
+void refresh_faults() {
+    const char *text = getenv("TAVLNK_FAULTS");
+    if (text == nullptr) {
+        text = "";
+    }
+    if (parsed_text != text) {
+        parse_faults(text);
+    }
+}
+
+}  // namespace
+
+int injected_fault(const char *call, link_call_channel channel) {
+    uint32_t delay_ms = 0;
+    int code = 0;
+    int32_t psion_error = 0;
+    {
+        std::lock_guard<std::mutex> guard(fault_lock);
+        refresh_faults();
+        for (fault_item &item : items) {
+            if (item.call != call) {
+                continue;
+            }
+            if (item.delay_ms > 0) {
+                delay_ms += item.delay_ms;
+            } else if (code == 0 && item.remaining != 0) {
+                code = item.code;
+                psion_error = item.psion_error;
+                if (item.remaining > 0) {
+                    item.remaining--;
+                }
+            }
+        }
+    }
+    if (delay_ms > 0) {
+        sleep_ms(delay_ms);
+    }
+    if (code == LINK_ERROR_PSION && psion_error != 0) {
+        return report_psion_error(channel, psion_error);
+    }
+    return code;
+}
+
+int reported_version(void) {
+    std::lock_guard<std::mutex> guard(fault_lock);
+    refresh_faults();
+    return version_override >= 0 ? version_override : 0x0133;
+}

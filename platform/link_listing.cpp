@@ -1,0 +1,146 @@
+// Listings and the current directory of the emulated handheld: a
+// directory's entries matching a pattern, the drives, and the directory that
+// relative handheld paths start from.
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <vector>
+
+#include "link_emulator.h"
+#include "os_errors.h"
+
+namespace {
+
+void release_listing() {
+    free(link_dir_list);
+    link_dir_list = nullptr;
+    link_dir_count = 0;
+}
+
+// Appends one entry to the growing listing; false when memory ran out.
+bool add_entry(std::vector<dir_entry> &entries, const std::string &name, const struct stat &status,
+               int32_t attributes) {
+    dir_entry entry{};
+    copy_text(entry.name, sizeof entry.name, utf8_to_psion(name));
+    entry.mtime = static_cast<int32_t>(status.st_mtime);
+    entry.attributes = attributes;
+    entry.size = S_ISDIR(status.st_mode) ? 0 : clamp_to_int32(status.st_size);
+    entries.push_back(entry);
+    return true;
+}
+
+int32_t list_drives(std::vector<dir_entry> &entries) {
+    DIR *listing = opendir(handheld.root.c_str());
+    if (listing == nullptr) {
+        return current_errors().not_ready;
+    }
+    while (dirent *item = readdir(listing)) {
+        std::string name = item->d_name;
+        if (name.size() != 1 || !isalpha(static_cast<unsigned char>(name[0]))) {
+            continue;
+        }
+        resolved_path drive;
+        std::string path = std::string(1, static_cast<char>(toupper(static_cast<unsigned char>(name[0])))) + ":\\";
+        struct stat status {};
+        if (resolve_psion_path(path, false, &drive) != 0 || stat(drive.host.c_str(), &status) != 0) {
+            continue;
+        }
+        add_entry(entries, path.substr(0, 2), status, PSION_ATTR_DIRECTORY);
+    }
+    closedir(listing);
+    return 0;
+}
+
+int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries) {
+    resolved_path directory;
+    std::string pattern;
+    int32_t error = resolve_psion_pattern(path, &directory, &pattern);
+    if (error != 0) {
+        return error;
+    }
+    if (pattern.empty()) {
+        pattern.assign(1, '*');
+    }
+    DIR *listing = opendir(directory.host.c_str());
+    if (listing == nullptr) {
+        return current_errors().path_not_found;
+    }
+    while (dirent *item = readdir(listing)) {
+        std::string name = item->d_name;
+        if (name == "." || name == ".." || !match_psion_pattern(name, pattern)) {
+            continue;
+        }
+        std::string host = directory.host + "/" + name;
+        struct stat status {};
+        if (stat(host.c_str(), &status) != 0 || !inside_emulated_root(host)) {
+            continue;
+        }
+        add_entry(entries, name, status, read_psion_attributes(host));
+    }
+    closedir(listing);
+    return 0;
+}
+
+}  // namespace
+
+int link_list_dir(const char *pattern) {
+    release_listing();
+    int result = 0;
+    if (file_call_refused("link_list_dir", &result)) {
+        return result;
+    }
+    if (pattern == nullptr) {
+        return report_file_error(current_errors().bad_name);
+    }
+    std::vector<dir_entry> entries;
+    std::string path = psion_to_utf8(pattern);
+    int32_t error = path == link_drive_list_path ? list_drives(entries) : list_directory(path, entries);
+    if (error != 0) {
+        return report_file_error(error);
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const dir_entry &a, const dir_entry &b) { return strcmp(a.name, b.name) < 0; });
+    if (!entries.empty()) {
+        link_dir_list = static_cast<dir_entry *>(malloc(entries.size() * sizeof(dir_entry)));
+        if (link_dir_list == nullptr) {
+            return LINK_ERROR_NO_MEMORY;
+        }
+        memcpy(link_dir_list, entries.data(), entries.size() * sizeof(dir_entry));
+    }
+    link_dir_count = static_cast<int32_t>(entries.size());
+    return 0;
+}
+
+int link_set_dir(const char *path) {
+    int result = 0;
+    if (file_call_refused("link_set_dir", &result)) {
+        return result;
+    }
+    resolved_path directory;
+    if (int32_t error = resolve_sent_path(path, false, &directory); error != 0) {
+        return report_file_error(error == current_errors().not_found ? current_errors().path_not_found : error);
+    }
+    if (!directory.is_directory) {
+        return report_file_error(current_errors().path_not_found);
+    }
+    handheld.current_dir = directory.psion;
+    if (handheld.current_dir.back() != '\\') {
+        handheld.current_dir += "\\";
+    }
+    return 0;
+}
+
+int link_get_dir(char *buffer) {
+    int result = 0;
+    if (file_call_refused("link_get_dir", &result)) {
+        return result;
+    }
+    if (buffer == nullptr) {
+        return OS_ERROR_INVALID_PARAMETER;
+    }
+    copy_text(buffer, LINK_PATH_SIZE, utf8_to_psion(handheld.current_dir));
+    return 0;
+}

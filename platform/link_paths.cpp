@@ -1,0 +1,304 @@
+// Handheld paths in the emulated handheld: "C:\\DOCS\\A.TXT" names the file
+// DOCS/A.TXT in the root's drive directory C. Names are matched without
+// regard to case; "..", ".", "/" and names that would leave the root are
+// refused, and a symbolic link is followed only while it stays inside the
+// root. Also the handheld attributes that the emulated handheld keeps for
+// each file: read-only as the owner's write permission, hidden, system and
+// archive in the extended attribute "user.psion.attributes".
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <vector>
+
+#include "link_emulator.h"
+
+namespace {
+
+constexpr char ATTRIBUTE_NAME[] = "user.psion.attributes";
+
+// The next code point of UTF-8 text at *at (bytes that are no UTF-8 stand for themselves).
+uint32_t next_code_point(const std::string &text, size_t *at) {
+    unsigned char first = static_cast<unsigned char>(text[*at]);
+    int extra = first >= 0xF0 ? 3 : first >= 0xE0 ? 2 : first >= 0xC0 ? 1 : 0;
+    if (extra == 0 || *at + static_cast<size_t>(extra) >= text.size()) {
+        (*at)++;
+        return first;
+    }
+    uint32_t point = first & (0x3F >> extra);
+    for (int index = 1; index <= extra; index++) {
+        unsigned char byte = static_cast<unsigned char>(text[*at + index]);
+        if ((byte & 0xC0) != 0x80) {
+            (*at)++;
+            return first;
+        }
+        point = (point << 6) | (byte & 0x3F);
+    }
+    *at += static_cast<size_t>(extra) + 1;
+    return point;
+}
+
+// Lower case of the code points of Latin, Greek and Cyrillic letters.
+uint32_t fold_case(uint32_t point) {
+    if (point >= 'A' && point <= 'Z') return point + 32;
+    if (point >= 0xC0 && point <= 0xDE && point != 0xD7) return point + 32;
+    if ((point >= 0x100 && point <= 0x137) || (point >= 0x14A && point <= 0x177)) return point | 1;
+    if ((point >= 0x139 && point <= 0x148) || (point >= 0x179 && point <= 0x17E)) {
+        return (point & 1) ? point + 1 : point;
+    }
+    if (point >= 0x391 && point <= 0x3AB && point != 0x3A2) return point + 32;
+    if (point >= 0x410 && point <= 0x42F) return point + 32;
+    if (point >= 0x400 && point <= 0x40F) return point + 80;
+    return point;
+}
+
+bool valid_name(const std::string &name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+// The entry of directory whose name matches name (exactly, else without regard
+// to case); empty when none.
+std::string find_entry(const std::string &directory, const std::string &name) {
+    struct stat info {};
+    std::string exact = directory + "/" + name;
+    if (lstat(exact.c_str(), &info) == 0) {
+        return name;
+    }
+    DIR *listing = opendir(directory.c_str());
+    if (listing == nullptr) {
+        return "";
+    }
+    std::string found;
+    while (dirent *entry = readdir(listing)) {
+        if (same_name(entry->d_name, name) && strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0) {
+            found = entry->d_name;
+            break;
+        }
+    }
+    closedir(listing);
+    return found;
+}
+
+}  // namespace
+
+bool inside_emulated_root(const std::string &host) {
+    char *real = realpath(host.c_str(), nullptr);
+    if (real == nullptr) {
+        return false;
+    }
+    std::string resolved = real;
+    free(real);
+    // Inside one of the drive directories: the root, "/", one letter, then the end or "/".
+    std::string prefix = handheld.root + "/";
+    if (resolved.compare(0, prefix.size(), prefix) != 0 || resolved.size() < prefix.size() + 1) {
+        return false;
+    }
+    char drive = resolved[prefix.size()];
+    return isalpha(static_cast<unsigned char>(drive)) &&
+           (resolved.size() == prefix.size() + 1 || resolved[prefix.size() + 1] == '/');
+}
+
+bool same_name(const std::string &a, const std::string &b) {
+    size_t at_a = 0;
+    size_t at_b = 0;
+    while (at_a < a.size() && at_b < b.size()) {
+        if (fold_case(next_code_point(a, &at_a)) != fold_case(next_code_point(b, &at_b))) {
+            return false;
+        }
+    }
+    return at_a == a.size() && at_b == b.size();
+}
+
+bool match_psion_pattern(const std::string &name, const std::string &pattern) {
+    // Both walked by code point; "*" by backtracking to the last star.
+    std::vector<uint32_t> n;
+    std::vector<uint32_t> p;
+    for (size_t at = 0; at < name.size();) n.push_back(fold_case(next_code_point(name, &at)));
+    for (size_t at = 0; at < pattern.size();) p.push_back(fold_case(next_code_point(pattern, &at)));
+    if (p.size() >= 2 && p[p.size() - 2] == '.' && p.back() == '*' &&
+        std::find(n.begin(), n.end(), static_cast<uint32_t>('.')) == n.end()) {
+        p.resize(p.size() - 2);  // "X.*" also matches X without an extension
+    }
+    size_t i = 0;
+    size_t j = 0;
+    size_t star = std::string::npos;
+    size_t resume = 0;
+    while (i < n.size()) {
+        if (j < p.size() && (p[j] == '?' || p[j] == n[i])) {
+            i++;
+            j++;
+        } else if (j < p.size() && p[j] == '*') {
+            star = j++;
+            resume = i;
+        } else if (star != std::string::npos) {
+            j = star + 1;
+            i = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (j < p.size() && p[j] == '*') {
+        j++;
+    }
+    return j == p.size();
+}
+
+int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved_path *resolved) {
+    const family_errors &errors = current_errors();
+    *resolved = resolved_path{};
+    if (handheld.root.empty()) {
+        return errors.not_ready;
+    }
+    if (path.find('/') != std::string::npos || path.find('\0') != std::string::npos) {
+        return errors.bad_name;
+    }
+    // Drive and the names below it: absolute, from the drive's root, or relative.
+    std::string rest = path;
+    char drive;
+    std::vector<std::string> names;
+    if (rest.size() >= 2 && rest[1] == ':' && isalpha(static_cast<unsigned char>(rest[0]))) {
+        drive = static_cast<char>(toupper(static_cast<unsigned char>(rest[0])));
+        rest = rest.substr(2);
+    } else {
+        std::string current = handheld.current_dir.empty() ? "C:\\" : handheld.current_dir;
+        drive = current[0];
+        if (rest.empty() || rest[0] != '\\') {
+            rest = current.substr(2) + rest;
+        }
+    }
+    size_t start = 0;
+    while (start <= rest.size()) {
+        size_t end = rest.find('\\', start);
+        if (end == std::string::npos) {
+            end = rest.size();
+        }
+        std::string name = rest.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) {
+            continue;
+        }
+        if (!valid_name(name)) {
+            return errors.bad_name;
+        }
+        names.push_back(name);
+    }
+    std::string drive_name = find_entry(handheld.root, std::string(1, drive));
+    struct stat info {};
+    std::string host = handheld.root + "/" + drive_name;
+    if (drive_name.empty() || stat(host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !inside_emulated_root(host)) {
+        return errors.not_ready;
+    }
+    resolved->psion = std::string(1, drive) + ":\\";
+    for (size_t index = 0; index < names.size(); index++) {
+        bool last = index + 1 == names.size();
+        std::string found = find_entry(host, names[index]);
+        if (found.empty()) {
+            if (!last) {
+                return errors.path_not_found;
+            }
+            if (!allow_missing) {
+                return errors.not_found;
+            }
+            resolved->host = host + "/" + names[index];
+            resolved->psion += names[index];
+            return 0;
+        }
+        host += "/" + found;
+        resolved->psion += found;
+        if (!inside_emulated_root(host)) {
+            return errors.access_denied;
+        }
+        if (stat(host.c_str(), &info) != 0) {
+            return last ? (allow_missing ? errors.access_denied : errors.not_found) : errors.path_not_found;
+        }
+        if (!last) {
+            if (!S_ISDIR(info.st_mode)) {
+                return errors.path_not_found;
+            }
+            resolved->psion += "\\";
+        }
+    }
+    resolved->host = host;
+    resolved->exists = true;
+    resolved->is_directory = S_ISDIR(info.st_mode);
+    resolved->is_drive_root = names.empty();
+    return 0;
+}
+
+int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern) {
+    size_t cut = path.rfind('\\');
+    std::string directory_part;
+    if (cut != std::string::npos) {
+        directory_part = path.substr(0, cut + 1);
+        *pattern = path.substr(cut + 1);
+    } else if (path.size() >= 2 && path[1] == ':') {
+        directory_part = path.substr(0, 2);
+        *pattern = path.substr(2);
+    } else {
+        directory_part = "";
+        *pattern = path;
+    }
+    if (pattern->find('/') != std::string::npos || *pattern == "." || *pattern == "..") {
+        return current_errors().bad_name;
+    }
+    int32_t error = resolve_psion_path(directory_part, false, directory);
+    if (error == current_errors().not_found) {
+        return current_errors().path_not_found;
+    }
+    if (error != 0) {
+        return error;
+    }
+    if (!directory->is_directory) {
+        return current_errors().path_not_found;
+    }
+    return 0;
+}
+
+int32_t read_psion_attributes(const std::string &host) {
+    struct stat info {};
+    if (stat(host.c_str(), &info) != 0) {
+        return -1;
+    }
+    bool directory = S_ISDIR(info.st_mode);
+    // Files that carry no attribute yet count as changed since the last backup.
+    int32_t kept = directory ? 0 : PSION_ATTR_ARCHIVE;
+    char text[16];
+    ssize_t length = getxattr(host.c_str(), ATTRIBUTE_NAME, text, sizeof text - 1);
+    if (length > 0) {
+        text[length] = '\0';
+        kept = static_cast<int32_t>(strtol(text, nullptr, 10)) &
+               (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM | PSION_ATTR_ARCHIVE);
+    }
+    int32_t attributes = kept;
+    if (directory) {
+        attributes |= PSION_ATTR_DIRECTORY;
+    }
+    if ((info.st_mode & S_IWUSR) == 0) {
+        attributes |= PSION_ATTR_READ_ONLY;
+    }
+    return attributes;
+}
+
+int32_t write_psion_attributes(const std::string &host, int32_t attributes) {
+    struct stat info {};
+    if (stat(host.c_str(), &info) != 0) {
+        return current_errors().not_found;
+    }
+    mode_t mode = info.st_mode & 07777;
+    mode = (attributes & PSION_ATTR_READ_ONLY) ? (mode & ~static_cast<mode_t>(S_IWUSR)) : (mode | S_IWUSR);
+    if (chmod(host.c_str(), mode) != 0) {
+        return current_errors().access_denied;
+    }
+    char text[16];
+    int length = snprintf(text, sizeof text, "%d",
+                          attributes & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM | PSION_ATTR_ARCHIVE));
+    if (setxattr(host.c_str(), ATTRIBUTE_NAME, text, static_cast<size_t>(length), 0) != 0) {
+        return errno == ENOTSUP ? current_errors().not_supported : current_errors().access_denied;
+    }
+    return 0;
+}

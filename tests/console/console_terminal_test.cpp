@@ -1,0 +1,191 @@
+// tavrix on a terminal, as a user meets it: keys typed at the prompt (insert
+// and overwrite, cursor keys, Home, End, Del, Backspace, the history, ESC),
+// questions answered with single keys, the help pause and the final pause.
+#include <string>
+
+#include "tavrix_run.h"
+#include "terminal_screen.h"
+
+namespace {
+
+const std::string ENTER = "\r", ESC = "\033", UP = "\033[A", DOWN = "\033[B", RIGHT = "\033[C", LEFT = "\033[D",
+                  HOME = "\033[H", END = "\033[F", INS = "\033[2~", DEL = "\033[3~", PAGE_UP = "\033[5~",
+                  PAGE_DOWN = "\033[6~", ALT_X = "\033x";
+
+class ConsoleTerminal : public TavrixTest {
+protected:
+    void TearDown() override {
+        if (session != nullptr)
+            free_pty_session(session);
+        TavrixTest::TearDown();
+    }
+
+    // Starts tavrix under a terminal and answers its first prompt's query.
+    terminal_screen &start(const std::vector<std::string> &arguments = {},
+                           const std::vector<std::string> &extra_env = {}) {
+        session = start_pty_session(TAVRIX_PATH, arguments, tavrix_env(root, extra_env));
+        EXPECT_NE(session, nullptr);
+        screen = std::make_unique<terminal_screen>(session);
+        EXPECT_TRUE(screen->answer_next_query());
+        return *screen;
+    }
+
+    // Types a command line ended with Enter; returns the screen row the line
+    // was edited on, as it stood when the next prompt came.
+    std::string run_line(const std::string &keys) {
+        int row = screen->cursor_row();
+        int scrolls = screen->scroll_count();
+        EXPECT_TRUE(screen->type_line(keys + ENTER)) << keys;
+        row -= screen->scroll_count() - scrolls;
+        return row >= 0 ? screen->row(row) : "<scrolled off>";
+    }
+
+    // Ends the session with bye and returns its exit code.
+    int finish() {
+        send_keys(session, "bye" + ENTER);
+        EXPECT_TRUE(wait_for_exit(session, 10000));
+        return exit_code(session);
+    }
+
+    pty_session *session = nullptr;
+    std::unique_ptr<terminal_screen> screen;
+};
+
+TEST_F(ConsoleTerminal, TypedTextIsInsertedAtTheCursorAndOverwrittenAfterIns) {
+    start();
+    EXPECT_EQ(run_line("eho X" + HOME + RIGHT + "c"), "PSION::C:\\> echo X");
+    EXPECT_EQ(screen->row(screen->cursor_row() - 1), "X");
+    EXPECT_EQ(run_line("echo abc" + LEFT + LEFT + INS + "ZZ" + INS), "PSION::C:\\> echo aZZ");
+    EXPECT_NE(screen->text().find("\naZZ\n"), std::string::npos);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, HomeEndDelAndBackspaceEditTheLine) {
+    start();
+    EXPECT_EQ(run_line("xecho abcd" + HOME + DEL + END + "\b" + LEFT + "\x7f"), "PSION::C:\\> echo ac");
+    EXPECT_NE(screen->text().find("\nac\n"), std::string::npos);
+    // Backspace and Left at the start do nothing; End on a blank line stays at the start.
+    EXPECT_EQ(run_line("\b" + LEFT + "   " + END + "echo ok"), "PSION::C:\\> echo ok");
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, ALongLineScrollsTheFieldAndHomeShowsItsStartAgain) {
+    start();
+    std::string tail = std::string(80, 'x') + "END";
+    send_keys(session, "echo " + tail);
+    screen->settle();
+    std::string shown = screen->row(screen->cursor_row());
+    EXPECT_EQ(shown.substr(0, 12), "PSION::C:\\> ");
+    EXPECT_EQ(shown.substr(shown.size() - 3), "END");  // the field follows the cursor
+    EXPECT_EQ(shown.find("echo"), std::string::npos);
+    send_keys(session, HOME);
+    screen->settle();
+    EXPECT_EQ(screen->row(screen->cursor_row()).substr(0, 22), "PSION::C:\\> echo xxxxx");
+    EXPECT_EQ(screen->cursor_column(), 12);
+    ASSERT_TRUE(screen->type_line(ENTER));
+    EXPECT_NE(session->output.find(tail + "\n\r"), std::string::npos);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, TheHistoryRecallsEarlierCommandsWithTheCursorKeys) {
+    start();
+    run_line("echo one");
+    run_line("echo two");
+    EXPECT_EQ(run_line(UP + UP), "PSION::C:\\> echo one");
+    EXPECT_EQ(run_line(UP + DOWN + DOWN), "PSION::C:\\> echo one");  // Down stays on the newest
+    EXPECT_EQ(run_line(PAGE_UP + PAGE_DOWN + UP), "PSION::C:\\> echo one");
+    EXPECT_EQ(run_line(PAGE_UP + " x"), "PSION::C:\\> echo one x");  // the cursor stands at the end
+    EXPECT_EQ(run_line("echo ab" + HOME + ALT_X + "c"), "PSION::C:\\> echo abc");  // other keys: to the end
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, TheHistoryKeepsTheLast32Commands) {
+    start();
+    for (int i = 1; i <= 33; ++i)
+        run_line("rem " + std::to_string(i));
+    EXPECT_EQ(run_line(PAGE_UP), "PSION::C:\\> rem 2");
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, EscAtThePromptLeavesLikeBye) {
+    start();
+    send_keys(session, "echo never" + ESC);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(exit_code(session), 0);
+    EXPECT_EQ(session->output.find("never\r\n"), std::string::npos);
+    EXPECT_EQ(session->output.find("Press any key"), std::string::npos);
+}
+
+TEST_F(ConsoleTerminal, QuestionsTakeEnterAndYAsYesEscAsNoAndQAsQuit) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
+        write_file(drive_path(name), "x");
+    start();
+    send_keys(session, "del *.TXT" + ENTER);
+    for (const std::string &key : {ENTER, ESC, std::string("Y"), std::string("z"), std::string("Q")}) {
+        ASSERT_TRUE(wait_for_output(session, "(y/n/q)?", 10000, session->output.size())) << key;
+        send_keys(session, key);
+    }
+    ASSERT_TRUE(screen->answer_next_query());
+    EXPECT_FALSE(file_exists(drive_path("A.TXT")));
+    EXPECT_TRUE(file_exists(drive_path("B.TXT")));
+    EXPECT_FALSE(file_exists(drive_path("C.TXT")));
+    EXPECT_TRUE(file_exists(drive_path("D.TXT")));
+    EXPECT_TRUE(file_exists(drive_path("E.TXT")));
+    EXPECT_NE(screen->text().find("Delete \"C:\\C.TXT\" (y/n/q)?Y\nC:\\C.TXT deleted\n"), std::string::npos);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
+    start();
+    send_keys(session, "help" + ENTER);
+    ASSERT_TRUE(wait_for_output(session, "Press SPACE to continue\r", 10000));
+    std::string before = strip_terminal_controls(session->output);
+    // 24 lines on the screen, then the pause.
+    EXPECT_NE(before.find("  prompt <on|off>\n\rPress SPACE to continue\r"), std::string::npos);
+    EXPECT_EQ(before.find("  snumb"), std::string::npos);
+    ASSERT_TRUE(screen->type_line(" "));
+    std::string after_space = strip_terminal_controls(session->output);
+    EXPECT_NE(after_space.find("  @<cmdfile>\n\r  bye\n\r"), std::string::npos);
+    EXPECT_EQ(count_of(after_space, "Press SPACE"), 1u);
+
+    size_t mark = session->output.size();
+    send_keys(session, "frob" + ENTER);
+    ASSERT_TRUE(wait_for_output(session, "Press SPACE to continue\r", 10000, mark));
+    ASSERT_TRUE(screen->type_line("n"));  // any other key ends the list
+    std::string after = strip_terminal_controls(session->output.substr(mark));
+    EXPECT_NE(after.find("Unknown or bad command"), std::string::npos);
+    // The message and 23 lines, then the pause.
+    EXPECT_NE(after.find("  install <file.ctl> <psiondrive>\n\rPress SPACE"), std::string::npos);
+    EXPECT_EQ(after.find("  prompt"), std::string::npos);
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, TheTitleAndThePromptFollowTheHandheldDirectory) {
+    std::string deep = "Directory-Of-21-Chars";  // C:\ + 21 + \ : 25 characters
+    write_file(drive_path(deep + "/x"), "");
+    start();
+    EXPECT_NE(session->output.find("\033]0;Tavrix (connecting...)\a"), std::string::npos);
+    EXPECT_NE(session->output.find("\033]0;Tavrix (connected)\a"), std::string::npos);
+    size_t mark = session->output.size();
+    run_line("cd " + deep);
+    EXPECT_NE(session->output.find("\033]0;Tavrix (C:\\" + deep + "\\)\a", mark), std::string::npos);
+    EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::..." + deep.substr(2) + "\\>");
+    mark = session->output.size();
+    run_line("cd");
+    EXPECT_EQ(session->output.find("\033]0;", mark), std::string::npos);  // cd alone keeps the title
+    EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::C:\\>");
+    EXPECT_EQ(finish(), 0);
+}
+
+TEST_F(ConsoleTerminal, AFailedStartWaitsForAKeyBeforeItEnds) {
+    session = start_pty_session(TAVRIX_PATH, {}, tavrix_env(root, {"TAVLNK_FAULTS=link_start=4"}));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "Press any key to continue.\r", 10000));
+    drain_output(session, 200);
+    EXPECT_FALSE(session->exited);
+    send_keys(session, "k");
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(exit_code(session), 4);
+}
+
+}  // namespace

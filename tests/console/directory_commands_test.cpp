@@ -1,0 +1,115 @@
+// Directory commands against the emulated handheld: pwd, cd and the drive
+// words, lcd, mkdir, rmdir, devs, and paths too long for their buffers.
+#include <unistd.h>
+
+#include <string>
+
+#include "tavrix_run.h"
+
+namespace {
+
+using DirectoryCommands = TavrixTest;
+using SiboDirectoryCommands = SiboTavrixTest;
+
+TEST_F(DirectoryCommands, CdFollowsTheHandheldAndShowsItInThePrompt) {
+    write_file(drive_path("Documents/Letter.txt"), "x");
+    program_result result = session("cd documents\npwd\ncd\npwd\n");
+    EXPECT_NE(result.out.find("PSION::C:\\Documents\\> "), std::string::npos);
+    EXPECT_NE(result.out.find("Psion dir: \"C:\\Documents\\\"\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("cd\n\rPSION::C:\\> pwd"), std::string::npos);  // cd alone: back to C:\ .
+}
+
+TEST_F(DirectoryCommands, ARefusedCdKeepsTheOldDirectoryAndIsNoFailure) {
+    write_file(drive_path("Documents/Letter.txt"), "x");
+    program_result result = session("cd Documents\ncd Nowhere\npwd\n");
+    EXPECT_NE(result.out.find("Program error \"Psion returns error\".\n\rPsion error   \"Path not found\"."),
+              std::string::npos);
+    EXPECT_NE(result.out.find("Keeping original directory \"C:\\Documents\\\"\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("Psion dir: \"C:\\Documents\\\"\r\n"), std::string::npos);
+    EXPECT_NE(result.err.find("Path not found Nowhere\n"), std::string::npos);
+}
+
+TEST_F(DirectoryCommands, DriveWordsActAsCdToTheDrive) {
+    program_result result = session("d:\npwd\nC:\npwd\n");
+    EXPECT_NE(result.out.find("Psion dir: \"D:\\\"\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("PSION::D:\\> "), std::string::npos);
+    EXPECT_NE(result.out.find("Psion dir: \"C:\\\"\r\n"), std::string::npos);
+}
+
+TEST_F(SiboDirectoryCommands, TheSiboFamilyStartsOnMAndUpperCasesHandheldNames) {
+    program_result result = session("mkdir lower\npwd\ncd lower\ncd\npwd\n");
+    EXPECT_NE(result.out.find("PSION::M:\\> "), std::string::npos);
+    EXPECT_TRUE(file_exists(root + "/M/LOWER"));
+    EXPECT_NE(result.out.find("PSION::M:\\LOWER\\> "), std::string::npos);
+    EXPECT_EQ(count_of(result.out, "Psion dir: \"M:\\\"\r\n"), 2u);
+}
+
+TEST_F(SiboDirectoryCommands, PcPathsKeepTheirCaseOnTheSiboFamily) {
+    std::string pc_dir = make_temp_dir("Mixed.Case");
+    program_result result = session("lcd " + pc_dir + "\npwd\n");
+    EXPECT_EQ(result.out.find("No such directory"), std::string::npos);
+    char *real = realpath(pc_dir.c_str(), nullptr);
+    EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
+    free(real);
+    remove_tree(pc_dir);
+}
+
+TEST_F(DirectoryCommands, LcdChangesThePcDirectoryOrKeepsIt) {
+    std::string pc_dir = make_temp_dir("lcd");
+    char *real = realpath(pc_dir.c_str(), nullptr);
+    std::string real_dir = real;
+    free(real);
+    program_result result = session("lcd " + pc_dir + "\nlcd " + pc_dir + "/missing\npwd\n");
+    EXPECT_NE(result.out.find("No such directory\r\nKeeping original directory \"" + real_dir + "\"\r\n"),
+              std::string::npos);
+    EXPECT_NE(result.out.find("Local dir: \"" + real_dir + "\"\r\n"), std::string::npos);
+    remove_tree(pc_dir);
+}
+
+TEST_F(DirectoryCommands, APcDirectoryLongerThan259CharactersIsKeptWhole) {
+    std::string deep = make_temp_dir("deep");
+    std::string path = deep;
+    while (path.size() < 400)
+        path += "/" + std::string(60, 'd');
+    ASSERT_TRUE(write_file(path + "/.keep", ""));
+    program_result result = session("pwd\n", {}, path);
+    char *real = realpath(path.c_str(), nullptr);
+    EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
+    free(real);
+    remove_tree(deep);
+}
+
+TEST_F(DirectoryCommands, MkdirAndRmdirWorkOnTheJoinedPathAndReportFailures) {
+    program_result result = session("mkdir\nmkdir Box\nmkdir Box\nrmdir Box\nrmdir Box\n");
+    EXPECT_FALSE(file_exists(drive_path("Box")));
+    EXPECT_EQ(count_of(result.out, "Program error \"Psion returns error\"."), 2u);
+    EXPECT_NE(result.err.find("File already exists C:\\Box\n"), std::string::npos);
+}
+
+TEST_F(DirectoryCommands, APathTooLongForItsBufferIsRefusedNeverCut) {
+    std::string name(300, 'N');
+    program_result result = session("mkdir " + name.substr(0, 240) + "\ncd " + name.substr(0, 240) +
+                                    "\nmkdir " + std::string(30, 'X') + "\npwd\n");
+    // 240 characters fit: C:\ and the name. Below it, 30 more do not.
+    EXPECT_TRUE(file_exists(drive_path(name.substr(0, 240))));
+    EXPECT_NE(result.out.find("Program error \"206\".\r\n"), std::string::npos);
+    EXPECT_NE(result.err.find(" " + std::string(30, 'X') + "\n"), std::string::npos);
+    std::string created_below = drive_path(name.substr(0, 240) + "/" + std::string(15, 'X'));
+    EXPECT_FALSE(file_exists(created_below));
+}
+
+TEST_F(DirectoryCommands, DevsListsEveryDriveThatAnswers) {
+    write_file(root + "/E/.keep", "");
+    program_result result = session("devs\n");
+    EXPECT_NE(result.out.find("Total 3 drive(s)\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("\r\nC: "), std::string::npos);
+    EXPECT_NE(result.out.find("\r\nD: "), std::string::npos);
+    EXPECT_NE(result.out.find("\r\nE: "), std::string::npos);
+    result = session("devs\n", {"TAVLNK_FAULTS=query_volume=20/-18*1"});
+    EXPECT_NE(result.out.find("Total 3 drive(s)\r\n"), std::string::npos);
+    EXPECT_EQ(result.out.find("\r\nC: "), std::string::npos);  // skipped without a message
+    EXPECT_NE(result.out.find("\r\nD: "), std::string::npos);
+    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// Fault injection of the emulated handheld: chosen calls return chosen codes
+// for a chosen number of calls, a handheld error lands on the channel, a
+// start-up warning lets the call run, and the version can be made wrong.
+#include <cstdlib>
+
+#include "link_fixture.h"
+#include "threads.h"
+
+namespace {
+
+TEST_F(connected_handheld, a_retry_code_is_returned_as_often_as_asked) {
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+    setenv("TAVLNK_FAULTS", "stat_file=21*2", 1);
+    file_info info{};
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), LINK_ERROR_RETRY);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), LINK_ERROR_RETRY);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
+}
+
+TEST_F(connected_handheld, a_handheld_error_stands_in_the_channel_of_the_call) {
+    setenv("TAVLNK_FAULTS", "delete_file=20/-33;link_get_owner_info=20/-7*1", 1);
+    EXPECT_EQ(link_file_ops.delete_file("C:\\a.txt"), LINK_ERROR_PSION);
+    EXPECT_EQ(link_channels[link_file_channel].last_error, -33);
+    char owner[LINK_OWNER_TEXT_SIZE];
+    EXPECT_EQ(link_get_owner_info(owner), LINK_ERROR_PSION);
+    EXPECT_EQ(link_channels[link_rpc_channel].last_error, -7);
+    EXPECT_EQ(link_get_owner_info(owner), 0);
+}
+
+TEST_F(connected_handheld, every_code_can_be_injected_and_the_list_is_read_again_when_changed) {
+    setenv("TAVLNK_FAULTS", "link_list_dir=2;link_copy_to_psion=27", 1);
+    EXPECT_EQ(link_list_dir("C:\\*.*"), 2);
+    EXPECT_EQ(link_copy_to_psion("/dev/null", "C:\\x"), 27);
+    setenv("TAVLNK_FAULTS", "", 1);
+    EXPECT_EQ(link_list_dir("C:\\*.*"), 0);
+}
+
+TEST(link_faults, a_warning_at_port_open_still_opens_the_port) {
+    std::string root = make_temp_handheld();
+    setenv("TAVLNK_FAULTS", "link_open_port=26", 1);
+    EXPECT_EQ(link_open_port(root.c_str(), 115200), LINK_ERROR_NO_LOCALE_TABLES);
+    EXPECT_EQ(link_start(), 0);
+    EXPECT_EQ(link_connect(), 0);
+    setenv("TAVLNK_FAULTS", "link_open_port=4", 1);
+    EXPECT_EQ(link_open_port(root.c_str(), 115200), LINK_ERROR_TIMEOUT);
+    unsetenv("TAVLNK_FAULTS");
+    link_disconnect();
+    link_close_port();
+    remove_tree(root);
+}
+
+TEST(link_faults, a_port_that_names_no_directory_fails_to_open) {
+    unsetenv("TAVLNK_FAULTS");
+    EXPECT_EQ(link_open_port("/nonexistent/port", 115200), 110);
+    EXPECT_EQ(link_open_port("/dev/null", 115200), 110);
+    EXPECT_EQ(link_start(), LINK_ERROR_TIMEOUT);
+}
+
+TEST(link_faults, the_version_check_accepts_only_its_own_identification) {
+    unsetenv("TAVLNK_FAULTS");
+    EXPECT_EQ(link_check_version(LINK_LIBRARY_IDENTIFICATION), 1);
+    EXPECT_EQ(link_check_version("TavLnk link library 1.50"), 0);
+    EXPECT_EQ(link_get_version(), 0x0133);
+    setenv("TAVLNK_FAULTS", "version=1.50", 1);
+    EXPECT_EQ(link_check_version(LINK_LIBRARY_IDENTIFICATION), 0);
+    EXPECT_EQ(link_get_version(), 0x0132);
+    unsetenv("TAVLNK_FAULTS");
+}
+
+TEST_F(connected_handheld, a_delayed_call_waits_before_it_runs) {
+    setenv("TAVLNK_FAULTS", "link_get_dir=delay:150", 1);
+    char current[LINK_PATH_SIZE];
+    uint64_t started = monotonic_ms();
+    EXPECT_EQ(link_get_dir(current), 0);
+    EXPECT_GE(monotonic_ms() - started, 150u);
+}
+
+}  // namespace

@@ -1,0 +1,56 @@
+// A link to a fresh emulated handheld for the link library's tests: the root
+// is made (with an optional info file), the port opened and the link
+// connected; everything is taken down and removed at the end.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "handheld_root.h"
+#include "tavlnk.h"
+
+class connected_handheld : public ::testing::Test {
+protected:
+    // The info file of the handheld; tests override it for other machines.
+    virtual std::string info_text() { return ""; }
+
+    void SetUp() override {
+        unsetenv("TAVLNK_FAULTS");
+        strcpy(link_psion_code_page, "IBM-1252");
+        root = make_temp_handheld(info_text());
+        ASSERT_FALSE(root.empty());
+        ASSERT_EQ(link_open_port(root.c_str(), 115200), 0);
+        ASSERT_EQ(link_start(), 0);
+        ASSERT_EQ(link_connect(), 0);
+    }
+    void TearDown() override {
+        link_disconnect();
+        link_close_port();
+        free(link_dir_list);
+        link_dir_list = nullptr;
+        link_dir_count = 0;
+        for (link_channel &channel : link_channels) {
+            channel.last_error = 0;
+        }
+        remove_tree(root);
+        unsetenv("TAVLNK_FAULTS");
+    }
+    // The handheld error on the file channel, cleared as the programs do.
+    int32_t file_error() {
+        int32_t error = link_channels[link_file_channel].last_error;
+        link_channels[link_file_channel].last_error = 0;
+        return error;
+    }
+    // The names of the last listing, joined by blanks.
+    std::string listed_names() {
+        std::string names;
+        for (int32_t index = 0; index < link_dir_count; index++) {
+            names += (index > 0 ? " " : "") + std::string(link_dir_list[index].name);
+        }
+        return names;
+    }
+    std::string root;
+};

@@ -1,0 +1,83 @@
+// The print job thread's parts in-process: timed reads of the print data that
+// never spin on a failing handle, and code-page conversion with room for text
+// that grows.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "code_page.h"
+#include "spooler.h"
+#include "threads.h"
+
+namespace {
+
+TEST(read_print_data, data_arrives_in_chunks_of_what_was_asked) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    device_handle handle = 0;
+    ASSERT_EQ(device_adopt(ends[0], &handle), 0);
+    ASSERT_EQ(device_set_read_timeout(handle, 100), 0);
+    ASSERT_EQ(write(ends[1], "0123456789", 10), 10);
+    char buffer[8];
+    uint32_t length = 4;
+    EXPECT_EQ(read_print_data(handle, buffer, &length), 0);
+    EXPECT_EQ(std::string(buffer, length), "0123");
+    length = 0;
+    EXPECT_EQ(read_print_data(handle, buffer, &length), ERROR_TIMEOUT);
+    device_close(handle);
+    close(ends[1]);
+}
+
+TEST(read_print_data, a_closed_handle_ends_the_read_without_spinning) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    device_handle handle = 0;
+    ASSERT_EQ(device_adopt(ends[0], &handle), 0);
+    ASSERT_EQ(device_close(handle), 0);
+    close(ends[1]);
+    job_timeout_ms = 15000;
+    char buffer[32];
+    uint32_t length = sizeof buffer;
+    uint64_t started = monotonic_ms();
+    EXPECT_EQ(read_print_data(handle, buffer, &length), ERROR_TIMEOUT);
+    // The failed read takes the time of one read attempt, not none.
+    EXPECT_GE(monotonic_ms() - started, 100u * static_cast<uint32_t>(link_read_timeout_unit) + 100u - 5u);
+}
+
+TEST(read_print_data, a_stream_at_its_end_waits_out_the_job_time_out) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    close(ends[1]);  // at its end at once: every read delivers nothing immediately
+    device_handle handle = 0;
+    ASSERT_EQ(device_adopt(ends[0], &handle), 0);
+    ASSERT_EQ(device_set_read_timeout(handle, 100), 0);
+    job_timeout_ms = 300;
+    char buffer[32];
+    uint32_t length = sizeof buffer;
+    uint64_t started = monotonic_ms();
+    EXPECT_EQ(read_print_data(handle, buffer, &length), ERROR_TIMEOUT);
+    EXPECT_GE(monotonic_ms() - started, 300u);
+    device_close(handle);
+    job_timeout_ms = 15000;
+}
+
+TEST(convert_code_page, a_chunk_that_grows_is_converted_whole) {
+    converter = open_code_page_converter("UTF-8", "IBM-850");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    std::string chunk(32, '\x82');
+    char output[132];
+    size_t length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    std::string expected;
+    for (int index = 0; index < 32; index++) {
+        expected += "\xC3\xA9";
+    }
+    EXPECT_EQ(std::string(output, length), expected);
+    close_converter();
+    EXPECT_EQ(converter, reinterpret_cast<iconv_t>(-1));
+    // Without a converter the chunk passes unchanged.
+    length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    EXPECT_EQ(std::string(output, length), chunk);
+}
+
+}  // namespace

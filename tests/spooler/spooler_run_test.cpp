@@ -1,0 +1,325 @@
+// tavspl as a user meets it: started against an emulated handheld under a
+// pseudo-terminal, jobs written into the print FIFO, the printer port file
+// checked, keys and signals sent, exit statuses read.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <sys/stat.h>
+
+#include "handheld_root.h"
+#include "spooler_session.h"
+
+namespace {
+
+// Owns one spooler run for a test.
+struct spooler_guard {
+    explicit spooler_guard(spooler_run *r) : run(r) {}
+    ~spooler_guard() { free_spooler_run(run); }
+    spooler_run *run;
+};
+
+std::string count_text(size_t length) {
+    std::string text;
+    for (size_t index = 0; index < length; index++) {
+        text += static_cast<char>('A' + index % 26);
+    }
+    return text;
+}
+
+TEST(spooler_run, banner_and_settings_lines_are_shown_and_alt_x_ends_with_status_0) {
+    spooler_guard guard(start_spooler({"-j:3", "-b:9600"}));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    std::string screen = screen_text(guard.run);
+    EXPECT_NE(screen.find("version 1.4\r\n"), std::string::npos);
+    EXPECT_NE(screen.find("PRN spooler interface started. Type \"Alt-X\" for exit.\r\n"
+                          "\r\nPrinter GENERAL, printer port LPT1, job timeout 3 sec.\r\n"
+                          "Serial port " + guard.run->root + ", baud 9600.\r\n\r\n"),
+              std::string::npos)
+        << screen;
+    EXPECT_NE(guard.run->session->output.find("\033]0;Tavrix (ready)\007"), std::string::npos);
+    send_keys(guard.run->session, "q");  // other keys are read and ignored
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+    screen = screen_text(guard.run);
+    EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n");
+}
+
+TEST(spooler_run, a_job_is_written_in_one_opening_and_the_next_job_after_it) {
+    spooler_guard guard(start_spooler({"-j:1", "-t:epson"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    std::string first = count_text(70);
+    ASSERT_TRUE(send_print_data(guard.run, first));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #1\r", JOB_WAIT_MS)) << screen_text(guard.run);
+    EXPECT_EQ(read_file(guard.run->work + "/LPT1"), first);
+    std::string second = "second job \x82\x85\r\n";
+    ASSERT_TRUE(send_print_data(guard.run, second));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #2\r", JOB_WAIT_MS));
+    EXPECT_EQ(read_file(guard.run->work + "/LPT1"), first + second);  // EPSON copies unchanged
+    std::string screen = screen_text(guard.run);
+    EXPECT_NE(screen.find("Start job #1\r"), std::string::npos);
+    EXPECT_NE(screen.find("Start job #2\r"), std::string::npos);
+    EXPECT_NE(guard.run->session->output.find("\033]0;Tavrix (printing...)\007"), std::string::npos);
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+}
+
+// GENERAL converts from the handheld's code page to the PC's; the printer
+// type name picks the copier by exact name.
+struct conversion_case {
+    const char *name;
+    std::vector<std::string> options;
+    std::vector<std::string> env;
+    std::string sent;
+    std::string printed;
+};
+
+void PrintTo(const conversion_case &test, std::ostream *out) { *out << test.name; }
+
+class spooler_conversion : public ::testing::TestWithParam<conversion_case> {};
+
+TEST_P(spooler_conversion, job_reaches_the_printer_as_expected) {
+    const conversion_case &test = GetParam();
+    std::vector<std::string> options = test.options;
+    options.push_back("-j:1");
+    spooler_guard guard(start_spooler(options, test.env));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    ASSERT_TRUE(send_print_data(guard.run, test.sent));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #1\r", JOB_WAIT_MS)) << screen_text(guard.run);
+    EXPECT_EQ(read_file(guard.run->work + "/LPT1"), test.printed);
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+}
+
+// 40 letters of code page 850 that each become two bytes of UTF-8: every chunk grows.
+const std::string accents_850 = std::string(20, '\x82') + std::string(20, '\x85');
+std::string accents_utf8() {
+    std::string text;
+    for (int index = 0; index < 20; index++) text += "\xC3\xA9";
+    for (int index = 0; index < 20; index++) text += "\xC3\xA0";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, spooler_conversion,
+    ::testing::Values(
+        conversion_case{"growing_text_is_converted_whole", {"-l:IBM-850"}, {}, accents_850, accents_utf8()},
+        conversion_case{"windows_code_page", {"-l:IBM-1252"}, {}, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+        conversion_case{"bytes_after_a_zero_byte_are_written_unconverted",
+                        {"-l:IBM-850"}, {}, std::string("\x82\0\x82z", 4), std::string("\xC3\xA9\0\x82z", 5)},
+        conversion_case{"equal_code_pages_copy_unchanged", {"-l:UTF-8"}, {}, "\xC3\xA9 \x82", "\xC3\xA9 \x82"},
+        conversion_case{"pcl_copies_unchanged", {"-l:IBM-850", "-t:pcl"}, {}, "\x82\x85", "\x82\x85"},
+        conversion_case{"environment_printer_type_is_not_upper_cased",
+                        {}, {"TAVPTYPE=epson", "TAVCP=IBM-850"}, "\x82", "\xC3\xA9"},
+        conversion_case{"unknown_printer_type_falls_back_to_general",
+                        {"-t:laser", "-l:IBM-850"}, {}, "\x85", "\xC3\xA0"},
+        conversion_case{"pc_code_page_named_by_a_locale_that_is_not_installed",
+                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"},
+        conversion_case{"unknown_code_page_passes_text_unchanged", {"-l:IBM-99999"}, {}, "\x82\x85", "\x82\x85"}),
+    [](const ::testing::TestParamInfo<conversion_case> &param) { return std::string(param.param.name); });
+
+TEST(spooler_run, an_unknown_code_page_is_a_warning_only) {
+    spooler_guard guard(start_spooler({"-l:NO-SUCH-PAGE"}));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    std::string screen = screen_text(guard.run);
+    EXPECT_NE(screen.find("\r\nProgram error \"Not DOS disk\".\r\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\aWarning !!!. No national language translation.\r\n"), std::string::npos);
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+}
+
+// Option and environment values as the banner shows them.
+struct setting_case {
+    std::vector<std::string> options;
+    std::vector<std::string> env;
+    std::string shown;
+};
+
+void PrintTo(const setting_case &test, std::ostream *out) { *out << test.shown; }
+
+class spooler_settings : public ::testing::TestWithParam<setting_case> {};
+
+TEST_P(spooler_settings, banner_shows_the_setting) {
+    const setting_case &test = GetParam();
+    spooler_guard guard(start_spooler(test.options, test.env));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    EXPECT_NE(screen_text(guard.run).find(test.shown), std::string::npos) << screen_text(guard.run);
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, spooler_settings,
+    ::testing::Values(
+        setting_case{{"-j:0"}, {}, "job timeout 15 sec."},
+        setting_case{{"-J:1"}, {}, "job timeout 1 sec."},
+        setting_case{{}, {"TAVJOBTIMEOUT=0"}, "job timeout 15 sec."},
+        setting_case{{}, {"TAVJOBTIMEOUT=7"}, "job timeout 7 sec."},
+        setting_case{{"-j:5000000"}, {}, "job timeout 4294967 sec."},
+        setting_case{{"-j:99999999999999999999"}, {}, "job timeout 4294967 sec."},
+        setting_case{{"-j:-5"}, {}, "job timeout 15 sec."},
+        setting_case{{"-p:2"}, {}, "printer port LPT2,"},
+        setting_case{{"/T:Epson"}, {}, "Printer EPSON,"},
+        setting_case{{}, {"TAVPTYPE=epson"}, "Printer epson,"},
+        setting_case{{"-x", "word", "-s:4800"}, {}, ", baud 4800."},
+        setting_case{{"-b:2400"}, {"TAVBAUD=1200"}, ", baud 2400."},
+        setting_case{{}, {"TAVBAUD=1200"}, ", baud 1200."}));
+
+TEST(spooler_run, port_number_option_names_a_port_directory) {
+    spooler_run *run = new spooler_run{};
+    run->work = make_temp_dir("spooler");
+    run->root = run->work + "/COM3";
+    ASSERT_TRUE(write_file(run->work + "/LPT1", ""));
+    ASSERT_EQ(mkdir(run->root.c_str(), 0755), 0);
+    run->session = start_pty_session(TAVSPL_PATH, {"-c:3", "-j:1"}, {"TAVCOM=", "LC_ALL=C.UTF-8", "TAVLNK_FAULTS="},
+                                     run->work);
+    spooler_guard guard(run);
+    ASSERT_TRUE(wait_for_banner(run)) << screen_text(run);
+    EXPECT_NE(screen_text(run).find("Serial port COM3, baud 115200.\r\n"), std::string::npos);
+    ASSERT_TRUE(send_print_data(run, "via COM3"));
+    ASSERT_TRUE(wait_for_output(run->session, "End of job #1\r", JOB_WAIT_MS));
+    EXPECT_EQ(read_file(run->work + "/LPT1"), "via COM3");
+    EXPECT_EQ(end_with_alt_x(run), 0);
+}
+
+TEST(spooler_run, help_prints_the_usage_text_to_standard_output) {
+    program_result result = run_program(TAVSPL_PATH, {"/?"});
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(result.out.find("Version 1.4\nUsage: tavspool [-h|?] [-t:xxx] [-c:N] [-b:N|s:N] [-p:N] [-l:nnn]\n"), 0u);
+    EXPECT_NE(result.out.find("\n\n  There are 5 environment variables :\n"), std::string::npos);
+    const std::string last_line = "\n        TAVCP=IBM-xxx - Psion's codepage name.\n";
+    ASSERT_GT(result.out.size(), last_line.size());
+    EXPECT_EQ(result.out.substr(result.out.size() - last_line.size()), last_line);
+    EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 17);
+    program_result upper = run_program(TAVSPL_PATH, {"-H"});
+    EXPECT_EQ(upper.out, result.out);
+}
+
+// Failures at start-up and in jobs: the message shown and the exit status.
+struct failure_case {
+    const char *name;
+    std::vector<std::string> options;
+    std::vector<std::string> env;
+    bool send_job;
+    std::string shown;
+    int status;
+};
+
+void PrintTo(const failure_case &test, std::ostream *out) { *out << test.name; }
+
+class spooler_failure : public ::testing::TestWithParam<failure_case> {};
+
+TEST_P(spooler_failure, shows_the_error_and_ends_with_its_code) {
+    const failure_case &test = GetParam();
+    spooler_guard guard(start_spooler(test.options, test.env, true));
+    ASSERT_NE(guard.run->session, nullptr);
+    if (test.send_job) {
+        ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+        ASSERT_TRUE(send_print_data(guard.run, "job"));
+    }
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS)) << screen_text(guard.run);
+    EXPECT_NE(screen_text(guard.run).find(test.shown), std::string::npos) << screen_text(guard.run);
+    EXPECT_EQ(exit_code(guard.run->session), test.status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cases, spooler_failure,
+    ::testing::Values(
+        failure_case{"port_that_is_no_directory", {}, {"TAVCOM=/nonexistent/port"}, false,
+                     "\r\nProgram error \"Open failed\".\r\nSYS0110", 110},
+        failure_case{"missing_printer_port", {"-p:9", "-j:1"}, {}, true,
+                     "Start job #1\r", 110},
+        failure_case{"wrong_library_version", {}, {"TAVLNK_FAULTS=version=1.50"}, false,
+                     "\r\nSorry. Wrong TavLnk version. Should be :\r\n TavLnk link library 1.51.\r\n"
+                     "But found version : 1.50\r\n", 255},
+        failure_case{"code_without_text", {}, {"TAVLNK_FAULTS=link_start_print_server=7"}, false,
+                     "\r\nProgram error \"7\".\r\n\r\n", 7},
+        failure_case{"code_with_zero_low_byte_never_ends_as_success", {},
+                     {"TAVLNK_FAULTS=link_start_print_server=512"}, false, "Program error \"512\".", 255}),
+    [](const ::testing::TestParamInfo<failure_case> &param) { return std::string(param.param.name); });
+
+TEST(spooler_run, a_printer_port_that_cannot_be_written_stops_the_spooler) {
+    spooler_guard guard(start_spooler({"-j:1"}, {}, false));
+    ASSERT_EQ(mkdir((guard.run->work + "/LPT1").c_str(), 0755), 0);  // a directory cannot be written
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    ASSERT_TRUE(send_print_data(guard.run, "job"));
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    std::string screen = screen_text(guard.run);
+    EXPECT_NE(screen.find("Start job #1\r"), std::string::npos);
+    EXPECT_NE(screen.find("End of job #1\r"), std::string::npos);
+    EXPECT_NE(screen.find("\r\nProgram error \"Access denied\".\r\nSYS0005"), std::string::npos) << screen;
+    EXPECT_EQ(exit_code(guard.run->session), 5);
+}
+
+TEST(spooler_run, a_missing_port_shows_open_failed_after_the_job_lines) {
+    spooler_guard guard(start_spooler({"-p:9", "-j:1"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    ASSERT_TRUE(send_print_data(guard.run, "job"));
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    std::string screen = screen_text(guard.run);
+    size_t start = screen.find("Start job #1\r");
+    size_t end = screen.find("End of job #1\r");
+    size_t error = screen.find("Program error \"Open failed\".");
+    ASSERT_NE(error, std::string::npos) << screen;
+    EXPECT_LT(start, end);
+    EXPECT_LT(end, error);
+    EXPECT_FALSE(file_exists(guard.run->work + "/LPT9"));  // never created
+}
+
+TEST(spooler_run, a_print_fifo_that_is_a_plain_file_is_refused) {
+    spooler_run *run = new spooler_run{};
+    run->root = make_temp_handheld();
+    run->work = make_temp_dir("spooler");
+    ASSERT_TRUE(write_file(run->root + "/print", "not a fifo"));
+    run->session = start_pty_session(TAVSPL_PATH, {}, {"TAVCOM=" + run->root, "TAVLNK_FAULTS="}, run->work);
+    spooler_guard guard(run);
+    ASSERT_TRUE(wait_for_exit(run->session, EXIT_WAIT_MS));
+    EXPECT_NE(screen_text(run).find("Program error \"Open failed\"."), std::string::npos);
+    EXPECT_EQ(exit_code(run->session), 110);
+}
+
+TEST(spooler_run, a_start_up_warning_from_the_print_server_lets_it_run) {
+    spooler_guard guard(start_spooler({"-j:1"}, {"TAVLNK_FAULTS=link_start_print_server=26"}));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    EXPECT_NE(screen_text(guard.run).find("Program error \"Not DOS disk\".\r\nSYS0026"), std::string::npos);
+    ASSERT_TRUE(send_print_data(guard.run, "plain"));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #1\r", JOB_WAIT_MS));
+    EXPECT_EQ(read_file(guard.run->work + "/LPT1"), "plain");
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+}
+
+TEST(spooler_run, alt_x_ends_the_spooler_while_a_job_prints) {
+    spooler_guard guard(start_spooler({"-j:600"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    ASSERT_TRUE(send_print_data(guard.run, "half a job"));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "Start job #1\r", JOB_WAIT_MS));
+    EXPECT_EQ(end_with_alt_x(guard.run), 0);
+    EXPECT_EQ(read_file(guard.run->work + "/LPT1"), "half a job");
+}
+
+class spooler_signal : public ::testing::TestWithParam<int> {};
+
+TEST_P(spooler_signal, runs_the_stop_and_ends_by_the_signal) {
+    spooler_guard guard(start_spooler({"-j:600"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    ASSERT_TRUE(send_print_data(guard.run, "job"));
+    ASSERT_TRUE(wait_for_output(guard.run->session, "Start job #1\r", JOB_WAIT_MS));
+    send_signal(guard.run->session, GetParam());
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    EXPECT_EQ(exit_code(guard.run->session), 128 + GetParam());
+    std::string screen = screen_text(guard.run);
+    size_t message = screen.find("\r\nProcess Terminate.\r\n");
+    EXPECT_NE(message, std::string::npos) << screen;
+    EXPECT_EQ(screen.find("Process Terminate.", message + 5), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, spooler_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+TEST(spooler_run, ctrl_c_at_the_terminal_stops_the_spooler_as_a_break) {
+    spooler_guard guard(start_spooler({"-j:1"}));
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    send_keys(guard.run->session, "\003");
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    EXPECT_EQ(exit_code(guard.run->session), 128 + SIGINT);
+    EXPECT_NE(screen_text(guard.run).find("\r\nProcess Terminate.\r\n"), std::string::npos);
+}
+
+}  // namespace

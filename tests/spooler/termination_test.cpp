@@ -1,0 +1,99 @@
+// The window title and the termination handler shared by the link tools,
+// run under a pseudo-terminal: titles set and cut, a user's own title left
+// alone, and the one-shot shutdown on signals but not on a normal end.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <string>
+#include <unistd.h>
+
+#include "console_io.h"
+#include "pty_session.h"
+#include "termination.h"
+#include "window_list.h"
+#include "window_title.h"
+
+namespace {
+
+int set_titles() {
+    set_window_title("Tavrix (ready)");
+    set_window_title(std::string(70, 'x').c_str());
+    // Someone else gives the entry a title: later changes leave it alone.
+    switch_entry entry{};
+    snprintf(entry.title, sizeof entry.title, "%s", "My own title");
+    change_switch_entry(&entry);
+    int result = set_window_title("Tavrix (printing...)");
+    console_printf("\r\nresult %d|", result);
+    return 0;
+}
+
+TEST(window_title, titles_are_set_cut_and_a_foreign_title_is_kept) {
+    pty_session *session = start_pty_routine(set_titles);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "|", 10000));
+    EXPECT_NE(session->output.find("\033]0;Tavrix (ready)\007"), std::string::npos);
+    EXPECT_NE(session->output.find("\033]0;" + std::string(63, 'x') + "\007"), std::string::npos);
+    EXPECT_EQ(session->output.find("Tavrix (printing...)"), std::string::npos);
+    EXPECT_NE(session->output.find("result 1|"), std::string::npos);
+    free_pty_session(session);
+}
+
+int shutdowns = 0;
+
+void count_shutdown() {
+    if (shutdowns++ == 0) {
+        console_puts("shutdown ran\r\n");
+    }
+}
+
+int wait_for_signal() {
+    install_termination_handler(count_shutdown);
+    // A Ctrl-C style interrupt report leaves the handler without action.
+    exception_report interrupt{XCPT_SIGNAL, 1, {XCPT_SIGNAL_INTR, 0, 0, 0}};
+    handle_termination_exception(&interrupt, nullptr, nullptr, nullptr);
+    console_puts("ready\r\n");
+    for (int second = 0; second < 20; second++) {
+        sleep(1);
+    }
+    return 3;
+}
+
+class termination_signal : public ::testing::TestWithParam<int> {};
+
+TEST_P(termination_signal, runs_the_shutdown_once_and_ends_by_the_signal) {
+    pty_session *session = start_pty_routine(wait_for_signal);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "ready\r\n", 10000));
+    send_signal(session, GetParam());
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(exit_code(session), 128 + GetParam());
+    const std::string &output = session->output;
+    size_t shutdown = output.find("shutdown ran\r\n");
+    size_t terminate = output.find("\r\nProcess Terminate.\r\n");
+    ASSERT_NE(shutdown, std::string::npos) << output;
+    ASSERT_NE(terminate, std::string::npos) << output;
+    EXPECT_LT(shutdown, terminate);  // the signal's shutdown first, the termination message after
+    EXPECT_EQ(output.find("shutdown ran", shutdown + 1), std::string::npos);
+    EXPECT_EQ(output.find("Process Terminate.", terminate + 5), std::string::npos);
+    free_pty_session(session);
+}
+
+INSTANTIATE_TEST_SUITE_P(signals, termination_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+int end_normally() {
+    install_termination_handler(count_shutdown);
+    console_puts("ending\r\n");
+    return 7;
+}
+
+TEST(termination, a_normal_end_runs_no_shutdown_and_prints_nothing) {
+    pty_session *session = start_pty_routine(end_normally);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(exit_code(session), 7);
+    EXPECT_EQ(session->output.find("shutdown"), std::string::npos);
+    EXPECT_EQ(session->output.find("Terminate"), std::string::npos);
+    free_pty_session(session);
+}
+
+}  // namespace
