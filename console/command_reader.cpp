@@ -45,16 +45,28 @@ int read_input_byte(void *) {
 }
 
 // Reads one line of at most limit characters into line through next_byte; a
-// longer line is read to its end and left empty. Returns false at the end of
-// the input.
+// longer line is read to its end and left empty. A line may end with a
+// carriage return and a line feed (files written on DOS-like systems): the
+// carriage return belongs to the line end, so "!" never passes it on and it
+// does not count against the limit. Returns false at the end of the input.
 bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
     int c = next_byte(source);
     if (c == EOF)
         return false;
     int length = 0;
     bool dropped = false;
+    bool carriage_return = false;  // one held back until we know what follows
     while (c != EOF && c != '\n') {
-        if (length < limit)
+        if (carriage_return) {
+            carriage_return = false;
+            if (length < limit)
+                line[length++] = '\r';
+            else
+                dropped = true;
+        }
+        if (c == '\r')
+            carriage_return = true;
+        else if (length < limit)
             line[length++] = static_cast<char>(c);
         else
             dropped = true;
@@ -95,9 +107,6 @@ void read_from_standard_input(const char *prompt) {
         console_puts(prompt);
         if (!read_text_line(read_input_byte, nullptr, KEYBOARD_LINE_LENGTH))
             strcpy(line, "bye");
-        size_t length = strlen(line);
-        if (length > 0 && line[length - 1] == '\r')
-            line[length - 1] = '\0';
         console_puts(line);
         console_puts("\n\r");
     } while (line[0] == '\0');

@@ -101,6 +101,21 @@ TEST_F(CommandSource, BangRunsTheTextAfterItAsTyped) {
     EXPECT_EQ(read_file(marker), "x");
 }
 
+TEST_F(CommandSource, LinesEndedWithCarriageReturnAndLineFeedLoseBoth) {
+    // Command files written on DOS-like systems: "!" must not get the carriage return.
+    std::string marker = root + "/marker";
+    std::string full = "echo " + std::string(248, 'f');  // 253 characters before the line end
+    write_file(root + "/dos", "!touch '" + marker + "'\r\n" + full + "\r\necho cr\ralone\r\n");
+    program_result result = run({"@" + root + "/dos"});
+    EXPECT_TRUE(file_exists(marker));
+    EXPECT_FALSE(file_exists(marker + "\r"));
+    EXPECT_NE(result.out.find(std::string(248, 'f') + "\n\r"), std::string::npos);
+    EXPECT_EQ(result.out.find("longer than"), std::string::npos);
+    EXPECT_NE(result.out.find("cralone\n\r"), std::string::npos);  // a carriage return inside a line separates words
+    result = session("!touch '" + marker + "2'\r\n");
+    EXPECT_TRUE(file_exists(marker + "2"));
+}
+
 TEST_F(CommandSource, BangOnTheCommandLineJoinsItsWordsUnconverted) {
     std::string marker = root + "/MixedCase";
     program_result result = run({"!touch", marker});
