@@ -3,6 +3,7 @@
 // next line of standard input); then the word scan. Lines are at most 253
 // characters from a file and 254 from the keyboard; a longer line from a file
 // or a pipe is ignored whole, its tail never run as a command of its own.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -90,6 +91,10 @@ bool read_file_line() {
 bool read_from_command_file() {
     if (command_file == nullptr) {
         command_file = fopen(command_file_name, "r");
+        // A directory opens for reading here but holds no lines.
+        struct stat status;
+        if (command_file != nullptr && fstat(fileno(command_file), &status) == 0 && S_ISDIR(status.st_mode))
+            close_command_file();
         if (command_file == nullptr)
             show_program_error(LINK_ERROR_FILE_NOT_FOUND, command_file_name);
     }

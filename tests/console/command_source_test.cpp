@@ -48,6 +48,11 @@ TEST_F(CommandSource, AMissingCommandFileShowsFileNotFoundAndInputGoesOn) {
     EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
     EXPECT_NE(result.err.find("File not found " + missing + "\n"), std::string::npos);
     EXPECT_NE(result.out.find("still here"), std::string::npos);
+    // A directory is no command file either.
+    result = session("@" + root + "\necho still here\n");
+    EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
+    EXPECT_NE(result.err.find("File not found " + root + "\n"), std::string::npos);
+    EXPECT_NE(result.out.find("still here"), std::string::npos);
 }
 
 TEST_F(CommandSource, AnAtCommandInsideACommandFileIsNotFollowed) {
