@@ -98,6 +98,22 @@ TEST_F(DirectoryCommands, APathTooLongForItsBufferIsRefusedNeverCut) {
     EXPECT_FALSE(file_exists(created_below));
 }
 
+TEST_F(DirectoryCommands, APathThatGrowsPastItsBufferInTheHandheldsCodePageIsRefused) {
+    // Latin-1 on the PC, UTF-8 on the handheld: each accented letter takes two bytes there.
+    std::string folder(100, 'a');
+    std::string cut_name;
+    for (int i = 0; i < 77; ++i)
+        cut_name += "\xC3\xA9";  // what is left of the name once cut to 259 bytes
+    write_file(drive_path(folder + "/" + cut_name), "keep");
+    std::string typed = "del " + folder + "\\" + std::string(80, '\xE9') + "\n";
+    program_result result = session(typed, {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_TRUE(file_exists(drive_path(folder + "/" + cut_name)));  // no other file was deleted
+    result = session("cd " + folder + "\ncd " + std::string(80, '\xE9') + "\npwd\n",
+                     {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
+    EXPECT_NE(result.out.find("Psion dir: \"C:\\" + folder + "\\\"\r\n"), std::string::npos);
+}
+
 TEST_F(DirectoryCommands, DevsListsEveryDriveThatAnswers) {
     write_file(root + "/E/.keep", "");
     program_result result = session("devs\n");
