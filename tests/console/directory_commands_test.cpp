@@ -52,6 +52,11 @@ TEST_F(SiboDirectoryCommands, PcPathsKeepTheirCaseOnTheSiboFamily) {
     EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
     free(real);
     remove_tree(pc_dir);
+    // Nor do the text of "!" and the name of a command file.
+    write_file(root + "/Cmds.Txt", "echo from file\n");
+    result = session("!touch '" + root + "/Made.Here'\n@" + root + "/Cmds.Txt\n");
+    EXPECT_TRUE(file_exists(root + "/Made.Here"));
+    EXPECT_NE(result.out.find("fromfile\n\r"), std::string::npos);
 }
 
 TEST_F(DirectoryCommands, LcdChangesThePcDirectoryOrKeepsIt) {
