@@ -38,9 +38,9 @@ std::string prose(size_t length, unsigned &seed) {
 // A Word document of at least megabytes of text, in paragraphs of about 700
 // characters, each cut into four runs (bold, plain, italic, plain).
 kit::bytes document(size_t megabytes) {
-    kit::word_spec spec;
-    spec.texts.clear();
-    spec.layout = kit::layout_spec{};
+    kit::word_plan plan;
+    plan.texts.clear();
+    plan.layout = kit::layout_plan{};
     kit::codes bold, italic;
     bold.bold();
     italic.italic().font_size(11);
@@ -49,13 +49,13 @@ kit::bytes document(size_t megabytes) {
     while (text < megabytes << 20) {
         std::string p = prose(700, seed);
         uint32_t n = static_cast<uint32_t>(p.size());
-        kit::paragraph_element_spec element{n + 1, 0, {}, 0, {}, std::nullopt};
+        kit::paragraph_element_plan element{n + 1, 0, {}, 0, {}, std::nullopt};
         element.runs = {{20, bold, 0}, {n / 2 - 20, {}, 0}, {30, italic, 0}, {n - n / 2 - 29, {}, 0}};
-        spec.layout->paragraphs.push_back(std::move(element));
-        spec.texts.push_back(std::move(p));
+        plan.layout->paragraphs.push_back(std::move(element));
+        plan.texts.push_back(std::move(p));
         text += n + 1;
     }
-    return kit::word_file(spec);
+    return kit::word_file(plan);
 }
 
 struct measurement {

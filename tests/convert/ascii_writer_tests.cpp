@@ -50,18 +50,18 @@ TEST(AsciiWriter, HeaderAndFooterLinesFrameTheBody) {
         {false, 1, 1, false, "Top\nline 2\n\nBody\n\n"},
     };
     for (const frame_case &c : cases) {
-        kit::page_layout_spec page;
+        kit::page_layout_plan page;
         page.header = kit::header_with({"Top", "line 2"}, c.header_first_page);
         if (c.footer_text) page.footer = kit::header_with({"End"}, c.footer_first_page);
         kit::bytes file;
         if (c.word) {
-            kit::word_spec spec = kit::word_with({"Body"});
-            spec.page = page;
-            file = kit::word_file(spec);
+            kit::word_plan plan = kit::word_with({"Body"});
+            plan.page = page;
+            file = kit::word_file(plan);
         } else {
-            kit::texted_file_spec spec = kit::texted_with({"Body"});
-            spec.page = page;
-            file = kit::texted_file(spec);
+            kit::texted_file_plan plan = kit::texted_with({"Body"});
+            plan.page = page;
+            file = kit::texted_file(plan);
         }
         program_result r = convert(file);
         EXPECT_EQ(r.status, 0);
@@ -70,12 +70,12 @@ TEST(AsciiWriter, HeaderAndFooterLinesFrameTheBody) {
 }
 
 TEST(AsciiWriter, BulletedParagraphsStartWithTheirBullet) {
-    kit::word_spec spec = kit::word_with({"apples", "pears", "plums"});
-    spec.layout->paragraphs[0].paragraph.bullet(kit::bullet_bytes(
+    kit::word_plan plan = kit::word_with({"apples", "pears", "plums"});
+    plan.layout->paragraphs[0].paragraph.bullet(kit::bullet_bytes(
         10, 149, true, kit::color_bytes(0, 0, 0), kit::font_bytes("Symbol", 1)));
-    spec.layout->paragraphs[1].paragraph.bullet(kit::bullet_bytes(
+    plan.layout->paragraphs[1].paragraph.bullet(kit::bullet_bytes(
         10, 'o', true, kit::color_bytes(0, 0, 0), kit::font_bytes("Symbol", 1)));
-    program_result r = convert(kit::word_file(spec));
+    program_result r = convert(kit::word_file(plan));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "\n\n* apples\n\no pears\n\nplums\n\n\n\n");
 }

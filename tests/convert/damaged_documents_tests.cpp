@@ -35,10 +35,10 @@ std::vector<std::string> warnings_of(const std::string &err) {
 }  // namespace
 
 TEST(DamagedDocuments, ALayoutCodesListThatLosesTrackFailsTheWholeFile) {
-    kit::word_spec spec = kit::word_with({"Hello"});
+    kit::word_plan plan = kit::word_with({"Hello"});
     // An indent needs four bytes, but the list says it holds three.
-    spec.layout->paragraphs[0].paragraph.element(0x02, {0, 0, 0, 0}).state_count(3);
-    kit::bytes file = kit::word_file(spec);
+    plan.layout->paragraphs[0].paragraph.element(0x02, {0, 0, 0, 0}).state_count(3);
+    kit::bytes file = kit::word_file(plan);
     program_result r = tavdoc(file, {"-T", "ASCII"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
@@ -53,17 +53,17 @@ TEST(DamagedDocuments, ALayoutCodesListThatLosesTrackFailsTheWholeFile) {
 TEST(DamagedDocuments, HugeCountsInASmallFileAreCheap) {
     // A paragraph announcing two billion runs, with E of two billion too: the
     // reader meets the end of the file at once.
-    kit::word_spec spec = kit::word_with({"Hi"});
-    spec.layout->paragraphs[0].announced_runs = 0x7FFFFFFF;
-    spec.layout->element_count = 0x7FFFFFFF;
-    kit::bytes file = kit::word_file(spec);
+    kit::word_plan plan = kit::word_with({"Hi"});
+    plan.layout->paragraphs[0].announced_runs = 0x7FFFFFFF;
+    plan.layout->element_count = 0x7FFFFFFF;
+    kit::bytes file = kit::word_file(plan);
     program_result r = tavdoc(file, {"-T", "ASCII"});
     EXPECT_EQ(r.status, 1);
     EXPECT_LT(lines_of(r.err).size(), file.size() / 4);
     EXPECT_EQ(lines_of(r.err).back(), "Parse error");
 
     // Runs announced without elements: one warning, and the text is written.
-    kit::word_spec few = kit::word_with({"Hi"});
+    kit::word_plan few = kit::word_with({"Hi"});
     few.layout->paragraphs[0].announced_runs = 0x7FFFFFFF;
     r = tavdoc(kit::word_file(few), {"-T", "ASCII"});
     EXPECT_EQ(r.status, 0);
@@ -72,7 +72,7 @@ TEST(DamagedDocuments, HugeCountsInASmallFileAreCheap) {
     EXPECT_EQ(r.out, "\n\nHi\n\n\n\n");
 
     // Two billion paragraph elements.
-    kit::word_spec many = kit::word_with({"Hi"});
+    kit::word_plan many = kit::word_with({"Hi"});
     many.layout->paragraph_count = 0x7FFFFFFF;
     r = tavdoc(kit::word_file(many), {"-T", "ASCII"});
     EXPECT_EQ(r.status, 1);

@@ -13,9 +13,9 @@ struct piece {
 
 // A paragraph element in the given style whose runs are the pieces; the last
 // run also covers the paragraph's end.
-paragraph_element_spec styled_paragraph(const std::vector<piece> &pieces, uint8_t style,
+paragraph_element_plan styled_paragraph(const std::vector<piece> &pieces, uint8_t style,
                                         codes paragraph = {}) {
-    paragraph_element_spec element{1, 0, std::move(paragraph), style, {}, std::nullopt};
+    paragraph_element_plan element{1, 0, std::move(paragraph), style, {}, std::nullopt};
     for (const piece &p : pieces) {
         element.length += static_cast<uint32_t>(p.text.size());
         element.runs.push_back({static_cast<uint32_t>(p.text.size()), p.character, 0});
@@ -56,9 +56,9 @@ bytes sample_letter() {
         {{{"Margaret Tavistock", italic}}, {0, {}}},
     };
 
-    word_spec letter;
+    word_plan letter;
     letter.texts.clear();
-    letter.layout = layout_spec{};
+    letter.layout = layout_plan{};
     for (const auto &[pieces, style] : body) {
         std::string text;
         for (const piece &p : pieces) text += p.text;
@@ -66,10 +66,10 @@ bytes sample_letter() {
         letter.layout->paragraphs.push_back(styled_paragraph(pieces, style.first, style.second));
     }
 
-    style_spec heading_style{"Heading 1", style_built_in, 1, {}, {}};
+    style_plan heading_style{"Heading 1", style_built_in, 1, {}, {}};
     heading_style.character.bold().font_size(14);
     heading_style.paragraph.top_space(6).bottom_space(3);
-    style_spec item_style{"Bulleted item", style_removable, 0, {}, {}};
+    style_plan item_style{"Bulleted item", style_removable, 0, {}, {}};
     item_style.paragraph.indent_left(0.6).bullet(
         bullet_bytes(10, 0x95, true, color_bytes(0, 0, 0), font_bytes("Symbol", 1)));
     letter.styles = styles_with({heading_style, item_style});

@@ -120,28 +120,28 @@ bytes text_section(const std::vector<std::string> &texts) {
     return w.data;
 }
 
-bytes layout_section(const layout_spec &spec) {
+bytes layout_section(const layout_plan &plan) {
     writer w;
-    w.u16(spec.section_type).u8(static_cast<uint32_t>(spec.types.size()));
-    for (const paragraph_type_spec &type : spec.types) {
+    w.u16(plan.section_type).u8(static_cast<uint32_t>(plan.types.size()));
+    for (const paragraph_type_plan &type : plan.types) {
         w.u32(type.id).raw(type.paragraph.list());
-        if (spec.style_bytes) w.u8(type.style);
+        if (plan.style_bytes) w.u8(type.style);
         w.raw(type.character.list());
     }
-    w.i32(spec.paragraph_count.value_or(static_cast<int32_t>(spec.paragraphs.size())));
+    w.i32(plan.paragraph_count.value_or(static_cast<int32_t>(plan.paragraphs.size())));
     size_t runs = 0;
-    for (const paragraph_element_spec &p : spec.paragraphs) {
+    for (const paragraph_element_plan &p : plan.paragraphs) {
         w.u32(p.length).u8(p.type);
         if (p.type == 0) {
             w.raw(p.paragraph.list());
-            if (spec.style_bytes) w.u8(p.style);
+            if (plan.style_bytes) w.u8(p.style);
             w.i32(p.announced_runs.value_or(static_cast<int32_t>(p.runs.size())));
         }
         runs += p.runs.size();
     }
-    w.i32(spec.element_count.value_or(static_cast<int32_t>(runs)));
-    for (const paragraph_element_spec &p : spec.paragraphs) {
-        for (const run_spec &run : p.runs) {
+    w.i32(plan.element_count.value_or(static_cast<int32_t>(runs)));
+    for (const paragraph_element_plan &p : plan.paragraphs) {
+        for (const run_plan &run : p.runs) {
             w.u8(run.type).u32(run.length).raw(run.character.list());
             if (run.type == 1) w.raw(bytes(16, 0));
         }
@@ -149,43 +149,43 @@ bytes layout_section(const layout_spec &spec) {
     return w.data;
 }
 
-layout_spec plain_layout(const std::vector<std::string> &texts, bool styled) {
-    layout_spec spec;
-    spec.section_type = styled ? 1 : 0;
-    spec.style_bytes = styled;
+layout_plan plain_layout(const std::vector<std::string> &texts, bool styled) {
+    layout_plan plan;
+    plan.section_type = styled ? 1 : 0;
+    plan.style_bytes = styled;
     for (const std::string &t : texts) {
         uint32_t length = static_cast<uint32_t>(t.size()) + 1;
-        spec.paragraphs.push_back({length, 0, {}, 0, {{length, {}, 0}}, std::nullopt});
+        plan.paragraphs.push_back({length, 0, {}, 0, {{length, {}, 0}}, std::nullopt});
     }
-    return spec;
+    return plan;
 }
 
-bytes word_styles_section(const styles_spec &spec) {
+bytes word_styles_section(const styles_plan &plan) {
     writer w;
-    w.raw(spec.normal_paragraph.list()).raw(spec.normal_character.list()).u32(spec.normal_hotkey);
-    w.u8(static_cast<uint32_t>(spec.hotkeys.size()));
-    for (uint32_t hotkey : spec.hotkeys) w.u32(hotkey);
-    w.u8(static_cast<uint32_t>(spec.styles.size()));
-    for (const style_spec &style : spec.styles) {
+    w.raw(plan.normal_paragraph.list()).raw(plan.normal_character.list()).u32(plan.normal_hotkey);
+    w.u8(static_cast<uint32_t>(plan.hotkeys.size()));
+    for (uint32_t hotkey : plan.hotkeys) w.u32(hotkey);
+    w.u8(static_cast<uint32_t>(plan.styles.size()));
+    for (const style_plan &style : plan.styles) {
         w.string(style.name).u32(style.id).i32(style.outline_level);
         w.raw(style.character.list()).raw(style.paragraph.list());
     }
-    size_t entries = std::max(spec.hotkeys.size(), spec.styles.size());
-    w.raw(spec.trailing.value_or(bytes(entries, 0xFF)));
+    size_t entries = std::max(plan.hotkeys.size(), plan.styles.size());
+    w.raw(plan.trailing.value_or(bytes(entries, 0xFF)));
     return w.data;
 }
 
-styles_spec styles_with(std::vector<style_spec> styles) {
-    styles_spec spec;
-    for (size_t i = 0; i < styles.size(); i++) spec.hotkeys.push_back('A' + static_cast<uint32_t>(i));
-    spec.styles = std::move(styles);
-    return spec;
+styles_plan styles_with(std::vector<style_plan> styles) {
+    styles_plan plan;
+    for (size_t i = 0; i < styles.size(); i++) plan.hotkeys.push_back('A' + static_cast<uint32_t>(i));
+    plan.styles = std::move(styles);
+    return plan;
 }
 
-bytes word_status_section(const status_spec &spec) {
+bytes word_status_section(const status_plan &plan) {
     writer w;
-    w.u8(spec.initial).u8(spec.first_flags).u8(spec.second_flags).u8(spec.top_toolbar);
-    w.u8(spec.side_toolbar).u8(spec.operational_flags).u32(spec.cursor).u32(spec.display_size);
+    w.u8(plan.initial).u8(plan.first_flags).u8(plan.second_flags).u8(plan.top_toolbar);
+    w.u8(plan.side_toolbar).u8(plan.operational_flags).u32(plan.cursor).u32(plan.display_size);
     return w.data;
 }
 
@@ -199,29 +199,29 @@ void deferred_sections::write(writer &w) const {
     for (const auto &[label, section] : sections) w.label(label).raw(section);
 }
 
-void write_texted_section(writer &w, const texted_spec &spec, deferred_sections &deferred) {
-    w.u32(spec.body_id);
-    for (const auto &[id, offset] : spec.entries) w.u32(id).u32(offset);
-    if (spec.layout) w.u32(texted_layout).offset_of(deferred.add(layout_section(*spec.layout)));
-    w.u32(texted_end).raw(text_section(spec.texts));
+void write_texted_section(writer &w, const texted_plan &plan, deferred_sections &deferred) {
+    w.u32(plan.body_id);
+    for (const auto &[id, offset] : plan.entries) w.u32(id).u32(offset);
+    if (plan.layout) w.u32(texted_layout).offset_of(deferred.add(layout_section(*plan.layout)));
+    w.u32(texted_end).raw(text_section(plan.texts));
 }
 
-page_header_spec header_with(const std::vector<std::string> &texts, uint8_t on_first_page) {
-    page_header_spec spec;
-    spec.has_content = 1;
-    spec.on_first_page = on_first_page;
-    spec.text.texts = texts;
-    spec.text.layout = plain_layout(texts, false);
-    return spec;
+page_header_plan header_with(const std::vector<std::string> &texts, uint8_t on_first_page) {
+    page_header_plan plan;
+    plan.has_content = 1;
+    plan.on_first_page = on_first_page;
+    plan.text.texts = texts;
+    plan.text.layout = plain_layout(texts, false);
+    return plan;
 }
 
 namespace {
 
-void write_page_header(writer &w, const page_header_spec &spec, deferred_sections &deferred) {
-    w.u8(spec.has_content).u8(spec.on_first_page).raw(spec.zero_bytes);
-    if (spec.has_content) {
-        w.raw(spec.paragraph.list()).raw(spec.character.list());
-        write_texted_section(w, spec.text, deferred);
+void write_page_header(writer &w, const page_header_plan &plan, deferred_sections &deferred) {
+    w.u8(plan.has_content).u8(plan.on_first_page).raw(plan.zero_bytes);
+    if (plan.has_content) {
+        w.raw(plan.paragraph.list()).raw(plan.character.list());
+        write_texted_section(w, plan.text, deferred);
     } else {
         w.u8(0);
     }
@@ -229,65 +229,65 @@ void write_page_header(writer &w, const page_header_spec &spec, deferred_section
 
 }  // namespace
 
-void write_page_layout_section(writer &w, const page_layout_spec &spec,
+void write_page_layout_section(writer &w, const page_layout_plan &plan,
                                deferred_sections &deferred) {
-    w.i32(spec.first_page).length(spec.header_distance).length(spec.footer_distance);
-    w.length(spec.left_margin).length(spec.right_margin);
-    w.length(spec.top_margin).length(spec.bottom_margin);
-    write_page_header(w, spec.header, deferred);
-    write_page_header(w, spec.footer, deferred);
-    w.u32(spec.dimensions_id).length(spec.width).length(spec.height).u8(spec.landscape);
+    w.i32(plan.first_page).length(plan.header_distance).length(plan.footer_distance);
+    w.length(plan.left_margin).length(plan.right_margin);
+    w.length(plan.top_margin).length(plan.bottom_margin);
+    write_page_header(w, plan.header, deferred);
+    write_page_header(w, plan.footer, deferred);
+    w.u32(plan.dimensions_id).length(plan.width).length(plan.height).u8(plan.landscape);
 }
 
-bytes word_file(const word_spec &spec) {
+bytes word_file(const word_plan &plan) {
     document d(uid_word);
     deferred_sections deferred;
-    auto wanted = [&](uint32_t id) { return spec.omit.count(id) == 0; };
+    auto wanted = [&](uint32_t id) { return plan.omit.count(id) == 0; };
     if (wanted(section_word_status))
-        d.section(section_word_status).raw(word_status_section(spec.status));
+        d.section(section_word_status).raw(word_status_section(plan.status));
     if (wanted(section_application_id))
         d.section(section_application_id)
-            .raw(application_id(spec.application, spec.application_name));
+            .raw(application_id(plan.application, plan.application_name));
     if (wanted(section_page_layout))
-        write_page_layout_section(d.section(section_page_layout), spec.page, deferred);
+        write_page_layout_section(d.section(section_page_layout), plan.page, deferred);
     if (wanted(section_word_styles))
-        d.section(section_word_styles).raw(word_styles_section(spec.styles));
-    if (wanted(section_text)) d.section(section_text).raw(text_section(spec.texts));
-    if (spec.layout && wanted(section_layout))
-        d.section(section_layout).raw(layout_section(*spec.layout));
-    for (const auto &[id, offset] : spec.entries) d.list(id, offset);
+        d.section(section_word_styles).raw(word_styles_section(plan.styles));
+    if (wanted(section_text)) d.section(section_text).raw(text_section(plan.texts));
+    if (plan.layout && wanted(section_layout))
+        d.section(section_layout).raw(layout_section(*plan.layout));
+    for (const auto &[id, offset] : plan.entries) d.list(id, offset);
     deferred.write(d.w);
     return d.finish();
 }
 
-bytes texted_file(const texted_file_spec &spec) {
+bytes texted_file(const texted_file_plan &plan) {
     document d(uid_texted);
     deferred_sections deferred;
-    auto wanted = [&](uint32_t id) { return spec.omit.count(id) == 0; };
+    auto wanted = [&](uint32_t id) { return plan.omit.count(id) == 0; };
     if (wanted(section_application_id))
         d.section(section_application_id)
-            .raw(application_id(spec.application, spec.application_name));
+            .raw(application_id(plan.application, plan.application_name));
     if (wanted(section_page_layout))
-        write_page_layout_section(d.section(section_page_layout), spec.page, deferred);
+        write_page_layout_section(d.section(section_page_layout), plan.page, deferred);
     if (wanted(section_texted))
-        write_texted_section(d.section(section_texted), spec.body, deferred);
-    for (const auto &[id, offset] : spec.entries) d.list(id, offset);
+        write_texted_section(d.section(section_texted), plan.body, deferred);
+    for (const auto &[id, offset] : plan.entries) d.list(id, offset);
     deferred.write(d.w);
     return d.finish();
 }
 
-word_spec word_with(const std::vector<std::string> &texts) {
-    word_spec spec;
-    spec.texts = texts;
-    spec.layout = plain_layout(texts, true);
-    return spec;
+word_plan word_with(const std::vector<std::string> &texts) {
+    word_plan plan;
+    plan.texts = texts;
+    plan.layout = plain_layout(texts, true);
+    return plan;
 }
 
-texted_file_spec texted_with(const std::vector<std::string> &texts) {
-    texted_file_spec spec;
-    spec.body.texts = texts;
-    spec.body.layout = plain_layout(texts, false);
-    return spec;
+texted_file_plan texted_with(const std::vector<std::string> &texts) {
+    texted_file_plan plan;
+    plan.body.texts = texts;
+    plan.body.layout = plain_layout(texts, false);
+    return plan;
 }
 
 }  // namespace kit

@@ -20,14 +20,14 @@
 //     list() / list(count)       the stored list: byte count (or a stated one), elements
 //   color_bytes font_bytes border_bytes bullet_bytes tab_bytes: the stored parts
 //   text_section(texts)          every text followed by 0x06
-//   layout_spec                  a Layout section: paragraph types, one element per
+//   layout_plan                  a Layout section: paragraph types, one element per
 //                                paragraph (type or own codes, runs), counts overridable
 //   plain_layout(texts)          one own-codes element and one whole run per paragraph
-//   styles_spec, word_styles_section(spec)   the style sheet
-//   status_spec, word_status_section(spec)   the display settings
-//   texted_spec, page_layout_spec  written into a writer, Layout sections deferred
+//   styles_plan, word_styles_section(plan)   the style sheet
+//   status_plan, word_status_section(plan)   the display settings
+//   texted_plan, page_layout_plan  written into a writer, Layout sections deferred
 //                                to the end of the file (they lie outside their owner)
-//   word_spec, word_file(spec) / texted_file_spec, texted_file(spec)   whole files;
+//   word_plan, word_file(plan) / texted_file_plan, texted_file(plan)   whole files;
 //                                omit a section by id, add table entries of your own
 //   word_with(texts), texted_with(texts)   small valid files of these paragraphs
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
@@ -111,41 +111,41 @@ struct codes {
 
 bytes text_section(const std::vector<std::string> &texts);
 
-struct run_spec {
+struct run_plan {
     uint32_t length;
     codes character;
     uint8_t type = 0;  // 1: followed by 16 bytes of object data
 };
 
-struct paragraph_element_spec {
+struct paragraph_element_plan {
     uint32_t length;   // the text's length plus one
     uint8_t type = 0;  // a paragraph type id, or 0 for codes of its own
     codes paragraph;   // type 0 only
     uint8_t style = 0;  // type 0 in styled sections only
-    std::vector<run_spec> runs;
+    std::vector<run_plan> runs;
     std::optional<int32_t> announced_runs;  // the stored in-line count; runs.size() by default
 };
 
-struct paragraph_type_spec {
+struct paragraph_type_plan {
     uint32_t id;
     codes paragraph;
     uint8_t style = 0;  // styled sections only
     codes character;
 };
 
-struct layout_spec {
+struct layout_plan {
     uint16_t section_type = 1;
     bool style_bytes = true;  // whether style bytes are written
-    std::vector<paragraph_type_spec> types;
-    std::vector<paragraph_element_spec> paragraphs;
+    std::vector<paragraph_type_plan> types;
+    std::vector<paragraph_element_plan> paragraphs;
     std::optional<int32_t> paragraph_count;  // P; the number of elements by default
     std::optional<int32_t> element_count;    // E; the number of runs by default
 };
 
-bytes layout_section(const layout_spec &spec);
-layout_spec plain_layout(const std::vector<std::string> &texts, bool styled);
+bytes layout_section(const layout_plan &plan);
+layout_plan plain_layout(const std::vector<std::string> &texts, bool styled);
 
-struct style_spec {
+struct style_plan {
     std::string name;
     uint32_t id = style_built_in;
     int32_t outline_level = 0;
@@ -153,20 +153,20 @@ struct style_spec {
     codes paragraph;
 };
 
-struct styles_spec {
+struct styles_plan {
     codes normal_paragraph;
     codes normal_character;
     uint32_t normal_hotkey = 'N';
     std::vector<uint32_t> hotkeys;  // one per style unless a test says otherwise
-    std::vector<style_spec> styles;
+    std::vector<style_plan> styles;
     std::optional<bytes> trailing;  // one 0xFF per entry by default
 };
 
-bytes word_styles_section(const styles_spec &spec);
+bytes word_styles_section(const styles_plan &plan);
 // A sheet whose hotkeys match its styles.
-styles_spec styles_with(std::vector<style_spec> styles);
+styles_plan styles_with(std::vector<style_plan> styles);
 
-struct status_spec {
+struct status_plan {
     uint8_t initial = 2;
     uint8_t first_flags = 0;
     uint8_t second_flags = 3;
@@ -177,7 +177,7 @@ struct status_spec {
     uint32_t display_size = 1000;
 };
 
-bytes word_status_section(const status_spec &spec);
+bytes word_status_section(const status_plan &plan);
 
 // Layout sections that lie outside the section that points to them; the
 // whole-file writers append them at the end, each under its label.
@@ -187,28 +187,28 @@ struct deferred_sections {
     void write(writer &w) const;
 };
 
-struct texted_spec {
+struct texted_plan {
     std::vector<std::string> texts;
-    std::optional<layout_spec> layout;  // styleless unless the spec says otherwise
+    std::optional<layout_plan> layout;  // styleless unless the plan says otherwise
     std::vector<std::pair<uint32_t, uint32_t>> entries;  // more jumptable entries, first
     uint32_t body_id = texted_body;
 };
 
-void write_texted_section(writer &w, const texted_spec &spec, deferred_sections &deferred);
+void write_texted_section(writer &w, const texted_plan &plan, deferred_sections &deferred);
 
-struct page_header_spec {
+struct page_header_plan {
     uint8_t has_content = 0;
     uint8_t on_first_page = 1;
     bytes zero_bytes{0, 0, 0};
     codes paragraph;
     codes character;
-    texted_spec text;
+    texted_plan text;
 };
 
 // A header (or footer) with these lines and a plain layout.
-page_header_spec header_with(const std::vector<std::string> &texts, uint8_t on_first_page = 1);
+page_header_plan header_with(const std::vector<std::string> &texts, uint8_t on_first_page = 1);
 
-struct page_layout_spec {
+struct page_layout_plan {
     int32_t first_page = 1;
     double header_distance = 1.27;
     double footer_distance = 1.27;
@@ -216,45 +216,45 @@ struct page_layout_spec {
     double right_margin = 3.175;
     double top_margin = 2.54;
     double bottom_margin = 2.54;
-    page_header_spec header;
-    page_header_spec footer;
+    page_header_plan header;
+    page_header_plan footer;
     uint32_t dimensions_id = page_dimensions;
     double width = 21.0;
     double height = 29.7;
     uint8_t landscape = 0;
 };
 
-void write_page_layout_section(writer &w, const page_layout_spec &spec,
+void write_page_layout_section(writer &w, const page_layout_plan &plan,
                                deferred_sections &deferred);
 
-struct word_spec {
-    status_spec status;
+struct word_plan {
+    status_plan status;
     uint32_t application = uid_word;
     std::string application_name = "Word.app";
-    page_layout_spec page;
-    styles_spec styles;
+    page_layout_plan page;
+    styles_plan styles;
     std::vector<std::string> texts{"Hello"};
-    std::optional<layout_spec> layout = plain_layout({"Hello"}, true);
+    std::optional<layout_plan> layout = plain_layout({"Hello"}, true);
     std::vector<std::pair<uint32_t, uint32_t>> entries;  // more table entries, last
     std::set<uint32_t> omit;                             // sections left out
 };
 
-bytes word_file(const word_spec &spec);
+bytes word_file(const word_plan &plan);
 
-struct texted_file_spec {
+struct texted_file_plan {
     uint32_t application = uid_texted;
     std::string application_name = "TextEd.app";
-    page_layout_spec page;
-    texted_spec body{{"Hello"}, plain_layout({"Hello"}, false), {}, texted_body};
+    page_layout_plan page;
+    texted_plan body{{"Hello"}, plain_layout({"Hello"}, false), {}, texted_body};
     std::vector<std::pair<uint32_t, uint32_t>> entries;
     std::set<uint32_t> omit;
 };
 
-bytes texted_file(const texted_file_spec &spec);
+bytes texted_file(const texted_file_plan &plan);
 
 // A Word file of these paragraphs, each with a plain layout.
-word_spec word_with(const std::vector<std::string> &texts);
-texted_file_spec texted_with(const std::vector<std::string> &texts);
+word_plan word_with(const std::vector<std::string> &texts);
+texted_file_plan texted_with(const std::vector<std::string> &texts);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

@@ -30,35 +30,35 @@ codes every_paragraph_code() {
 }
 
 bytes word_with_every_code() {
-    word_spec spec = word_with({"Every code", "Objects and types"});
-    style_spec style{"Fancy", style_removable, 2, every_character_code(), every_paragraph_code()};
-    spec.styles = styles_with({style});
-    spec.layout->paragraphs[0].paragraph = every_paragraph_code();
-    spec.layout->paragraphs[0].runs = {{5, every_character_code(), 0}, {6, {}, 1}};
-    paragraph_type_spec type{3, every_paragraph_code(), 255, every_character_code()};
-    spec.layout->types.push_back(type);
-    spec.layout->paragraphs[1].type = 3;
-    spec.layout->paragraphs[1].runs.clear();
-    spec.page.header = header_with({"Header line"}, 0);
-    spec.page.footer = header_with({"Footer line"});
-    spec.page.header.paragraph = every_paragraph_code();
-    spec.page.footer.character = every_character_code();
-    spec.entries = {{0x10000999, 0}};
-    return word_file(spec);
+    word_plan plan = word_with({"Every code", "Objects and types"});
+    style_plan style{"Fancy", style_removable, 2, every_character_code(), every_paragraph_code()};
+    plan.styles = styles_with({style});
+    plan.layout->paragraphs[0].paragraph = every_paragraph_code();
+    plan.layout->paragraphs[0].runs = {{5, every_character_code(), 0}, {6, {}, 1}};
+    paragraph_type_plan type{3, every_paragraph_code(), 255, every_character_code()};
+    plan.layout->types.push_back(type);
+    plan.layout->paragraphs[1].type = 3;
+    plan.layout->paragraphs[1].runs.clear();
+    plan.page.header = header_with({"Header line"}, 0);
+    plan.page.footer = header_with({"Footer line"});
+    plan.page.header.paragraph = every_paragraph_code();
+    plan.page.footer.character = every_character_code();
+    plan.entries = {{0x10000999, 0}};
+    return word_file(plan);
 }
 
 bytes word_without_layout() {
-    word_spec spec = word_with({"No layout", "at all"});
-    spec.layout.reset();
-    return word_file(spec);
+    word_plan plan = word_with({"No layout", "at all"});
+    plan.layout.reset();
+    return word_file(plan);
 }
 
 bytes texted_with_header() {
-    texted_file_spec spec = texted_with({"TextEd body", "second line"});
-    spec.page.header = header_with({"Header"});
-    spec.body.entries = {{texted_replacement, 0}, {texted_unknown, 0}};
-    spec.entries = {{section_password, 16}};
-    return texted_file(spec);
+    texted_file_plan plan = texted_with({"TextEd body", "second line"});
+    plan.page.header = header_with({"Header"});
+    plan.body.entries = {{texted_replacement, 0}, {texted_unknown, 0}};
+    plan.entries = {{section_password, 16}};
+    return texted_file(plan);
 }
 
 }  // namespace

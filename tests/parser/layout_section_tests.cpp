@@ -31,13 +31,13 @@ struct laid_out {
 
 // Reads the texts, then the layout section behind them: styled against the
 // sheet when one is given, else styleless on the two base layouts.
-void lay_out(laid_out &result, const std::vector<std::string> &texts, const kit::layout_spec &spec,
-             const kit::styles_spec *sheet = nullptr,
+void lay_out(laid_out &result, const std::vector<std::string> &texts, const kit::layout_plan &plan,
+             const kit::styles_plan *sheet = nullptr,
              const character_layout *base_character = nullptr,
              const paragraph_layout *base_paragraph = nullptr) {
     kit::bytes data = kit::text_section(texts);
     uint32_t layout_offset = static_cast<uint32_t>(data.size());
-    kit::bytes layout = kit::layout_section(spec);
+    kit::bytes layout = kit::layout_section(plan);
     data.insert(data.end(), layout.begin(), layout.end());
     uint32_t styles_offset = static_cast<uint32_t>(data.size());
     if (sheet) {
@@ -66,8 +66,8 @@ void lay_out(laid_out &result, const std::vector<std::string> &texts, const kit:
     result.warnings = warning_texts(capture);
 }
 
-kit::paragraph_element_spec element(uint32_t length, std::vector<uint32_t> runs, uint8_t style = 0) {
-    kit::paragraph_element_spec e{length, 0, {}, style, {}, std::nullopt};
+kit::paragraph_element_plan element(uint32_t length, std::vector<uint32_t> runs, uint8_t style = 0) {
+    kit::paragraph_element_plan e{length, 0, {}, style, {}, std::nullopt};
     for (uint32_t r : runs) e.runs.push_back({r, {}, 0});
     return e;
 }
@@ -108,12 +108,12 @@ TEST(LayoutSection, RunsAreCutToTheTextAndItsEnd) {
         {{0xFFFFFFFFu}, {4}, 1},
     };
     for (const run_case &c : cases) {
-        kit::layout_spec spec;
-        spec.section_type = 0;
-        spec.style_bytes = false;
-        spec.paragraphs.push_back(element(4, c.stored));
+        kit::layout_plan plan;
+        plan.section_type = 0;
+        plan.style_bytes = false;
+        plan.paragraphs.push_back(element(4, c.stored));
         laid_out r;
-        lay_out(r, {"abc"}, spec);
+        lay_out(r, {"abc"}, plan);
         ASSERT_EQ(r.status, STATUS_OK);
         EXPECT_EQ(r.runs(0), c.kept);
         EXPECT_EQ(r.warnings,
@@ -122,11 +122,11 @@ TEST(LayoutSection, RunsAreCutToTheTextAndItsEnd) {
 }
 
 TEST(LayoutSection, MoreParagraphElementsThanTextsAddEmptyParagraphs) {
-    kit::layout_spec spec = kit::plain_layout({"a"}, false);
-    spec.paragraphs.push_back(element(1, {1}));
-    spec.paragraphs.push_back(element(3, {1}));
+    kit::layout_plan plan = kit::plain_layout({"a"}, false);
+    plan.paragraphs.push_back(element(1, {1}));
+    plan.paragraphs.push_back(element(3, {1}));
     laid_out r;
-    lay_out(r, {"a"}, spec);
+    lay_out(r, {"a"}, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     ASSERT_EQ(get_list_length(r.paragraphs), 3u);
     EXPECT_STREQ(r.at(2).text, "");
@@ -139,11 +139,11 @@ TEST(LayoutSection, MoreParagraphElementsThanTextsAddEmptyParagraphs) {
 TEST(LayoutSection, ParagraphsAddedWhileTheListGrowsAreFilledInPlace) {
     // Enough added paragraphs that the list must move its block, more than once.
     std::vector<std::string> texts(16, "t");
-    kit::layout_spec spec = kit::plain_layout(texts, false);
-    for (int i = 0; i < 40; i++) spec.paragraphs.push_back(element(1, {1}));
-    spec.paragraphs.back().paragraph.indent_left(1);
+    kit::layout_plan plan = kit::plain_layout(texts, false);
+    for (int i = 0; i < 40; i++) plan.paragraphs.push_back(element(1, {1}));
+    plan.paragraphs.back().paragraph.indent_left(1);
     laid_out r;
-    lay_out(r, texts, spec);
+    lay_out(r, texts, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     ASSERT_EQ(get_list_length(r.paragraphs), 56u);
     EXPECT_NEAR(r.at(55).base_paragraph->indent_left, 1.0f, 1e-3);
@@ -152,10 +152,10 @@ TEST(LayoutSection, ParagraphsAddedWhileTheListGrowsAreFilledInPlace) {
 
 TEST(LayoutSection, FewerParagraphElementsLeaveTheRestAsTheyWere) {
     for (int32_t elements : {0, 1}) {
-        kit::layout_spec spec = kit::plain_layout({"a", "b"}, false);
-        spec.paragraphs.resize(static_cast<size_t>(elements));
+        kit::layout_plan plan = kit::plain_layout({"a", "b"}, false);
+        plan.paragraphs.resize(static_cast<size_t>(elements));
         laid_out r;
-        lay_out(r, {"a", "b"}, spec);
+        lay_out(r, {"a", "b"}, plan);
         ASSERT_EQ(r.status, STATUS_OK);
         EXPECT_EQ(r.warnings, std::vector<std::string>{
                                   "Number of text paragraphs and paragraph elements does not match"});
@@ -166,12 +166,12 @@ TEST(LayoutSection, FewerParagraphElementsLeaveTheRestAsTheyWere) {
 
 TEST(LayoutSection, RunsWithoutElementsWarnOncePerParagraph) {
     // Two paragraphs that announce a billion runs each, with one element in all.
-    kit::layout_spec spec = kit::plain_layout({"a", "b"}, false);
-    spec.paragraphs[0].announced_runs = 1000000000;
-    spec.paragraphs[1].announced_runs = 1000000000;
-    spec.paragraphs[1].runs.clear();
+    kit::layout_plan plan = kit::plain_layout({"a", "b"}, false);
+    plan.paragraphs[0].announced_runs = 1000000000;
+    plan.paragraphs[1].announced_runs = 1000000000;
+    plan.paragraphs[1].runs.clear();
     laid_out r;
-    lay_out(r, {"a", "b"}, spec);
+    lay_out(r, {"a", "b"}, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.runs(0), std::vector<uint32_t>{2});
     EXPECT_EQ(r.runs(1), std::vector<uint32_t>{});
@@ -179,11 +179,11 @@ TEST(LayoutSection, RunsWithoutElementsWarnOncePerParagraph) {
 }
 
 TEST(LayoutSection, ElementsBeyondTheAnnouncedRunsAreLeftUnread) {
-    kit::layout_spec spec = kit::plain_layout({"a"}, false);
-    kit::bytes without_extra = kit::layout_section(spec);
-    spec.element_count = 3;
+    kit::layout_plan plan = kit::plain_layout({"a"}, false);
+    kit::bytes without_extra = kit::layout_section(plan);
+    plan.element_count = 3;
     laid_out r;
-    lay_out(r, {"a"}, spec);
+    lay_out(r, {"a"}, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.length, without_extra.size());
     EXPECT_EQ(r.warnings,
@@ -191,21 +191,21 @@ TEST(LayoutSection, ElementsBeyondTheAnnouncedRunsAreLeftUnread) {
 }
 
 TEST(LayoutSection, StylesAndParagraphTypesGiveTheBaseLayouts) {
-    kit::style_spec heading{"Heading", kit::style_built_in, 1, {}, {}};
+    kit::style_plan heading{"Heading", kit::style_built_in, 1, {}, {}};
     heading.character.bold();
     heading.paragraph.horizontal_justify(1);
-    kit::styles_spec sheet = kit::styles_with({heading});
+    kit::styles_plan sheet = kit::styles_with({heading});
     sheet.normal_character.font_size(11);
 
-    kit::layout_spec spec;
-    kit::paragraph_type_spec type{7, {}, 255, {}};
+    kit::layout_plan plan;
+    kit::paragraph_type_plan type{7, {}, 255, {}};
     type.character.italic();
-    spec.types.push_back(type);
-    kit::paragraph_element_spec typed{2, 7, {}, 0, {}, std::nullopt};
-    kit::paragraph_element_spec unknown_type{2, 9, {}, 0, {}, std::nullopt};
-    spec.paragraphs = {typed, element(2, {2}, 255), element(2, {2}, 3), unknown_type};
+    plan.types.push_back(type);
+    kit::paragraph_element_plan typed{2, 7, {}, 0, {}, std::nullopt};
+    kit::paragraph_element_plan unknown_type{2, 9, {}, 0, {}, std::nullopt};
+    plan.paragraphs = {typed, element(2, {2}, 255), element(2, {2}, 3), unknown_type};
     laid_out r;
-    lay_out(r, {"a", "b", "c", "d"}, spec, &sheet);
+    lay_out(r, {"a", "b", "c", "d"}, plan, &sheet);
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.warnings, (std::vector<std::string>{"Unknown Style referenced",
                                                     "Layout section paragraph type unknown"}));
@@ -239,12 +239,12 @@ TEST(LayoutSection, ASectionTypeThatDisagreesWarns) {
         {2, false, {"Layout section type indicator has unknown value!"}},
     };
     for (const type_case &c : cases) {
-        kit::layout_spec spec = kit::plain_layout({"a"}, false);
-        spec.section_type = c.section_type;
-        spec.style_bytes = c.style_bytes;
-        spec.paragraphs[0].style = 200;
+        kit::layout_plan plan = kit::plain_layout({"a"}, false);
+        plan.section_type = c.section_type;
+        plan.style_bytes = c.style_bytes;
+        plan.paragraphs[0].style = 200;
         laid_out r;
-        lay_out(r, {"a"}, spec);
+        lay_out(r, {"a"}, plan);
         ASSERT_EQ(r.status, STATUS_OK);
         EXPECT_EQ(r.warnings, c.warnings);
         EXPECT_EQ(r.runs(0), std::vector<uint32_t>{2});
@@ -252,13 +252,13 @@ TEST(LayoutSection, ASectionTypeThatDisagreesWarns) {
 }
 
 TEST(LayoutSection, ObjectDataIsSkippedAndUnknownElementTypesWarn) {
-    kit::layout_spec spec = kit::plain_layout({"ab", "cd"}, false);
-    spec.paragraphs[0].runs[0].type = 1;
-    spec.paragraphs[1].runs[0].type = 5;
+    kit::layout_plan plan = kit::plain_layout({"ab", "cd"}, false);
+    plan.paragraphs[0].runs[0].type = 1;
+    plan.paragraphs[1].runs[0].type = 5;
     laid_out r;
-    lay_out(r, {"ab", "cd"}, spec);
+    lay_out(r, {"ab", "cd"}, plan);
     ASSERT_EQ(r.status, STATUS_OK);
-    EXPECT_EQ(r.length, kit::layout_section(spec).size());
+    EXPECT_EQ(r.length, kit::layout_section(plan).size());
     EXPECT_EQ(r.warnings, std::vector<std::string>{"Layout section unknown inline type"});
     EXPECT_EQ(r.runs(1), std::vector<uint32_t>{3});
 }

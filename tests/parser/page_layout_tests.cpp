@@ -17,10 +17,10 @@ struct read_page {
     ~read_page() { free_page_layout_section(section); }
 };
 
-kit::bytes page_bytes(const kit::page_layout_spec &spec) {
+kit::bytes page_bytes(const kit::page_layout_plan &plan) {
     kit::writer w;
     kit::deferred_sections deferred;
-    kit::write_page_layout_section(w, spec, deferred);
+    kit::write_page_layout_section(w, plan, deferred);
     deferred.write(w);
     return w.finish();
 }
@@ -35,11 +35,11 @@ void read_section(read_page &r, const kit::bytes &data) {
 }  // namespace
 
 TEST(PageLayout, HeadersWithoutContentKeepTheDefaults) {
-    kit::page_layout_spec spec;
-    spec.first_page = -1;
-    spec.landscape = 1;
+    kit::page_layout_plan plan;
+    plan.first_page = -1;
+    plan.landscape = 1;
     read_page r;
-    read_section(r, page_bytes(spec));
+    read_section(r, page_bytes(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.length, 53u);
@@ -55,17 +55,17 @@ TEST(PageLayout, HeadersWithoutContentKeepTheDefaults) {
 }
 
 TEST(PageLayout, AHeaderWithContentHasItsTextOnItsOwnBaseLayouts) {
-    kit::page_layout_spec spec;
-    spec.header = kit::header_with({"Top"}, 0);
-    spec.header.character.bold();
-    spec.header.paragraph.horizontal_justify(1);
-    spec.footer = kit::header_with({"Bottom"});
-    spec.footer.has_content = 2;
-    spec.footer.zero_bytes = {0, 7, 0};
-    spec.dimensions_id = 0x12345678;
-    spec.width = 10;
+    kit::page_layout_plan plan;
+    plan.header = kit::header_with({"Top"}, 0);
+    plan.header.character.bold();
+    plan.header.paragraph.horizontal_justify(1);
+    plan.footer = kit::header_with({"Bottom"});
+    plan.footer.has_content = 2;
+    plan.footer.zero_bytes = {0, 7, 0};
+    plan.dimensions_id = 0x12345678;
+    plan.width = 10;
     read_page r;
-    read_section(r, page_bytes(spec));
+    read_section(r, page_bytes(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.warnings, (std::vector<std::string>{
                               "Page header has_content flag unknown value (assumed default)",
@@ -81,10 +81,10 @@ TEST(PageLayout, AHeaderWithContentHasItsTextOnItsOwnBaseLayouts) {
 }
 
 TEST(PageLayout, AFileEndingInsideTheFooterFails) {
-    kit::page_layout_spec spec;
-    spec.header = kit::header_with({"Top"});
-    spec.footer = kit::header_with({"Bottom"});
-    kit::bytes whole = page_bytes(spec);
+    kit::page_layout_plan plan;
+    plan.header = kit::header_with({"Top"});
+    plan.footer = kit::header_with({"Bottom"});
+    kit::bytes whole = page_bytes(plan);
     read_page r;
     read_section(r, kit::bytes(whole.begin(), whole.begin() + 90));
     EXPECT_EQ(r.status, STATUS_BAD_DATA);

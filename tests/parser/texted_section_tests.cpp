@@ -23,10 +23,10 @@ struct read_texted {
     }
 };
 
-void read_section(read_texted &r, const kit::texted_spec &spec) {
+void read_section(read_texted &r, const kit::texted_plan &plan) {
     kit::writer w;
     kit::deferred_sections deferred;
-    kit::write_texted_section(w, spec, deferred);
+    kit::write_texted_section(w, plan, deferred);
     r.text_end = w.position();
     deferred.write(w);
     buffer_ptr b = make_buffer(w.finish());
@@ -49,9 +49,9 @@ bool has_line(const read_texted &r, const std::string &text) {
 }  // namespace
 
 TEST(TextedSection, TheLayoutEntryAppliesTheLayoutSection) {
-    kit::texted_spec spec{{"ab", "c"}, kit::plain_layout({"ab", "c"}, false), {}, kit::texted_body};
+    kit::texted_plan plan{{"ab", "c"}, kit::plain_layout({"ab", "c"}, false), {}, kit::texted_body};
     read_texted r;
-    read_section(r, spec);
+    read_section(r, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.length, r.text_end);  // the Layout section is not counted
@@ -77,9 +77,9 @@ TEST(TextedSection, EntriesOtherThanLayoutAreNotRead) {
          "Section ID 10000777 at offset 00000005"},
     };
     for (const entry_case &c : cases) {
-        kit::texted_spec spec{{"x"}, std::nullopt, c.entries, kit::texted_body};
+        kit::texted_plan plan{{"x"}, std::nullopt, c.entries, kit::texted_body};
         read_texted r;
-        read_section(r, spec);
+        read_section(r, plan);
         ASSERT_EQ(r.status, STATUS_OK);
         EXPECT_EQ(r.warnings, c.warnings);
         EXPECT_TRUE(has_line(r, c.debug)) << c.debug;
@@ -90,19 +90,19 @@ TEST(TextedSection, EntriesOtherThanLayoutAreNotRead) {
 
 TEST(TextedSection, OnlyTheLastLayoutEntryCounts) {
     // The first entry points at the text itself, which is no Layout section.
-    kit::texted_spec spec{{"ab"}, kit::plain_layout({"ab"}, false), {{kit::texted_layout, 12}},
+    kit::texted_plan plan{{"ab"}, kit::plain_layout({"ab"}, false), {{kit::texted_layout, 12}},
                           kit::texted_body};
     read_texted r;
-    read_section(r, spec);
+    read_section(r, plan);
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_TRUE(r.warnings.empty());
     EXPECT_EQ(r.runs(0), 1u);
 }
 
 TEST(TextedSection, AWrongBodyIdFails) {
-    kit::texted_spec spec{{"x"}, std::nullopt, {}, 0x10000085};
+    kit::texted_plan plan{{"x"}, std::nullopt, {}, 0x10000085};
     read_texted r;
-    read_section(r, spec);
+    read_section(r, plan);
     EXPECT_EQ(r.status, STATUS_BAD_DATA);
     EXPECT_EQ(r.section, nullptr);
     EXPECT_EQ(r.warnings, (std::vector<std::string>{"Page header section body id not found",

@@ -74,9 +74,9 @@ TEST(WordFile, TheSampleLetterReadsWithoutAWarning) {
 }
 
 TEST(WordFile, WithoutALayoutSectionParagraphsKeepNeutralLayouts) {
-    kit::word_spec spec = kit::word_with({"a", "b"});
-    spec.layout.reset();
-    parsed p = parse(kit::word_file(spec));
+    kit::word_plan plan = kit::word_with({"a", "b"});
+    plan.layout.reset();
+    parsed p = parse(kit::word_file(plan));
     ASSERT_EQ(p.status, STATUS_OK);
     EXPECT_TRUE(p.warnings.empty());
     word_file *w = word_of(p);
@@ -92,18 +92,18 @@ TEST(WordFile, WithoutALayoutSectionParagraphsKeepNeutralLayouts) {
 TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
     struct refusal_case {
         const char *what;
-        kit::word_spec spec;
+        kit::word_plan plan;
         std::vector<std::string> warnings;
     };
-    kit::word_spec password = kit::word_with({"secret"});
+    kit::word_plan password = kit::word_with({"secret"});
     password.entries = {{kit::section_password, 16}};
-    kit::word_spec lower = kit::word_with({"x"});
+    kit::word_plan lower = kit::word_with({"x"});
     lower.application_name = "word.app";
-    kit::word_spec texted_id = kit::word_with({"x"});
+    kit::word_plan texted_id = kit::word_with({"x"});
     texted_id.application = kit::uid_texted;
-    kit::word_spec no_status = kit::word_with({"x"});
+    kit::word_plan no_status = kit::word_with({"x"});
     no_status.omit = {kit::section_word_status};
-    kit::word_spec zero_text = kit::word_with({"x"});
+    kit::word_plan zero_text = kit::word_with({"x"});
     zero_text.entries = {{kit::section_text, 0}};
     const std::string file_failed = "Reading of Word File failed";
     const std::string psion_failed = "Reading of Psion File failed";
@@ -120,7 +120,7 @@ TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
          {"Text section not found in the section table", file_failed, psion_failed}},
     };
     for (const refusal_case &c : cases) {
-        parsed p = parse(kit::word_file(c.spec));
+        parsed p = parse(kit::word_file(c.plan));
         EXPECT_EQ(p.status, STATUS_BAD_DATA) << c.what;
         EXPECT_EQ(p.file, nullptr) << c.what;
         EXPECT_EQ(p.warnings, c.warnings) << c.what;
@@ -130,26 +130,26 @@ TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
 TEST(WordFile, TheLastOfTwoTableEntriesIsRead) {
     // The second Text entry points at the Word Status section (offset 20),
     // whose first byte reads as a text of one byte.
-    kit::word_spec spec = kit::word_with({"Hello"});
-    spec.entries = {{kit::section_text, 20}};
-    parsed p = parse(kit::word_file(spec));
+    kit::word_plan plan = kit::word_with({"Hello"});
+    plan.entries = {{kit::section_text, 20}};
+    parsed p = parse(kit::word_file(plan));
     ASSERT_EQ(p.status, STATUS_OK);
     EXPECT_EQ(texts_of(word_of(p)->paragraphs), std::vector<std::string>{""});
 }
 
 TEST(WordFile, UnknownSectionsAreIgnored) {
-    kit::word_spec spec = kit::word_with({"x"});
-    spec.entries = {{0x10000999, 123}, {kit::section_texted, 16}};
-    parsed p = parse(kit::word_file(spec));
+    kit::word_plan plan = kit::word_with({"x"});
+    plan.entries = {{0x10000999, 123}, {kit::section_texted, 16}};
+    parsed p = parse(kit::word_file(plan));
     ASSERT_EQ(p.status, STATUS_OK);
     EXPECT_EQ(p.warnings,
               std::vector<std::string>(2, "Found unknown section in the Section Table (ignoring)"));
 }
 
 TEST(TextedFile, APasswordEntryIsOnlyAnUnknownSection) {
-    kit::texted_file_spec spec = kit::texted_with({"body"});
-    spec.entries = {{kit::section_password, 16}};
-    parsed p = parse(kit::texted_file(spec));
+    kit::texted_file_plan plan = kit::texted_with({"body"});
+    plan.entries = {{kit::section_password, 16}};
+    parsed p = parse(kit::texted_file(plan));
     ASSERT_EQ(p.status, STATUS_OK);
     EXPECT_EQ(p.warnings,
               std::vector<std::string>{"Found unknown section in the Section Table (ignoring)"});
@@ -165,9 +165,9 @@ TEST(TextedFile, APasswordEntryIsOnlyAnUnknownSection) {
 TEST(TextedFile, RefusedWithoutItsSections) {
     for (uint32_t missing : {kit::section_application_id, kit::section_page_layout,
                              kit::section_texted}) {
-        kit::texted_file_spec spec = kit::texted_with({"body"});
-        spec.omit = {missing};
-        parsed p = parse(kit::texted_file(spec));
+        kit::texted_file_plan plan = kit::texted_with({"body"});
+        plan.omit = {missing};
+        parsed p = parse(kit::texted_file(plan));
         EXPECT_EQ(p.status, STATUS_BAD_DATA);
         ASSERT_GE(p.warnings.size(), 3u);
         EXPECT_EQ(p.warnings[p.warnings.size() - 2], "Reading of TextEd File failed");

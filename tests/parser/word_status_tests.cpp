@@ -8,8 +8,8 @@
 #include "word_status_section.h"
 
 TEST(WordStatus, EveryFlagIsReadAndUnknownBitsWarn) {
-    kit::status_spec spec{3, 0xFF, 0xFF, 1, 0, 0xFF, 0x1234, 750};
-    buffer_ptr b = make_buffer(kit::word_status_section(spec));
+    kit::status_plan plan{3, 0xFF, 0xFF, 1, 0, 0xFF, 0x1234, 750};
+    buffer_ptr b = make_buffer(kit::word_status_section(plan));
     diagnostics_capture capture;
     word_status_section *s = nullptr;
     uint32_t length = 0;

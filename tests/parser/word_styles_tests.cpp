@@ -35,13 +35,13 @@ bool has_line(const read_sheet &r, const std::string &text) {
 }  // namespace
 
 TEST(WordStyles, OnlyTheNormalStyle) {
-    kit::styles_spec spec;
-    spec.normal_character.bold();
+    kit::styles_plan plan;
+    plan.normal_character.bold();
     read_sheet r;
-    read_styles(r, kit::word_styles_section(spec));
+    read_styles(r, kit::word_styles_section(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_TRUE(r.warnings.empty());
-    EXPECT_EQ(r.length, kit::word_styles_section(spec).size());
+    EXPECT_EQ(r.length, kit::word_styles_section(plan).size());
     EXPECT_EQ(find_word_style(r.sheet, 0), r.sheet->normal);
     EXPECT_EQ(r.sheet->normal->hotkey, 'N');
     EXPECT_EQ(r.sheet->normal->name, nullptr);
@@ -52,16 +52,16 @@ TEST(WordStyles, OnlyTheNormalStyle) {
 }
 
 TEST(WordStyles, NamedStylesAreNumberedDownFrom255AndBuiltOnTheNormalStyle) {
-    kit::style_spec a{"First", kit::style_built_in, 1, {}, {}};
+    kit::style_plan a{"First", kit::style_built_in, 1, {}, {}};
     a.character.italic();
-    kit::style_spec b{"Second", kit::style_removable, 2, {}, {}};
+    kit::style_plan b{"Second", kit::style_removable, 2, {}, {}};
     b.paragraph.horizontal_justify(2);
-    kit::style_spec c{"Third", 0x1000007F, 3, {}, {}};
-    kit::styles_spec spec = kit::styles_with({a, b, c});
-    spec.normal_character.font_size(12);
-    spec.normal_paragraph.indent_left(1);
+    kit::style_plan c{"Third", 0x1000007F, 3, {}, {}};
+    kit::styles_plan plan = kit::styles_with({a, b, c});
+    plan.normal_character.font_size(12);
+    plan.normal_paragraph.indent_left(1);
     read_sheet r;
-    read_styles(r, kit::word_styles_section(spec));
+    read_styles(r, kit::word_styles_section(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.warnings,
               std::vector<std::string>{"Word styles section unknown style id (treated as built-in)"});
@@ -87,11 +87,11 @@ TEST(WordStyles, NamedStylesAreNumberedDownFrom255AndBuiltOnTheNormalStyle) {
 }
 
 TEST(WordStyles, MoreStylesThanHotkeysGetEntriesWithoutHotkey) {
-    kit::styles_spec spec;
-    spec.hotkeys = {'X'};
-    spec.styles = {{"One", kit::style_built_in, 0, {}, {}}, {"Two", kit::style_built_in, 0, {}, {}}};
+    kit::styles_plan plan;
+    plan.hotkeys = {'X'};
+    plan.styles = {{"One", kit::style_built_in, 0, {}, {}}, {"Two", kit::style_built_in, 0, {}, {}}};
     read_sheet r;
-    read_styles(r, kit::word_styles_section(spec));
+    read_styles(r, kit::word_styles_section(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     EXPECT_EQ(r.warnings, std::vector<std::string>{"Number of styles and hotkeys do not match"});
     EXPECT_EQ(find_word_style(r.sheet, 255)->hotkey, 'X');
@@ -101,12 +101,12 @@ TEST(WordStyles, MoreStylesThanHotkeysGetEntriesWithoutHotkey) {
 }
 
 TEST(WordStyles, StylesAddedWhileTheListGrowsAreFilledInPlace) {
-    kit::styles_spec spec;
+    kit::styles_plan plan;
     for (int i = 0; i < 40; i++)
-        spec.styles.push_back({"S" + std::to_string(i), kit::style_built_in, i, {}, {}});
-    spec.styles.back().character.bold();
+        plan.styles.push_back({"S" + std::to_string(i), kit::style_built_in, i, {}, {}});
+    plan.styles.back().character.bold();
     read_sheet r;
-    read_styles(r, kit::word_styles_section(spec));
+    read_styles(r, kit::word_styles_section(plan));
     ASSERT_EQ(r.status, STATUS_OK);
     ASSERT_EQ(get_list_length(r.sheet->styles), 40u);
     const word_style *last = find_word_style(r.sheet, 255 - 39);
@@ -116,14 +116,14 @@ TEST(WordStyles, StylesAddedWhileTheListGrowsAreFilledInPlace) {
 }
 
 TEST(WordStyles, HotkeysWithoutStylesBecomeCompleteStyles) {
-    kit::styles_spec spec;
-    spec.normal_character.bold();
-    spec.hotkeys = {'X', 'Y', 'Z'};
-    spec.styles = {{"One", kit::style_built_in, 0, {}, {}}};
+    kit::styles_plan plan;
+    plan.normal_character.bold();
+    plan.hotkeys = {'X', 'Y', 'Z'};
+    plan.styles = {{"One", kit::style_built_in, 0, {}, {}}};
     read_sheet r;
-    read_styles(r, kit::word_styles_section(spec));
+    read_styles(r, kit::word_styles_section(plan));
     ASSERT_EQ(r.status, STATUS_OK);
-    EXPECT_EQ(r.length, kit::word_styles_section(spec).size());  // three trailing bytes
+    EXPECT_EQ(r.length, kit::word_styles_section(plan).size());  // three trailing bytes
     for (int number : {254, 253}) {
         const word_style *style = find_word_style(r.sheet, number);
         ASSERT_NE(style, nullptr);
@@ -150,12 +150,12 @@ TEST(WordStyles, OddHotkeysAndTrailingBytesOnlyWarn) {
         {'N', 'q', "Hotkey: N", "Hotkey 0: q", 0},
     };
     for (const hotkey_case &c : cases) {
-        kit::styles_spec spec = kit::styles_with({{"S", kit::style_built_in, 0, {}, {}}});
-        spec.normal_hotkey = c.normal;
-        spec.hotkeys = {c.named};
-        spec.trailing = kit::bytes{0x00};
+        kit::styles_plan plan = kit::styles_with({{"S", kit::style_built_in, 0, {}, {}}});
+        plan.normal_hotkey = c.normal;
+        plan.hotkeys = {c.named};
+        plan.trailing = kit::bytes{0x00};
         read_sheet r;
-        read_styles(r, kit::word_styles_section(spec));
+        read_styles(r, kit::word_styles_section(plan));
         ASSERT_EQ(r.status, STATUS_OK);
         EXPECT_TRUE(has_line(r, c.normal_line)) << c.normal_line;
         EXPECT_TRUE(has_line(r, c.named_line)) << c.named_line;
@@ -165,7 +165,7 @@ TEST(WordStyles, OddHotkeysAndTrailingBytesOnlyWarn) {
 }
 
 TEST(WordStyles, ACutOffSheetFailsAndLeavesNothing) {
-    kit::style_spec a{"First", kit::style_built_in, 1, {}, {}};
+    kit::style_plan a{"First", kit::style_built_in, 1, {}, {}};
     a.character.font("Arial", 1);
     kit::bytes whole = kit::word_styles_section(kit::styles_with({a, a}));
     for (size_t cut = 0; cut < whole.size(); cut++) {
