@@ -103,21 +103,34 @@ TEST(copy_job, a_write_that_stops_short_is_completed_not_dropped) {
     free_pty_session(session);
 }
 
-TEST(convert_code_page, a_chunk_that_grows_is_converted_whole) {
+TEST(convert_code_page, a_chunk_that_grows_is_converted_whole_and_a_cut_character_is_left_over) {
     converter = open_code_page_converter("UTF-8", "IBM-850");
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
     std::string chunk(32, '\x82');
     char output[132];
-    size_t length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    size_t length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output, nullptr);
     std::string expected;
     for (int index = 0; index < 32; index++) {
         expected += "\xC3\xA9";
     }
     EXPECT_EQ(std::string(output, length), expected);
+    // A chunk that ends inside a character leaves those bytes over for the next one.
+    size_t unfinished = 99;
+    length = convert_code_page("a\x82\xC3", 3, output, sizeof output, &unfinished);
+    EXPECT_EQ(std::string(output, length), "a\xC3\xA9\xE2\x94\x9C");  // code page 850 has no unfinished characters
+    EXPECT_EQ(unfinished, 0u);
+    close_converter();
+    converter = open_code_page_converter("UTF-8", "IBM-1208");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    length = convert_code_page("a\xC3\xA9\xE2\x82", 5, output, sizeof output, &unfinished);
+    EXPECT_EQ(std::string(output, length), "a\xC3\xA9");
+    EXPECT_EQ(unfinished, 2u);
+    length = convert_code_page("a\xE2\x82", 3, output, sizeof output, nullptr);
+    EXPECT_EQ(std::string(output, length), "a??");
     close_converter();
     EXPECT_EQ(converter, reinterpret_cast<iconv_t>(-1));
     // Without a converter the chunk passes unchanged.
-    length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output, nullptr);
     EXPECT_EQ(std::string(output, length), chunk);
 }
 
