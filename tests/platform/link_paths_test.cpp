@@ -58,6 +58,20 @@ TEST_F(connected_handheld, relative_paths_follow_the_current_directory) {
     EXPECT_STREQ(current, "C:\\Docs\\Sub\\");
 }
 
+// The current directory must fit the path buffer of the programs: a cut one
+// would name another directory.
+TEST_F(connected_handheld, a_current_directory_too_long_for_a_path_is_refused) {
+    const std::string name(100, 'd');
+    ASSERT_TRUE(write_file(root + "/C/" + name + "/" + name + "/" + name + "/f.txt", "f"));
+    ASSERT_EQ(link_set_dir(("C:\\" + name).c_str()), 0);
+    ASSERT_EQ(link_set_dir(name.c_str()), 0);
+    EXPECT_EQ(link_set_dir(name.c_str()), LINK_ERROR_PSION);  // 3 + 3 * 101 characters
+    EXPECT_EQ(file_error(), PSION_5_ERROR_BAD_NAME);
+    char current[LINK_PATH_SIZE];
+    ASSERT_EQ(link_get_dir(current), 0);
+    EXPECT_EQ(std::string(current), "C:\\" + name + "\\" + name + "\\");
+}
+
 TEST_F(connected_handheld, paths_that_leave_the_root_are_refused) {
     ASSERT_TRUE(write_file(root + "/secret.txt", "outside"));
     ASSERT_EQ(symlink("/etc", (root + "/C/escape").c_str()), 0);
