@@ -37,8 +37,9 @@ int recall_history(int key, int position, char *text) {
             --history_index;
         break;
     case KEY_DOWN:
-        if (history_index < history_count - 1)
-            ++history_index;
+        // Right after a command the index stands one past the newest entry,
+        // which is not stored: Down then stays on the newest.
+        history_index = history_index < history_count - 1 ? history_index + 1 : history_count - 1;
         break;
     case KEY_PAGE_UP:
         history_index = 0;

@@ -3,6 +3,7 @@
 // next line of standard input); then the word scan. Lines are at most 253
 // characters from a file and 254 from the keyboard; a longer line from a file
 // or a pipe is ignored whole, its tail never run as a command of its own.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -45,16 +46,28 @@ int read_input_byte(void *) {
 }
 
 // Reads one line of at most limit characters into line through next_byte; a
-// longer line is read to its end and left empty. Returns false at the end of
-// the input.
+// longer line is read to its end and left empty. A line may end with a
+// carriage return and a line feed (files written on DOS-like systems): the
+// carriage return belongs to the line end, so "!" never passes it on and it
+// does not count against the limit. Returns false at the end of the input.
 bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
     int c = next_byte(source);
     if (c == EOF)
         return false;
     int length = 0;
     bool dropped = false;
+    bool carriage_return = false;  // one held back until we know what follows
     while (c != EOF && c != '\n') {
-        if (length < limit)
+        if (carriage_return) {
+            carriage_return = false;
+            if (length < limit)
+                line[length++] = '\r';
+            else
+                dropped = true;
+        }
+        if (c == '\r')
+            carriage_return = true;
+        else if (length < limit)
             line[length++] = static_cast<char>(c);
         else
             dropped = true;
@@ -78,6 +91,10 @@ bool read_file_line() {
 bool read_from_command_file() {
     if (command_file == nullptr) {
         command_file = fopen(command_file_name, "r");
+        // A directory opens for reading here but holds no lines.
+        struct stat status;
+        if (command_file != nullptr && fstat(fileno(command_file), &status) == 0 && S_ISDIR(status.st_mode))
+            close_command_file();
         if (command_file == nullptr)
             show_program_error(LINK_ERROR_FILE_NOT_FOUND, command_file_name);
     }
@@ -95,9 +112,6 @@ void read_from_standard_input(const char *prompt) {
         console_puts(prompt);
         if (!read_text_line(read_input_byte, nullptr, KEYBOARD_LINE_LENGTH))
             strcpy(line, "bye");
-        size_t length = strlen(line);
-        if (length > 0 && line[length - 1] == '\r')
-            line[length - 1] = '\0';
         console_puts(line);
         console_puts("\n\r");
     } while (line[0] == '\0');

@@ -1,5 +1,5 @@
-// ask_question. Enter or y means yes, q quit, any other key no; at the end
-// of input nobody can answer, so the command is broken off.
+// ask_question. Enter or y means yes, q quit, any other key no (the end of
+// input reads as ESC, so it answers no).
 #include "question.h"
 
 #include <cctype>
@@ -24,9 +24,7 @@ int ask_question(const char *verb, const char *path) {
     console_printf(" \"%s\" (y/n/q)?", path);
     int key = console_read_key_echo();
     int answer;
-    if (key < 0) {
-        answer = ANSWER_QUIT;
-    } else if (key == 0 || key == 224) {
+    if (key == 0 || key == 224) {
         if (console_key_waiting())
             console_read_key();
         answer = ANSWER_NO;

@@ -1,6 +1,7 @@
 // The thirteen remote file-operation wrappers and the retry loop they share.
-// A handheld path that does not fit the path buffers is refused before any
-// call is made; a path cut short could name a different file.
+// A handheld path that does not fit the path buffers, as given or once
+// converted to the handheld's code page, is refused before any call is made;
+// a path cut short could name a different file.
 #include "remote_files.h"
 
 #include <cstdlib>
@@ -14,12 +15,20 @@ namespace {
 char first_path[LINK_PATH_SIZE];
 char second_path[LINK_PATH_SIZE];
 
-// Copies a handheld path into buffer and converts it there.
+// A text may grow when converted between code pages (one byte becomes up to
+// four in UTF-8); it is converted in room enough for that and then checked,
+// since the conversion would cut it silently to a shorter, different name.
+constexpr size_t CONVERSION_ROOM = LINK_PATH_SIZE * 4;
+
+// Copies a handheld path into buffer (LINK_PATH_SIZE bytes) converted to the
+// handheld's code page; a path that does not fit before or after is refused.
 int prepare_path(char *buffer, const char *path) {
-    int result = copy_path(buffer, path, LINK_PATH_SIZE);
-    if (result == 0)
-        link_convert_to_psion(buffer, LINK_PATH_SIZE);
-    return result;
+    char converted[CONVERSION_ROOM];
+    int result = copy_path(converted, path, LINK_PATH_SIZE);
+    if (result != 0)
+        return result;
+    link_convert_to_psion(converted, sizeof converted);
+    return copy_path(buffer, converted, LINK_PATH_SIZE);
 }
 
 template <typename Attempt>
@@ -109,10 +118,12 @@ int delete_psion_file(const char *path) {
 }
 
 int get_psion_dir(char *buffer) {
-    int result = with_retry([&] { return link_get_dir(buffer); });
-    if (result == 0)
-        link_convert_from_psion(buffer, LINK_PATH_SIZE);
-    return result;
+    char converted[CONVERSION_ROOM];
+    int result = with_retry([&] { return link_get_dir(converted); });
+    if (result != 0)
+        return result;
+    link_convert_from_psion(converted, sizeof converted);
+    return copy_path(buffer, converted, LINK_PATH_SIZE);
 }
 
 int set_psion_dir(const char *path) {

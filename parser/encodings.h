@@ -41,3 +41,10 @@ status_code read_bool(const buffer *b, int level, uint32_t offset, uint32_t *len
 // A new copy of the text with every byte below 0x20 or above 0x7e replaced
 // by '.'; none when memory is exhausted.
 char *make_printable_copy(const char *text);
+
+// A run of count raw bytes at offset, as a view into the buffer's own
+// storage (valid while the buffer is unchanged), for readers of long texts.
+// When the run does not lie wholly within the data: the byte reader's
+// warning at the first byte past the end, STATUS_BAD_DATA and none.
+const uint8_t *read_bytes(const buffer *b, int level, uint32_t offset, uint32_t count,
+                          status_code *status);

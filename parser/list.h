@@ -9,8 +9,10 @@
 // `free`; lists with `new_list` and `free_list`. Release routines accept none.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <new>  // std::nothrow for the records of the model
 
 #include "status.h"
 
@@ -42,6 +44,10 @@ status_code resize_list(list *l, uint32_t needed);
 uint32_t read_list_elements_from_file(list *l, uint32_t n, FILE *stream);
 status_code read_list_from_file(list *l, FILE *stream);
 status_code write_list_to_file(const list *l, FILE *stream);
+
+// The routine that allocates and grows element blocks (realloc semantics).
+// Tests replace it to make a growth fail; nothing else changes it.
+extern void *(*list_block_allocator)(void *block, size_t size);
 
 // Typed view of element i; none when i is past the end.
 template <typename T>

@@ -48,6 +48,11 @@ TEST_F(CommandSource, AMissingCommandFileShowsFileNotFoundAndInputGoesOn) {
     EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
     EXPECT_NE(result.err.find("File not found " + missing + "\n"), std::string::npos);
     EXPECT_NE(result.out.find("still here"), std::string::npos);
+    // A directory is no command file either.
+    result = session("@" + root + "\necho still here\n");
+    EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
+    EXPECT_NE(result.err.find("File not found " + root + "\n"), std::string::npos);
+    EXPECT_NE(result.out.find("still here"), std::string::npos);
 }
 
 TEST_F(CommandSource, AnAtCommandInsideACommandFileIsNotFollowed) {
@@ -99,6 +104,21 @@ TEST_F(CommandSource, BangRunsTheTextAfterItAsTyped) {
     // Two words: "!" alone and the command behind a blank.
     result = session("! printf x >'" + marker + "'\n");
     EXPECT_EQ(read_file(marker), "x");
+}
+
+TEST_F(CommandSource, LinesEndedWithCarriageReturnAndLineFeedLoseBoth) {
+    // Command files written on DOS-like systems: "!" must not get the carriage return.
+    std::string marker = root + "/marker";
+    std::string full = "echo " + std::string(248, 'f');  // 253 characters before the line end
+    write_file(root + "/dos", "!touch '" + marker + "'\r\n" + full + "\r\necho cr\ralone\r\n");
+    program_result result = run({"@" + root + "/dos"});
+    EXPECT_TRUE(file_exists(marker));
+    EXPECT_FALSE(file_exists(marker + "\r"));
+    EXPECT_NE(result.out.find(std::string(248, 'f') + "\n\r"), std::string::npos);
+    EXPECT_EQ(result.out.find("longer than"), std::string::npos);
+    EXPECT_NE(result.out.find("cralone\n\r"), std::string::npos);  // a carriage return inside a line separates words
+    result = session("!touch '" + marker + "2'\r\n");
+    EXPECT_TRUE(file_exists(marker + "2"));
 }
 
 TEST_F(CommandSource, BangOnTheCommandLineJoinsItsWordsUnconverted) {

@@ -52,6 +52,11 @@ TEST_F(SiboDirectoryCommands, PcPathsKeepTheirCaseOnTheSiboFamily) {
     EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
     free(real);
     remove_tree(pc_dir);
+    // Nor do the text of "!" and the name of a command file.
+    write_file(root + "/Cmds.Txt", "echo from file\n");
+    result = session("!touch '" + root + "/Made.Here'\n@" + root + "/Cmds.Txt\n");
+    EXPECT_TRUE(file_exists(root + "/Made.Here"));
+    EXPECT_NE(result.out.find("fromfile\n\r"), std::string::npos);
 }
 
 TEST_F(DirectoryCommands, LcdChangesThePcDirectoryOrKeepsIt) {
@@ -96,6 +101,22 @@ TEST_F(DirectoryCommands, APathTooLongForItsBufferIsRefusedNeverCut) {
     EXPECT_NE(result.err.find(" " + std::string(30, 'X') + "\n"), std::string::npos);
     std::string created_below = drive_path(name.substr(0, 240) + "/" + std::string(15, 'X'));
     EXPECT_FALSE(file_exists(created_below));
+}
+
+TEST_F(DirectoryCommands, APathThatGrowsPastItsBufferInTheHandheldsCodePageIsRefused) {
+    // Latin-1 on the PC, UTF-8 on the handheld: each accented letter takes two bytes there.
+    std::string folder(100, 'a');
+    std::string cut_name;
+    for (int i = 0; i < 77; ++i)
+        cut_name += "\xC3\xA9";  // what is left of the name once cut to 259 bytes
+    write_file(drive_path(folder + "/" + cut_name), "keep");
+    std::string typed = "del " + folder + "\\" + std::string(80, '\xE9') + "\n";
+    program_result result = session(typed, {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_TRUE(file_exists(drive_path(folder + "/" + cut_name)));  // no other file was deleted
+    result = session("cd " + folder + "\ncd " + std::string(80, '\xE9') + "\npwd\n",
+                     {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
+    EXPECT_NE(result.out.find("Psion dir: \"C:\\" + folder + "\\\"\r\n"), std::string::npos);
 }
 
 TEST_F(DirectoryCommands, DevsListsEveryDriveThatAnswers) {

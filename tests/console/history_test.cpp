@@ -58,6 +58,17 @@ TEST_F(History, The33rdCommandDropsTheOldest) {
     EXPECT_EQ(recall(KEY_PAGE_UP), "cmd2");
 }
 
+TEST_F(History, DownRightAfterACommandRecallsTheNewestEntry) {
+    add_to_history("one");
+    add_to_history("two");
+    EXPECT_EQ(recall(KEY_DOWN), "two");
+    // With all 32 entries stored the newest is the last of the store.
+    for (int i = 1; i <= 40; ++i)
+        add_to_history(("cmd" + std::to_string(i)).c_str());
+    EXPECT_EQ(recall(KEY_DOWN), "cmd40");
+    EXPECT_EQ(recall(KEY_UP), "cmd39");
+}
+
 TEST_F(History, AnOverLongLineIsStoredCut) {
     std::string line(400, 'x');
     add_to_history(line.c_str());

@@ -1,0 +1,192 @@
+// tavdoc: converts one Psion Series 5 document. Reads the options, reads the
+// named file or standard input whole into a buffer, has it parsed, and lets
+// the writer of the requested output type write it. Every error it reports
+// ends the run with status 1.
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "buffer.h"
+#include "diagnostics.h"
+#include "help.h"
+#include "output_formats.h"
+#include "psion_file.h"
+#include "text_writer_frame.h"
+
+namespace {
+
+const char try_help[] = "Try `-h' for more information\n";
+
+struct run_state {
+    char *type_name;    // the requested output type
+    char *output_name;  // empty: standard output
+    char *input_name;   // empty: standard input
+    FILE *input;
+    buffer *data;
+    psion_file *parsed;
+};
+
+run_state run;
+
+// Ends the run, releasing what it holds first.
+[[noreturn]] void finish(int status) {
+    free_psion_file(run.parsed);
+    free_buffer(run.data);
+    free(run.type_name);
+    free(run.output_name);
+    free(run.input_name);
+    free_list(output_formats);
+    exit(status);
+}
+
+// Replaces a text of the run state with a copy of another.
+void set_text(char **field, const char *text) {
+    char *copy = strdup(text);
+    if (copy == nullptr) {
+        perror("tavdoc");
+        finish(1);
+    }
+    free(*field);
+    *field = copy;
+}
+
+// What the input is called in messages.
+const char *input_label() {
+    return run.input_name[0] != '\0' ? run.input_name : "standard input";
+}
+
+[[noreturn]] void input_error(int error) {
+    errno = error != 0 ? error : ENOMEM;
+    perror(input_label());
+    finish(1);
+}
+
+void read_options(int argc, char **argv) {
+    static const option long_options[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"verbose", no_argument, nullptr, 'v'},
+        {"debug", no_argument, nullptr, 'd'},
+        {"silent", no_argument, nullptr, 's'},
+        {"outputfile", required_argument, nullptr, 'o'},
+        {"type", required_argument, nullptr, 'T'},
+        {nullptr, 0, nullptr, 0},
+    };
+    int c;
+    while ((c = getopt_long(argc, argv, "hVvsdo:eT:", long_options, nullptr)) != -1) {
+        switch (c) {
+        case 'h':
+            print_help(output_formats);
+            finish(0);
+        case 'V':
+            print_version();
+            finish(0);
+        case 'v':
+            if (verbosity < 3) {
+                verbosity = 3;
+            }
+            break;
+        case 'd':
+            verbosity = 4;
+            break;
+        case 's':
+            verbosity = 1;
+            break;
+        case 'o':
+            set_text(&run.output_name, optarg);
+            break;
+        case 'T':
+            set_text(&run.type_name, optarg);
+            break;
+        case '?':
+        case ':':
+            fputs(try_help, stderr);
+            finish(1);
+        default:
+            fprintf(stderr,
+                    "Internal error: getopt_long returned character code 0%o ?? (contact the "
+                    "author)\n",
+                    static_cast<unsigned>(c));
+            finish(1);
+        }
+    }
+    if (argc - optind > 1) {
+        fprintf(stderr, "I can only convert one file!\n%s", try_help);
+        finish(1);
+    }
+    if (argc - optind == 1) {
+        set_text(&run.input_name, argv[optind]);
+    }
+}
+
+// Reads the whole input, unaltered, into the run's buffer. On POSIX systems
+// streams make no difference between text and binary, so standard input
+// needs no switching.
+void read_input() {
+    if (run.input_name[0] != '\0') {
+        struct stat info;
+        if (stat(run.input_name, &info) != 0) {
+            input_error(errno);
+        }
+        run.input = fopen(run.input_name, "rb");
+        if (run.input == nullptr) {
+            input_error(errno);
+        }
+    } else {
+        run.input = stdin;
+    }
+    run.data = new_buffer();
+    if (run.data == nullptr) {
+        input_error(ENOMEM);
+    }
+    errno = 0;
+    if (read_buffer_from_file(run.data, run.input) != STATUS_OK) {
+        input_error(errno);  // a read error, or no memory for the data
+    }
+    if (run.input != stdin) {
+        FILE *input = run.input;
+        run.input = nullptr;
+        if (fclose(input) != 0) {
+            input_error(errno);
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    set_text(&run.type_name, "HTML3");
+    set_text(&run.output_name, "");
+    set_text(&run.input_name, "");
+    verbosity = 2;
+    output_formats = new_list(sizeof(output_format));
+    if (output_formats == nullptr || register_output_formats(output_formats) != STATUS_OK) {
+        perror("tavdoc");
+        finish(1);
+    }
+    read_options(argc, argv);
+    read_input();
+
+    if (parse_psion_file(run.data, &run.parsed) != STATUS_OK || run.parsed->type == 0) {
+        fputs("Parse error\n", stderr);
+        finish(1);
+    }
+    if (run.output_name[0] == '\0') {
+        set_text(&run.output_name, STANDARD_OUTPUT_NAME);
+    }
+    uppercase_string(run.type_name);
+    const output_format *format = find_output_format(output_formats, run.type_name);
+    if (format == nullptr) {
+        fprintf(stderr, "Unknown output type: `%s'\n", run.type_name);
+        finish(1);
+    }
+    if (format->writer(run.output_name, run.parsed, run.type_name) != 0) {
+        fprintf(stderr, "Output format `%s' not permitted for this file type\n", run.type_name);
+        finish(1);
+    }
+    finish(0);
+}

@@ -1,0 +1,38 @@
+// The output-format registry of tavdoc: one record per output type with the
+// writer that writes a parsed file in that format, filled once at start-up
+// by each writer's registration routine, in the order -h lists them.
+#pragma once
+
+#include "list.h"
+#include "psion_file.h"
+#include "status.h"
+
+// Writes the parsed file to the output name ("/dev/stdout" for standard
+// output) in one format; the type name is the requested type, upper-cased.
+// Returns 0 when written, nonzero when not (a file type the writer does not
+// take, checked before the output is opened; an output that failed to open
+// or close; a refusal of the image library).
+using output_writer = int (*)(const char *output_name, const psion_file *file,
+                              const char *type_name);
+
+struct output_format {
+    const char *name;         // the output type name
+    const char *description;  // one line shown by -h
+    output_writer writer;
+};
+
+// The registry: a list of output_format, by value.
+extern list *output_formats;
+
+// A writer's registration routine: appends its record(s) to the registry.
+using format_registration = status_code (*)(list *formats);
+
+// Runs every writer's registration routine in order.
+status_code register_output_formats(list *formats);
+
+// The first record whose name equals the type name without regard to case;
+// none when no record has it.
+const output_format *find_output_format(const list *formats, const char *type_name);
+
+// Upper-cases a text in place (only a to z change).
+void uppercase_string(char *text);

@@ -1,0 +1,29 @@
+// The section table and Application ID steps that open every application
+// file reader.
+#include "application_file.h"
+
+#include "diagnostics.h"
+#include "encodings.h"
+#include "reader_support.h"
+
+status_code read_file_section_table(const buffer *b, int level, uint32_t offset,
+                                    known_section *known, int known_count,
+                                    section_table_section **table, uint32_t *table_offset) {
+    status_code status;
+    report_progress(level + 2, offset, "Going to read the offset of the section table section");
+    *table_offset = read_long(b, level + 2, offset, &status);
+    RETURN_IF_FAILED(status);
+    report_debug(level + 2, offset, "Offset: %08x", *table_offset);
+    report_progress(level + 2, *table_offset, "Going to read the section table section");
+    RETURN_IF_FAILED(read_section_table_section(b, level + 2, *table_offset, nullptr, table));
+    return walk_section_table(*table, level, *table_offset, known, known_count);
+}
+
+status_code read_checked_application_id(const buffer *b, int level, uint32_t table_offset,
+                                        uint32_t at, uint32_t expected_id,
+                                        const char *expected_name,
+                                        application_id_section **result) {
+    RETURN_IF_FAILED(require_section(level, table_offset, at, "Application ID", "Application ID"));
+    RETURN_IF_FAILED(read_application_id_section(b, level + 2, at, nullptr, result));
+    return check_application_id(*result, expected_id, expected_name, level + 2, at);
+}

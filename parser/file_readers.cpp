@@ -1,0 +1,27 @@
+// The table of file readers, one row per file type that the parser reads.
+#include "file_readers.h"
+
+#include "file_type.h"
+#include "texted_file.h"
+#include "word_file.h"
+
+namespace {
+
+const file_reader file_readers[] = {
+    // One row per file type (see file_readers.h), then the end of the table.
+    file_reader_row<word_file, read_word_file, free_word_file, new_empty_word_file>(FILE_TYPE_WORD),
+    file_reader_row<texted_file, read_texted_file, free_texted_file, new_empty_texted_file>(
+        FILE_TYPE_TEXTED),
+    {FILE_TYPE_UNKNOWN, nullptr, nullptr, nullptr},
+};
+
+}  // namespace
+
+const file_reader *find_file_reader(uint8_t type) {
+    for (const file_reader &row : file_readers) {
+        if (row.type != FILE_TYPE_UNKNOWN && row.type == type) {
+            return &row;
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,46 @@
+// The parse entry: identifies the file in the buffer by its header and runs
+// the file reader of its type, which builds the document below the root.
+#include "diagnostics.h"
+#include "file_identification.h"
+#include "file_readers.h"
+#include "psion_file.h"
+
+status_code parse_psion_file(const buffer *b, psion_file **result) {
+    *result = nullptr;
+    psion_file *f = new (std::nothrow) psion_file{};
+    if (f == nullptr) {
+        report_warning(1, 0, "Reading of Psion File failed");
+        return STATUS_NO_MEMORY;
+    }
+    uint32_t header_length = 0;
+    f->type = identify_file_type(b, &header_length, nullptr);
+    if (f->type == FILE_TYPE_UNKNOWN) {
+        report_warning(1, 0, "Unknown file type: can't parse!");
+        *result = f;
+        return STATUS_OK;
+    }
+    const file_reader *reader = find_file_reader(f->type);
+    if (reader == nullptr) {
+        // Without a document no writer can take the file: it counts as not
+        // recognised, so the caller reports a failed parse.
+        report_warning(1, 0, "Can't parse this file yet!");
+        f->type = FILE_TYPE_UNKNOWN;
+        *result = f;
+        return STATUS_OK;
+    }
+    void *document = nullptr;
+    status_code status = reader->read(b, 2, header_length, &document);
+    if (status != STATUS_OK) {
+        // A failing reader has released its partial document and hands out
+        // none; one that breaks that rule still leaks nothing.
+        if (document != nullptr) {
+            reader->release(document);
+        }
+        delete f;
+        report_warning(1, 0, "Reading of Psion File failed");
+        return status;
+    }
+    f->file = document;
+    *result = f;
+    return STATUS_OK;
+}

@@ -1,0 +1,34 @@
+// Release and empty construction of a psion_file, by the file type's row of
+// the file-reader table.
+#include "psion_file.h"
+
+#include "file_readers.h"
+
+void free_psion_file(psion_file *f) {
+    if (f == nullptr) {
+        return;
+    }
+    const file_reader *reader = find_file_reader(f->type);
+    if (reader != nullptr && f->file != nullptr) {
+        reader->release(f->file);
+    }
+    delete f;
+}
+
+psion_file *new_empty_psion_file(uint8_t type) {
+    const file_reader *reader = find_file_reader(type);
+    if (reader == nullptr || reader->make_empty == nullptr) {
+        return nullptr;
+    }
+    psion_file *f = new (std::nothrow) psion_file{};
+    if (f == nullptr) {
+        return nullptr;
+    }
+    f->type = type;
+    f->file = reader->make_empty();
+    if (f->file == nullptr) {
+        delete f;
+        return nullptr;
+    }
+    return f;
+}

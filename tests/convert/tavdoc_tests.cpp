@@ -1,0 +1,316 @@
+// tavdoc as a user meets it: options with GNU semantics, the help and
+// version texts, every input failure, "Parse error" for what is not a
+// readable Psion file, verbosity levels and traces, and cut files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "run_program.h"
+#include "temporary_directory.h"
+
+namespace {
+
+const std::string help_text =
+    "Syntax: tavdoc [OPTIONS..] [FILE]\n"
+    "Convert the psion Word file FILE to a HTML file\n"
+    "If FILE is not specified, use stdin\n"
+    "  -d, --debug          Show debug information on stderr\n"
+    "  -h, --help           Display this help and exit\n"
+    "  -o, --outputfile     Output to file instead of stdout\n"
+    "  -s, --silent         Do not even show warnings on stderr\n"
+    "  -T, --type=FILETYPE  Output type\n"
+    "  -V, --version        Display the program version and exit\n"
+    "  -v, --verbose        Show progress indicators on stderr\n"
+    "\n"
+    "The following output types are known:\n";
+
+const std::string try_help = "Try `-h' for more information\n";
+
+program_result tavdoc(std::vector<std::string> arguments, const std::string &input = "",
+                      std::vector<std::pair<std::string, std::string>> environment = {}) {
+    program_run run;
+    run.arguments = {TAVDOC_PATH};
+    run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
+    run.input = input;
+    run.environment = std::move(environment);
+    run.unset_environment = {"POSIXLY_CORRECT"};
+    program_result result = run_program(run);
+    EXPECT_FALSE(result.timed_out);
+    EXPECT_EQ(result.signal, 0);
+    return result;
+}
+
+std::string as_string(const kit::bytes &bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string word_skeleton() {
+    for (const auto &[name, data] : kit::seed_files()) {
+        if (name == "word-skeleton.wrd") {
+            return as_string(data);
+        }
+    }
+    return "";
+}
+
+// The last line of a text.
+std::string last_line(const std::string &text) {
+    size_t end = text.size();
+    if (end > 0 && text[end - 1] == '\n') {
+        end--;
+    }
+    size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
+    return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
+}
+
+}  // namespace
+
+TEST(Tavdoc, HelpTextListsTheRegisteredTypes) {
+    program_result r = tavdoc({"-h"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    ASSERT_EQ(r.out.substr(0, help_text.size()), help_text);
+    // Each type line: two blanks, the name padded to 15 columns, the description.
+    std::string types = r.out.substr(help_text.size());
+    size_t start = 0;
+    while (start < types.size()) {
+        size_t end = types.find('\n', start);
+        ASSERT_NE(end, std::string::npos);
+        std::string line = types.substr(start, end - start);
+        EXPECT_EQ(line.substr(0, 2), "  ");
+        EXPECT_NE(line.substr(2, 3), "RTF");
+        start = end + 1;
+    }
+}
+
+TEST(Tavdoc, HelpAndVersionWhereverTheyStand) {
+    const struct {
+        std::vector<std::string> arguments;
+        bool help;
+    } cases[] = {
+        {{"--help"}, true},        {{"--he"}, true},          {{"a", "b", "-h"}, true},
+        {{"-s", "-T", "x", "-h"}, true}, {{"-V"}, false},     {{"--version"}, false},
+        {{"--vers"}, false},       {{"missing-file", "-V"}, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        program_result r = tavdoc(c.arguments);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, "");
+        if (c.help) {
+            EXPECT_EQ(r.out.substr(0, help_text.size()), help_text);
+        } else {
+            EXPECT_EQ(r.out, "Version 0.8.2 OS/2 port\n");
+        }
+    }
+}
+
+TEST(Tavdoc, OptionErrorsAndTheirMessages) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string err_end;  // what standard error ends with
+    } cases[] = {
+        {{"-x"}, "invalid option -- 'x'\n" + try_help},
+        {{"--bogus"}, "unrecognized option '--bogus'\n" + try_help},
+        {{"-o"}, "option requires an argument -- 'o'\n" + try_help},
+        {{"--type"}, "option '--type' requires an argument\n" + try_help},
+        {{"--ver"}, try_help},  // ambiguous: --version or --verbose
+        {{"-e"}, "Internal error: getopt_long returned character code 0145 ?? (contact the author)\n"},
+        {{"one", "two"}, "I can only convert one file!\n" + try_help},
+        {{"-x", "-h"}, try_help},  // options act in the order given
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.front());
+        program_result r = tavdoc(c.arguments);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        ASSERT_GE(r.err.size(), c.err_end.size()) << r.err;
+        EXPECT_EQ(r.err.substr(r.err.size() - c.err_end.size()), c.err_end);
+    }
+    program_result ambiguous = tavdoc({"--ver"});
+    EXPECT_NE(ambiguous.err.find("ambiguous"), std::string::npos);
+}
+
+TEST(Tavdoc, OptionFormsThatAreAcceptedReachTheParse) {
+    temporary_directory dir;
+    std::string output = dir.file("out");
+    const std::vector<std::string> cases[] = {
+        {"--outputfile", output}, {"--out=" + output}, {"-o" + output}, {"-o", ""},
+        {"--type", "ascii"},      {"--ty=LaTeX"},      {"-Thtml4"},     {"-vds"},
+        {""},  // an empty operand: standard input
+        {"-T", "x", "-T", "y", "-o", output, "-o", output},
+    };
+    for (const auto &arguments : cases) {
+        SCOPED_TRACE(arguments.front());
+        program_result r = tavdoc(arguments, "not a Psion file");
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(last_line(r.err), "Parse error");
+    }
+}
+
+TEST(Tavdoc, PosixlyCorrectStopsAtTheFirstOperand) {
+    temporary_directory dir;
+    std::string file = dir.file("doc");
+    write_whole_file(file, "x");
+    program_result permuted = tavdoc({file, "-V"});
+    EXPECT_EQ(permuted.status, 0);
+    program_result posix = tavdoc({file, "-V"}, "", {{"POSIXLY_CORRECT", "1"}});
+    EXPECT_EQ(posix.status, 1);
+    EXPECT_EQ(posix.err, "I can only convert one file!\n" + try_help);
+}
+
+TEST(Tavdoc, InputErrorsNameTheInput) {
+    temporary_directory dir;
+    program_result missing = tavdoc({dir.file("missing.wrd")});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, dir.file("missing.wrd") + ": No such file or directory\n");
+
+    program_result directory = tavdoc({dir.path()});
+    EXPECT_EQ(directory.status, 1);
+    EXPECT_EQ(directory.err, dir.path() + ": Is a directory\n");
+
+    program_run from_directory;
+    from_directory.arguments = {TAVDOC_PATH};
+    from_directory.input_path = dir.path();
+    program_result stdin_directory = run_program(from_directory);
+    EXPECT_EQ(stdin_directory.status, 1);
+    EXPECT_EQ(stdin_directory.err, "standard input: Is a directory\n");
+
+    if (geteuid() != 0) {  // root reads any file
+        std::string locked = dir.file("locked.wrd");
+        write_whole_file(locked, word_skeleton());
+        chmod(locked.c_str(), 0);
+        program_result unreadable = tavdoc({locked});
+        EXPECT_EQ(unreadable.status, 1);
+        EXPECT_EQ(unreadable.err, locked + ": Permission denied\n");
+    }
+}
+
+TEST(Tavdoc, WhatIsNotAReadablePsionFileIsAParseError) {
+    temporary_directory dir;
+    std::string output = dir.file("out.html");
+    const struct {
+        const char *what;
+        std::string input;
+        std::vector<std::string> arguments;
+    } cases[] = {
+        {"empty input", "", {}},
+        {"plain text", "Dear Sir,\r\n\x1a", {}},
+        {"a Word file with only its application id", word_skeleton(), {}},
+        {"an unknown type as well", "text", {"-T", "nosuchtype"}},
+        {"an output name as well", "text", {"-o", output}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        program_result r = tavdoc(c.arguments, c.input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(last_line(r.err), "Parse error");
+        EXPECT_EQ(access(output.c_str(), F_OK), -1) << "no output file is created";
+    }
+}
+
+TEST(Tavdoc, NamedFileAndStandardInputReadAlike) {
+    temporary_directory dir;
+    std::string file = dir.file("doc.wrd");
+    std::string skeleton = word_skeleton();
+    write_whole_file(file, skeleton);
+    program_result named = tavdoc({"-d", file});
+    program_result piped = tavdoc({"-d"}, skeleton);
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.err, piped.err);
+    EXPECT_NE(named.err.find("File is a Word file"), std::string::npos);
+}
+
+TEST(Tavdoc, LineEndAndEndOfFileBytesReachTheParserUnchanged) {
+    // UID1 made of CR, LF, ^Z and NUL bytes shows up in the debug trace.
+    std::string bytes("\r\n\x1a\0\r\n\x1a\0", 8);
+    temporary_directory dir;
+    write_whole_file(dir.file("crlf"), bytes);
+    for (const program_result &r : {tavdoc({"-d", dir.file("crlf")}), tavdoc({"-d"}, bytes)}) {
+        EXPECT_NE(r.err.find("00000000 --> UID1: 001a0a0d\n"), std::string::npos) << r.err;
+    }
+}
+
+TEST(Tavdoc, VerbosityLevels) {
+    const std::string input = word_skeleton();
+    const struct {
+        std::vector<std::string> arguments;
+        bool warnings, progress, debug;
+    } cases[] = {
+        {{}, true, false, false},
+        {{"-s"}, false, false, false},
+        {{"--silent"}, false, false, false},
+        {{"-v"}, true, true, false},
+        {{"--verbose"}, true, true, false},
+        {{"-d"}, true, true, true},
+        {{"--debug"}, true, true, true},
+        {{"-s", "-v"}, true, true, false},
+        {{"-v", "-s"}, false, false, false},
+        {{"-d", "-v"}, true, true, true},
+        {{"-d", "-s"}, false, false, false},
+    };
+    for (const auto &c : cases) {
+        std::string joined;
+        for (const std::string &a : c.arguments) {
+            joined += a + " ";
+        }
+        SCOPED_TRACE(joined);
+        program_result r = tavdoc(c.arguments, input);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.find("WARNING (offset ") != std::string::npos, c.warnings);
+        EXPECT_EQ(r.err.find("=> Going to read the header section") != std::string::npos, c.progress);
+        EXPECT_EQ(r.err.find("--> UID1: 10000037") != std::string::npos, c.debug);
+        EXPECT_EQ(last_line(r.err), "Parse error");
+    }
+}
+
+TEST(Tavdoc, DebugTraceOfAWordHeader) {
+    program_result r = tavdoc({"-d"}, word_skeleton());
+    const std::string start =
+        "00000000 => Going to read the header section\n"
+        "00000000 ==> Going to read UID1 to UID3\n"
+        "00000000 --> UID1: 10000037\n"
+        "00000004 --> UID2: 1000006d\n"
+        "00000008 --> UID3: 1000007f\n"
+        "0000000c --> File is a Word file\n"
+        "0000000c ==> Checking UID4\n"
+        "0000000c --> Checksum 55089ffe is correct\n"
+        "0000000f => End of Header Section (total length: 00000010)\n";
+    EXPECT_EQ(r.err.substr(0, start.size()), start);
+}
+
+// Where a file is cut for the runs of the real program: every length through
+// the header and section table offset, then about forty more spread over the
+// file (the parser's own tests cut every file at every length).
+std::vector<size_t> cut_sizes(size_t size) {
+    std::vector<size_t> sizes;
+    for (size_t n = 0; n < size && n < 24; n++) {
+        sizes.push_back(n);
+    }
+    for (size_t k = 1; k < 40 && size > 24; k++) {
+        size_t n = 24 + (size - 24) * k / 40;
+        if (n > sizes.back() && n < size) {
+            sizes.push_back(n);
+        }
+    }
+    if (size > 0 && sizes.back() != size - 1) {
+        sizes.push_back(size - 1);
+    }
+    return sizes;
+}
+
+TEST(Tavdoc, CutKitFilesFailCleanly) {
+    for (const auto &[name, data] : kit::seed_files()) {
+        SCOPED_TRACE(name);
+        for (size_t size : cut_sizes(data.size())) {
+            program_result r = tavdoc({"-s"}, as_string(kit::bytes(data.begin(), data.begin() + size)));
+            ASSERT_EQ(r.status, 1) << "cut at " << size;
+            ASSERT_EQ(r.err, "Parse error\n") << "cut at " << size;
+            ASSERT_EQ(r.out, "");
+        }
+    }
+}

@@ -1,0 +1,70 @@
+// tavkit: the test kit on the command line. "tavkit seeds DIR" writes the
+// kit's seed files into DIR; other file kinds add their commands to the table.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kit.h"
+#include "kit_word.h"
+
+namespace {
+
+bool write_file(const std::string &path, const kit::bytes &data) {
+    FILE *out = fopen(path.c_str(), "wb");
+    if (out == nullptr) {
+        perror(path.c_str());
+        return false;
+    }
+    bool ok = fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (fclose(out) != 0 || !ok) {
+        perror(path.c_str());
+        return false;
+    }
+    return true;
+}
+
+int write_seeds(const char *directory) {
+    // The Word and TextEd documents are whole files with tests of their own
+    // (every cut of them included), so they are kept apart from the table
+    // of skeleton seeds.
+    for (const auto &seeds : {kit::seed_files(), kit::word_seed_files()}) {
+        for (const auto &[name, data] : seeds) {
+            if (!write_file(std::string(directory) + "/" + name, data)) {
+                return 1;
+            }
+        }
+    }
+    return 0;
+}
+
+int write_letter(const char *path) {
+    return write_file(path, kit::sample_letter()) ? 0 : 1;
+}
+
+struct command {
+    const char *word;
+    const char *usage;
+    int (*run)(const char *argument);
+};
+
+const command commands[] = {
+    {"seeds", "seeds DIR     write the seed files into DIR", write_seeds},
+    {"letter", "letter FILE   write the sample Word letter to FILE", write_letter},
+};
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    if (argc == 3) {
+        for (const command &c : commands) {
+            if (strcmp(argv[1], c.word) == 0) {
+                return c.run(argv[2]);
+            }
+        }
+    }
+    fprintf(stderr, "usage:\n");
+    for (const command &c : commands) {
+        fprintf(stderr, "  tavkit %s\n", c.usage);
+    }
+    return 2;
+}
