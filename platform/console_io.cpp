@@ -36,7 +36,12 @@ struct console_state {
 
 console_state console;
 std::mutex output_lock;
+// The console's opening and its terminal mode: the programs write from more
+// than one thread (the spooler's job thread prints status lines), and the
+// termination layer gives the terminal back from a thread of its own.
+std::mutex mode_lock;
 
+// Call with mode_lock held.
 void open_console() {
     if (console.opened) {
         return;
@@ -55,6 +60,7 @@ void open_console() {
 }
 
 void enter_raw_mode() {
+    std::lock_guard<std::mutex> guard(mode_lock);
     open_console();
     if (console.raw || !console.terminal) {
         return;
@@ -402,11 +408,13 @@ int console_set_cursor(int row, int column) {
 }
 
 int console_is_terminal(void) {
+    std::lock_guard<std::mutex> guard(mode_lock);
     open_console();
     return console.terminal ? 1 : 0;
 }
 
 void console_restore(void) {
+    std::lock_guard<std::mutex> guard(mode_lock);
     if (console.raw) {
         tcsetattr(console.input, TCSANOW, &console.saved);
         console.raw = false;
