@@ -66,4 +66,26 @@ TEST(console_io, the_cursor_position_is_read_from_the_terminal) {
     free_pty_session(session);
 }
 
+// Function keys and modified keys of a PC keyboard, as terminals send them,
+// each with the two codes a PC gives; sequences of no key are dropped.
+TEST(console_io, function_and_modified_keys_come_as_pc_extended_keys) {
+    pty_session *session = start_pty_routine(print_key_codes);
+    ASSERT_NE(session, nullptr);
+    for (const char *keys : {"\033OP\033OQ\033OR\033OS", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~",
+                             "\033[23~\033[24~", "\033[11~\033[[A", "\033[1;2P\033[15;5~\033[24;3~",
+                             "\033[1;5D\033[1;5C\033[1;3A\033[Z", "\033[I\033[?1;2c", "z"}) {
+        ASSERT_TRUE(send_keys(session, keys));
+        drain_output(session, 150);
+    }
+    ASSERT_TRUE(send_keys(session, "."));
+    ASSERT_TRUE(wait_for_output(session, "waiting 0|", 10000)) << session->output;
+    EXPECT_NE(session->output.find("codes: 0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 "
+                                   "0 133 0 134 0 59 0 59 0 84 0 98 0 140 "
+                                   "224 115 224 116 0 152 0 15 122 |\n"),
+              std::string::npos)
+        << session->output;
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    free_pty_session(session);
+}
+
 }  // namespace
