@@ -20,6 +20,8 @@ namespace {
 
 // How long the rest of an escape sequence may take to arrive.
 constexpr int SEQUENCE_WAIT_MS = 60;
+// How long the terminal may take to answer a cursor-position request.
+constexpr long CURSOR_ANSWER_WAIT_MS = 500;
 
 struct console_state {
     bool opened = false;
@@ -414,64 +416,83 @@ int console_get_cursor(int *row, int *column) {
         return 1;
     }
     write_all("\033[6n", 4);
-    // The answer is ESC [ row ; column R; keys typed before it are kept.
+    // The answer is ESC [ row ; column R. Whatever arrives before it (keys
+    // typed ahead, whole key sequences) is kept, in order, for later reads.
     unsigned char held[sizeof console.raw_bytes];
     unsigned held_count = 0;
-    int result = 1;
-    for (;;) {
-        int byte = read_raw_byte(500);
-        if (byte < 0) {
-            break;
+    auto hold = [&](int byte) {
+        if (byte >= 0 && held_count < sizeof held) {
+            held[held_count++] = static_cast<unsigned char>(byte);
         }
+    };
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // What is left of the time the terminal has to answer.
+    auto remaining_ms = [&start]() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        return elapsed >= CURSOR_ANSWER_WAIT_MS ? 0 : static_cast<int>(CURSOR_ANSWER_WAIT_MS - elapsed);
+    };
+    int result = 1;
+    int byte = read_raw_byte(remaining_ms());
+    while (byte >= 0) {
         if (byte != 27) {
-            if (held_count < sizeof held) {
-                held[held_count++] = static_cast<unsigned char>(byte);
-            }
+            hold(byte);
+            byte = read_raw_byte(remaining_ms());
             continue;
         }
         int next = read_raw_byte(SEQUENCE_WAIT_MS);
         if (next != '[') {
-            if (held_count + 1 < sizeof held) {
-                held[held_count++] = 27;
-                if (next >= 0) {
-                    held[held_count++] = static_cast<unsigned char>(next);
-                }
-            }
+            hold(27);
+            // A second ESC may begin the answer.
+            byte = next >= 0 ? next : read_raw_byte(remaining_ms());
             continue;
         }
-        char answer[24];
+        // A control sequence: parameter and intermediate bytes up to its
+        // final byte (0x40 to 0x7E), which ends it whatever it is.
+        char sequence[32];
         unsigned length = 0;
-        int byte2;
-        while ((byte2 = read_raw_byte(SEQUENCE_WAIT_MS)) >= 0 && byte2 != 'R' && length + 1 < sizeof answer) {
-            answer[length++] = static_cast<char>(byte2);
+        int final_byte = -1;
+        for (;;) {
+            int part = read_raw_byte(SEQUENCE_WAIT_MS);
+            if (part < 0) {
+                break;
+            }
+            if (part >= 0x40 && part <= 0x7E) {
+                final_byte = part;
+                break;
+            }
+            if (length + 1 < sizeof sequence) {
+                sequence[length++] = static_cast<char>(part);
+            }
         }
-        answer[length] = '\0';
+        sequence[length] = '\0';
         int answered_row = 0;
         int answered_column = 0;
-        if (byte2 == 'R' && sscanf(answer, "%d;%d", &answered_row, &answered_column) == 2) {
+        char extra = 0;
+        if (final_byte == 'R' && sscanf(sequence, "%d;%d%c", &answered_row, &answered_column, &extra) == 2) {
             *row = answered_row - 1;
             *column = answered_column - 1;
             result = 0;
             break;
         }
-        // another sequence: keep it as typed input
-        if (held_count + 2 + length < sizeof held) {
-            held[held_count++] = 27;
-            held[held_count++] = '[';
-            memcpy(held + held_count, answer, length);
-            held_count += length;
-            if (byte2 >= 0 && held_count < sizeof held) {
-                held[held_count++] = static_cast<unsigned char>(byte2);
-            }
+        // A key's sequence: kept as typed input.
+        hold(27);
+        hold('[');
+        for (unsigned index = 0; index < length; index++) {
+            hold(static_cast<unsigned char>(sequence[index]));
         }
+        hold(final_byte);
+        byte = read_raw_byte(remaining_ms());
     }
     // Put the held bytes in front of what is still unread.
     unsigned rest = console.raw_count;
-    if (held_count + rest <= sizeof console.raw_bytes) {
-        memmove(console.raw_bytes + held_count, console.raw_bytes, rest);
-        memcpy(console.raw_bytes, held, held_count);
-        console.raw_count = held_count + rest;
-    }
+    unsigned kept = held_count + rest <= sizeof console.raw_bytes ? held_count
+                                                                 : static_cast<unsigned>(sizeof console.raw_bytes) - rest;
+    memmove(console.raw_bytes + kept, console.raw_bytes, rest);
+    memcpy(console.raw_bytes, held, kept);
+    console.raw_count = kept + rest;
     return result;
 }
 

@@ -30,7 +30,8 @@ void console_puts(const char *text);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Clears the status line: 79 blanks and a carriage return.
 void console_clear_status_line(void);
-// Cursor position, 0-based row and column.
+// Cursor position, 0-based row and column. Keys typed before the terminal's
+// answer are kept for the next reads.
 int console_get_cursor(int *row, int *column);
 int console_set_cursor(int row, int column);
 // 1 when the console is a terminal.

@@ -88,4 +88,29 @@ TEST(console_io, function_and_modified_keys_come_as_pc_extended_keys) {
     free_pty_session(session);
 }
 
+// Keys typed before the terminal answers the position query stay typed.
+int report_cursor_then_keys() {
+    console_puts("\033[5;12H");
+    int row = -1;
+    int column = -1;
+    int result = console_get_cursor(&row, &column);
+    std::string codes;
+    for (int code = console_read_key(); code != '.'; code = console_read_key()) {
+        codes += std::to_string(code) + " ";
+    }
+    console_printf("\r\ncursor %d %d %d, codes %s|", result, row, column, codes.c_str());
+    return 0;
+}
+
+TEST(console_io, keys_typed_before_the_cursor_answer_are_kept) {
+    pty_session *session = start_pty_routine(report_cursor_then_keys);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "\033[6n", 10000));
+    ASSERT_TRUE(send_keys(session, "ab\033[A\r\033OP\033[5;12R."));
+    ASSERT_TRUE(wait_for_output(session, "|", 10000));
+    EXPECT_NE(session->output.find("cursor 0 4 11, codes 97 98 224 72 13 0 59 |"), std::string::npos)
+        << session->output;
+    free_pty_session(session);
+}
+
 }  // namespace
