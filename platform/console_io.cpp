@@ -119,9 +119,12 @@ int read_raw_byte(int timeout_ms) {
     return byte;
 }
 
-void push_raw_byte(int byte) {
+// Gives a byte back to the front of the unread input, to be read next.
+void unread_raw_byte(int byte) {
     if (console.raw_count < sizeof console.raw_bytes) {
-        console.raw_bytes[console.raw_count++] = static_cast<unsigned char>(byte);
+        memmove(console.raw_bytes + 1, console.raw_bytes, console.raw_count);
+        console.raw_bytes[0] = static_cast<unsigned char>(byte);
+        console.raw_count++;
     }
 }
 
@@ -303,7 +306,7 @@ bool decode_next_key(int timeout_ms) {
                 queue_key(scan);
                 return true;
             }
-            push_raw_byte(next);
+            unread_raw_byte(next);
             queue_key(27);
             return true;
         }

@@ -106,9 +106,9 @@ TEST(console_io, keys_typed_before_the_cursor_answer_are_kept) {
     pty_session *session = start_pty_routine(report_cursor_then_keys);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_output(session, "\033[6n", 10000));
-    ASSERT_TRUE(send_keys(session, "ab\033[A\r\033OP\033[5;12R."));
+    ASSERT_TRUE(send_keys(session, "ab\033[A\r\033OP\033-xy\033[5;12R."));
     ASSERT_TRUE(wait_for_output(session, "|", 10000));
-    EXPECT_NE(session->output.find("cursor 0 4 11, codes 97 98 224 72 13 0 59 |"), std::string::npos)
+    EXPECT_NE(session->output.find("cursor 0 4 11, codes 97 98 224 72 13 0 59 27 45 120 121 |"), std::string::npos)
         << session->output;
     free_pty_session(session);
 }
