@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <strings.h>
 
 #include "window_list.h"
@@ -12,10 +13,13 @@
 namespace {
 
 char saved_title[WINDOW_TITLE_SIZE];
+// The spooler sets the title from its main thread and its job thread.
+std::mutex title_lock;
 
 }  // namespace
 
 int set_window_title(const char *title) {
+    std::lock_guard<std::mutex> guard(title_lock);
     if (saved_title[0] == '\0') {
         query_task_title(saved_title, sizeof saved_title);
     }

@@ -118,6 +118,14 @@ const char *locale_code_page(void) {
 }
 
 size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room) {
+    return convert_text_part(converter, input, length, output, room, nullptr);
+}
+
+size_t convert_text_part(iconv_t converter, const char *input, size_t length, char *output, size_t room,
+                         size_t *unfinished) {
+    if (unfinished != nullptr) {
+        *unfinished = 0;
+    }
     char *in = const_cast<char *>(input);
     size_t in_left = length;
     char *out = output;
@@ -130,6 +138,11 @@ size_t convert_text(iconv_t converter, const char *input, size_t length, char *o
         }
         if (errno == E2BIG || out_left == 0) {
             break;
+        }
+        if (errno == EINVAL && unfinished != nullptr) {
+            // The input ends inside a character: the rest comes with the next part.
+            *unfinished = in_left;
+            return static_cast<size_t>(out - output);
         }
         // A byte that is not a character of the source, or that the target
         // cannot show: one "?" in its place, and on with the next byte.

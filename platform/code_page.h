@@ -14,3 +14,9 @@ const char *locale_code_page(void);
 // Converts length bytes of input into output (room bytes) and returns the
 // number of bytes written. Bytes that cannot be converted become "?".
 size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room);
+// The same for one part of a longer text: when the input ends inside a
+// character, those last bytes are left unconverted and their number is stored
+// in *unfinished (when given), for the caller to send again in front of the
+// next part.
+size_t convert_text_part(iconv_t converter, const char *input, size_t length, char *output, size_t room,
+                         size_t *unfinished);

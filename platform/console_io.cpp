@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
@@ -19,6 +20,8 @@ namespace {
 
 // How long the rest of an escape sequence may take to arrive.
 constexpr int SEQUENCE_WAIT_MS = 60;
+// How long the terminal may take to answer a cursor-position request.
+constexpr long CURSOR_ANSWER_WAIT_MS = 500;
 
 struct console_state {
     bool opened = false;
@@ -28,7 +31,7 @@ struct console_state {
     bool raw = false;
     bool at_end = false;
     termios saved{};
-    unsigned char raw_bytes[64];  // bytes read ahead of the key decoder
+    unsigned char raw_bytes[256];  // bytes read ahead of the key decoder
     unsigned raw_count = 0;
     int keys[8];                  // decoded codes not yet delivered
     unsigned key_count = 0;
@@ -36,7 +39,12 @@ struct console_state {
 
 console_state console;
 std::mutex output_lock;
+// The console's opening and its terminal mode: the programs write from more
+// than one thread (the spooler's job thread prints status lines), and the
+// termination layer gives the terminal back from a thread of its own.
+std::mutex mode_lock;
 
+// Call with mode_lock held.
 void open_console() {
     if (console.opened) {
         return;
@@ -55,6 +63,7 @@ void open_console() {
 }
 
 void enter_raw_mode() {
+    std::lock_guard<std::mutex> guard(mode_lock);
     open_console();
     if (console.raw || !console.terminal) {
         return;
@@ -110,9 +119,12 @@ int read_raw_byte(int timeout_ms) {
     return byte;
 }
 
-void push_raw_byte(int byte) {
+// Gives a byte back to the front of the unread input, to be read next.
+void unread_raw_byte(int byte) {
     if (console.raw_count < sizeof console.raw_bytes) {
-        console.raw_bytes[console.raw_count++] = static_cast<unsigned char>(byte);
+        memmove(console.raw_bytes + 1, console.raw_bytes, console.raw_count);
+        console.raw_bytes[0] = static_cast<unsigned char>(byte);
+        console.raw_count++;
     }
 }
 
@@ -148,42 +160,120 @@ int alt_scan_code(int character) {
     return 0;
 }
 
-// The extended key of a CSI or SS3 sequence whose introducer was read; 0 when
-// it is none the programs know.
-int decode_sequence() {
+// An extended key: its first code (0 or 224) and the PC scan code; a scan
+// code of 0 is no key.
+struct extended_key {
+    int first;
+    int scan;
+};
+
+// The keys of the cursor block by their plain scan code, with the scan codes
+// they give with Ctrl (first code 224) and with Alt (first code 0).
+struct cursor_key {
+    int plain;
+    int with_ctrl;
+    int with_alt;
+};
+
+const cursor_key cursor_keys[] = {
+    {71, 119, 151}, {72, 141, 152}, {73, 132, 153}, {75, 115, 155}, {77, 116, 157},
+    {79, 117, 159}, {80, 145, 160}, {81, 118, 161}, {82, 146, 162}, {83, 147, 163},
+};
+
+// The terminal's modifier parameter (1 none, then 1 + Shift 1, Alt 2, Ctrl 4).
+bool has_modifier(int modifier, int bit) {
+    return modifier > 1 && ((modifier - 1) & bit) != 0;
+}
+
+extended_key cursor_key_with(int plain, int modifier) {
+    for (const cursor_key &key : cursor_keys) {
+        if (key.plain == plain) {
+            if (has_modifier(modifier, 4)) return {224, key.with_ctrl};
+            if (has_modifier(modifier, 2)) return {0, key.with_alt};
+            return {224, plain};
+        }
+    }
+    return {0, 0};
+}
+
+// Function key 1 to 12 with the modifier: F1 to F10 are 59..68, with Shift
+// 84.., Ctrl 94.., Alt 104..; F11 and F12 are 133/134, 135/136, 137/138, 139/140.
+extended_key function_key_with(int number, int modifier) {
+    bool low = number <= 10;
+    int offset = low ? number - 1 : number - 11;
+    if (has_modifier(modifier, 4)) return {0, (low ? 94 : 137) + offset};
+    if (has_modifier(modifier, 2)) return {0, (low ? 104 : 139) + offset};
+    if (has_modifier(modifier, 1)) return {0, (low ? 84 : 135) + offset};
+    return {0, (low ? 59 : 133) + offset};
+}
+
+// Keys of "ESC [ number ~" sequences: a cursor-block scan code, or a function
+// key number given as minus the number.
+int tilde_key(int number) {
+    switch (number) {
+    case 1: case 7: return 71;
+    case 2: return 82;
+    case 3: return 83;
+    case 4: case 8: return 79;
+    case 5: return 73;
+    case 6: return 81;
+    case 11: case 12: case 13: case 14: case 15: return -(number - 10);
+    case 17: case 18: case 19: case 20: case 21: return -(number - 11);
+    case 23: case 24: return -(number - 12);
+    default: return 0;
+    }
+}
+
+// The extended key of a CSI or SS3 sequence whose introducer was read; a
+// scan code of 0 when it is none that a PC keyboard has (the sequence is then
+// read to its end and dropped).
+extended_key decode_sequence() {
     char parameters[16];
     unsigned length = 0;
+    bool first = true;
     for (;;) {
         int byte = read_raw_byte(SEQUENCE_WAIT_MS);
         if (byte < 0) {
-            return 0;
+            return {0, 0};
         }
-        if (byte >= 0x40 && byte <= 0x7E) {
-            parameters[length] = '\0';
-            switch (byte) {
-            case 'A': return 72;
-            case 'B': return 80;
-            case 'C': return 77;
-            case 'D': return 75;
-            case 'H': return 71;
-            case 'F': return 79;
-            case '~': {
-                int number = atoi(parameters);
-                switch (number) {
-                case 1: case 7: return 71;
-                case 2: return 82;
-                case 3: return 83;
-                case 4: case 8: return 79;
-                case 5: return 73;
-                case 6: return 81;
-                default: return 0;
-                }
-            }
-            default: return 0;
-            }
+        if (first && byte == '[') {
+            // The Linux console's F1 to F5: ESC [ [ A to E.
+            int letter = read_raw_byte(SEQUENCE_WAIT_MS);
+            return letter >= 'A' && letter <= 'E' ? function_key_with(letter - 'A' + 1, 1) : extended_key{0, 0};
         }
-        if (length + 1 < sizeof parameters) {
-            parameters[length++] = static_cast<char>(byte);
+        first = false;
+        if (byte < 0x40 || byte > 0x7E) {
+            if (length + 1 < sizeof parameters) {
+                parameters[length++] = static_cast<char>(byte);
+            }
+            continue;
+        }
+        parameters[length] = '\0';
+        int number = 0;
+        int modifier = 1;
+        if (parameters[0] == '?' || parameters[0] == '<' || parameters[0] == '>' || parameters[0] == '=') {
+            return {0, 0};  // a terminal report, not a key
+        }
+        if (sscanf(parameters, "%d;%d", &number, &modifier) < 2) {
+            modifier = 1;
+        }
+        switch (byte) {
+        case 'A': return cursor_key_with(72, modifier);
+        case 'B': return cursor_key_with(80, modifier);
+        case 'C': return cursor_key_with(77, modifier);
+        case 'D': return cursor_key_with(75, modifier);
+        case 'H': return cursor_key_with(71, modifier);
+        case 'F': return cursor_key_with(79, modifier);
+        case 'E': return {0, 76};  // the keypad's centre key
+        case 'P': case 'Q': case 'R': case 'S': return function_key_with(byte - 'P' + 1, modifier);
+        case 'Z': return {0, 15};  // Shift-Tab
+        case '~': {
+            int key = tilde_key(number);
+            if (key < 0) return function_key_with(-key, modifier);
+            if (key > 0) return cursor_key_with(key, modifier);
+            return {0, 0};
+        }
+        default: return {0, 0};
         }
     }
 }
@@ -202,10 +292,10 @@ bool decode_next_key(int timeout_ms) {
                 return true;
             }
             if (next == '[' || next == 'O') {
-                int scan = decode_sequence();
-                if (scan != 0) {
-                    queue_key(224);
-                    queue_key(scan);
+                extended_key key = decode_sequence();
+                if (key.scan != 0) {
+                    queue_key(key.first);
+                    queue_key(key.scan);
                     return true;
                 }
                 continue;  // a sequence of no key the programs know
@@ -216,7 +306,7 @@ bool decode_next_key(int timeout_ms) {
                 queue_key(scan);
                 return true;
             }
-            push_raw_byte(next);
+            unread_raw_byte(next);
             queue_key(27);
             return true;
         }
@@ -329,64 +419,83 @@ int console_get_cursor(int *row, int *column) {
         return 1;
     }
     write_all("\033[6n", 4);
-    // The answer is ESC [ row ; column R; keys typed before it are kept.
+    // The answer is ESC [ row ; column R. Whatever arrives before it (keys
+    // typed ahead, whole key sequences) is kept, in order, for later reads.
     unsigned char held[sizeof console.raw_bytes];
     unsigned held_count = 0;
-    int result = 1;
-    for (;;) {
-        int byte = read_raw_byte(500);
-        if (byte < 0) {
-            break;
+    auto hold = [&](int byte) {
+        if (byte >= 0 && held_count < sizeof held) {
+            held[held_count++] = static_cast<unsigned char>(byte);
         }
+    };
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    // What is left of the time the terminal has to answer.
+    auto remaining_ms = [&start]() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+        return elapsed >= CURSOR_ANSWER_WAIT_MS ? 0 : static_cast<int>(CURSOR_ANSWER_WAIT_MS - elapsed);
+    };
+    int result = 1;
+    int byte = read_raw_byte(remaining_ms());
+    while (byte >= 0) {
         if (byte != 27) {
-            if (held_count < sizeof held) {
-                held[held_count++] = static_cast<unsigned char>(byte);
-            }
+            hold(byte);
+            byte = read_raw_byte(remaining_ms());
             continue;
         }
         int next = read_raw_byte(SEQUENCE_WAIT_MS);
         if (next != '[') {
-            if (held_count + 1 < sizeof held) {
-                held[held_count++] = 27;
-                if (next >= 0) {
-                    held[held_count++] = static_cast<unsigned char>(next);
-                }
-            }
+            hold(27);
+            // A second ESC may begin the answer.
+            byte = next >= 0 ? next : read_raw_byte(remaining_ms());
             continue;
         }
-        char answer[24];
+        // A control sequence: parameter and intermediate bytes up to its
+        // final byte (0x40 to 0x7E), which ends it whatever it is.
+        char sequence[32];
         unsigned length = 0;
-        int byte2;
-        while ((byte2 = read_raw_byte(SEQUENCE_WAIT_MS)) >= 0 && byte2 != 'R' && length + 1 < sizeof answer) {
-            answer[length++] = static_cast<char>(byte2);
+        int final_byte = -1;
+        for (;;) {
+            int part = read_raw_byte(SEQUENCE_WAIT_MS);
+            if (part < 0) {
+                break;
+            }
+            if (part >= 0x40 && part <= 0x7E) {
+                final_byte = part;
+                break;
+            }
+            if (length + 1 < sizeof sequence) {
+                sequence[length++] = static_cast<char>(part);
+            }
         }
-        answer[length] = '\0';
+        sequence[length] = '\0';
         int answered_row = 0;
         int answered_column = 0;
-        if (byte2 == 'R' && sscanf(answer, "%d;%d", &answered_row, &answered_column) == 2) {
+        char extra = 0;
+        if (final_byte == 'R' && sscanf(sequence, "%d;%d%c", &answered_row, &answered_column, &extra) == 2) {
             *row = answered_row - 1;
             *column = answered_column - 1;
             result = 0;
             break;
         }
-        // another sequence: keep it as typed input
-        if (held_count + 2 + length < sizeof held) {
-            held[held_count++] = 27;
-            held[held_count++] = '[';
-            memcpy(held + held_count, answer, length);
-            held_count += length;
-            if (byte2 >= 0 && held_count < sizeof held) {
-                held[held_count++] = static_cast<unsigned char>(byte2);
-            }
+        // A key's sequence: kept as typed input.
+        hold(27);
+        hold('[');
+        for (unsigned index = 0; index < length; index++) {
+            hold(static_cast<unsigned char>(sequence[index]));
         }
+        hold(final_byte);
+        byte = read_raw_byte(remaining_ms());
     }
     // Put the held bytes in front of what is still unread.
     unsigned rest = console.raw_count;
-    if (held_count + rest <= sizeof console.raw_bytes) {
-        memmove(console.raw_bytes + held_count, console.raw_bytes, rest);
-        memcpy(console.raw_bytes, held, held_count);
-        console.raw_count = held_count + rest;
-    }
+    unsigned kept = held_count + rest <= sizeof console.raw_bytes ? held_count
+                                                                 : static_cast<unsigned>(sizeof console.raw_bytes) - rest;
+    memmove(console.raw_bytes + kept, console.raw_bytes, rest);
+    memcpy(console.raw_bytes, held, kept);
+    console.raw_count = kept + rest;
     return result;
 }
 
@@ -402,11 +511,13 @@ int console_set_cursor(int row, int column) {
 }
 
 int console_is_terminal(void) {
+    std::lock_guard<std::mutex> guard(mode_lock);
     open_console();
     return console.terminal ? 1 : 0;
 }
 
 void console_restore(void) {
+    std::lock_guard<std::mutex> guard(mode_lock);
     if (console.raw) {
         tcsetattr(console.input, TCSANOW, &console.saved);
         console.raw = false;

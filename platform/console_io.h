@@ -3,9 +3,13 @@
 //
 // A key is one code; an extended key arrives as 0 or 224 followed by a second
 // code, which is waiting at once: Home 71, Up 72, PgUp 73, Left 75, Right 77,
-// End 79, Down 80, PgDn 81, Ins 82, Del 83 come with 224; Alt and a letter
-// (ESC and the letter on a Linux terminal, e.g. Alt-X) come with 0 and the
-// letter's scan code (Alt-X: 45). A lone ESC gives 27. Enter gives 13.
+// End 79, Down 80, PgDn 81, Ins 82, Del 83 come with 224 (with Ctrl: 119, 141,
+// 132, 115, 116, 117, 145, 118, 146, 147); Alt and a letter (ESC and the
+// letter on a Linux terminal, e.g. Alt-X) come with 0 and the letter's scan
+// code (Alt-X: 45); the function keys come with 0 and their PC scan codes (F1
+// to F10 59..68, F11 133, F12 134; with Shift, Ctrl or Alt as a PC gives
+// them), Shift-Tab as 0 15. A lone ESC gives 27. Enter gives 13. Sequences of
+// no PC key (terminal reports) are dropped.
 //
 // Without a terminal the console is standard input and output. On a terminal,
 // the first console call switches it to single keys without echo and without
@@ -26,7 +30,8 @@ void console_puts(const char *text);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Clears the status line: 79 blanks and a carriage return.
 void console_clear_status_line(void);
-// Cursor position, 0-based row and column.
+// Cursor position, 0-based row and column. Keys typed before the terminal's
+// answer are kept for the next reads.
 int console_get_cursor(int *row, int *column);
 int console_set_cursor(int row, int column);
 // 1 when the console is a terminal.

@@ -1,15 +1,19 @@
 // Device handles: a small table of open descriptors, each with an optional
 // read timeout and a wake-up descriptor, so that closing a handle ends a read
 // that another thread is waiting in, and the descriptor is only closed once no
-// read uses it any more (it cannot be reused under a waiting reader).
+// read uses it any more (it cannot be reused under a waiting reader). Writes
+// to a pipe whose reader has gone fail as a broken pipe; they never end the
+// process.
 #include "device.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,6 +64,33 @@ void release_descriptors(device_record *record) {
     record->wake = -1;
     record->in_use = false;
     record->closing = false;
+}
+
+// Writes with SIGPIPE held back on this thread: a pipe whose reader has gone
+// (a print filter that ended) answers with the broken-pipe error instead of
+// ending the whole process. A SIGPIPE that the write raised is taken back.
+ssize_t write_without_pipe_signal(int descriptor, const void *buffer, size_t length) {
+    sigset_t pipe_signal;
+    sigset_t previous;
+    sigset_t pending;
+    sigemptyset(&pipe_signal);
+    sigaddset(&pipe_signal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+    sigpending(&pending);
+    bool already_pending = sigismember(&pending, SIGPIPE) == 1;
+    ssize_t count;
+    do {
+        count = write(descriptor, buffer, length);
+    } while (count < 0 && errno == EINTR);
+    int saved = errno;
+    if (count < 0 && saved == EPIPE && !already_pending) {
+        timespec no_wait{};
+        while (sigtimedwait(&pipe_signal, nullptr, &no_wait) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = saved;
+    return count;
 }
 
 }  // namespace
@@ -225,10 +256,7 @@ int device_write(device_handle handle, const void *buffer, uint32_t length, uint
         }
         descriptor = record->descriptor;
     }
-    ssize_t count;
-    do {
-        count = write(descriptor, buffer, length);
-    } while (count < 0 && errno == EINTR);
+    ssize_t count = write_without_pipe_signal(descriptor, buffer, length);
     if (count < 0) {
         return os_error_from_errno(errno);
     }

@@ -26,6 +26,7 @@ int device_adopt(int descriptor, device_handle *handle);
 // without data. With a read timeout set, a read waits at most that long.
 int device_read(device_handle handle, void *buffer, uint32_t length, uint32_t *received);
 // Writes the bytes; *written may be less than length (the caller completes it).
+// A pipe whose reader has gone gives 109 (broken pipe), never a SIGPIPE.
 int device_write(device_handle handle, const void *buffer, uint32_t length, uint32_t *written);
 // Closes the handle. A read waiting on it in another thread ends at once.
 int device_close(device_handle handle);

@@ -1,5 +1,6 @@
 // Copies between the PC's files and the emulated handheld's: whole files,
-// byte for byte; a file written on the handheld is marked for backup.
+// byte for byte; a file written on the handheld is marked for backup. A copy
+// onto its own source (both lie on the PC's disk) leaves the file as it is.
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -34,6 +35,29 @@ static int copy_bytes(int from, int to) {
     }
 }
 
+// Opens the target of a copy for writing, emptied, unless it is the source
+// file itself (the handheld's files lie on the PC's disk): then *same is set
+// and nothing is changed. -1 when it cannot be opened.
+static int open_copy_target(const char *path, int from, bool *same) {
+    *same = false;
+    int to = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (to < 0) {
+        return -1;
+    }
+    struct stat source {};
+    struct stat target {};
+    if (fstat(from, &source) == 0 && fstat(to, &target) == 0 && source.st_dev == target.st_dev &&
+        source.st_ino == target.st_ino) {
+        *same = true;
+        return to;
+    }
+    if (ftruncate(to, 0) != 0) {
+        close(to);
+        return -1;
+    }
+    return to;
+}
+
 int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     int result = 0;
     resolved_path file;
@@ -47,12 +71,13 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     if (from < 0) {
         return report_file_error(current_errors().access_denied);
     }
-    int to = pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool same = false;
+    int to = pc_path == nullptr ? -1 : open_copy_target(pc_path, from, &same);
     if (to < 0) {
         close(from);
         return LINK_ERROR_WRITE_FILE;
     }
-    int copied = copy_bytes(from, to);
+    int copied = same ? 0 : copy_bytes(from, to);
     close(from);
     if (close(to) != 0 && copied == 0) {
         copied = -2;
@@ -85,12 +110,13 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_file_error(current_errors().access_denied);
     }
-    int to = open(file.host.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool same = false;
+    int to = open_copy_target(file.host.c_str(), from, &same);
     if (to < 0) {
         close(from);
         return report_file_error(current_errors().access_denied);
     }
-    int copied = copy_bytes(from, to);
+    int copied = same ? 0 : copy_bytes(from, to);
     close(from);
     if (close(to) != 0 && copied == 0) {
         copied = -2;

@@ -126,10 +126,16 @@ int link_set_dir(const char *path) {
     if (!directory.is_directory) {
         return report_file_error(current_errors().path_not_found);
     }
-    handheld.current_dir = directory.psion;
-    if (handheld.current_dir.back() != '\\') {
-        handheld.current_dir += "\\";
+    std::string current = directory.psion;
+    if (current.back() != '\\') {
+        current += "\\";
     }
+    // The programs hold the directory in a path buffer; one that would be cut
+    // there would name another directory.
+    if (utf8_to_psion(current).size() >= LINK_PATH_SIZE) {
+        return report_file_error(current_errors().bad_name);
+    }
+    handheld.current_dir = current;
     return 0;
 }
 

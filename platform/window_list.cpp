@@ -43,17 +43,19 @@ int change_switch_entry(const switch_entry *entry) {
     if (entry == nullptr || !console_is_terminal()) {
         return 1;
     }
+    std::lock_guard<std::mutex> guard(entry_lock);
+    // The entry keeps the title as given, so that it reads back as set.
+    snprintf(entry_title, sizeof entry_title, "%s", entry->title);
+    entry_known = true;
+    // Only what goes to the terminal loses its control characters, which
+    // would end the title sequence early.
     char title[WINDOW_TITLE_SIZE];
-    snprintf(title, sizeof title, "%s", entry->title);
-    // Control characters would end the title sequence early.
+    memcpy(title, entry_title, sizeof title);
     for (char *at = title; *at != '\0'; at++) {
         if (static_cast<unsigned char>(*at) < 32 || *at == 127) {
             *at = ' ';
         }
     }
-    std::lock_guard<std::mutex> guard(entry_lock);
-    memcpy(entry_title, title, sizeof title);
-    entry_known = true;
     char sequence[WINDOW_TITLE_SIZE + 8];
     int length = snprintf(sequence, sizeof sequence, "\033]0;%s\007", title);
     console_write(sequence, static_cast<size_t>(length));

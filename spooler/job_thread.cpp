@@ -15,8 +15,11 @@
 namespace {
 
 constexpr uint32_t CHUNK_SIZE = 32;
-// A converted chunk needs up to four bytes per byte (UTF-8), and a little more.
-constexpr size_t CONVERSION_ROOM = CHUNK_SIZE * 4 + 4;
+// The most bytes of one character that a chunk may end inside of.
+constexpr size_t MAX_UNFINISHED = 8;
+// A converted chunk, with the unfinished character before it, needs up to four
+// bytes per byte (UTF-8), and a little more.
+constexpr size_t CONVERSION_ROOM = (CHUNK_SIZE + MAX_UNFINISHED) * 4 + 4;
 
 printer_type_entry printer_types[] = {
     {"GENERAL", copy_job_general},
@@ -68,11 +71,40 @@ int write_to_port(device_handle port, const char *bytes, size_t length) {
     return 0;
 }
 
+// The first bytes of a character that the last chunk of a job ended inside
+// of; they are converted in front of the next chunk.
+struct unfinished_character {
+    char bytes[MAX_UNFINISHED];
+    size_t length = 0;
+};
+
+// Converts text behind the held unfinished character and writes it. When
+// more text may follow, a character cut off at its end is held for it;
+// otherwise it is converted as it stands (into "?").
+int write_converted(device_handle port, const char *text, size_t length, bool more_may_follow,
+                    unfinished_character *held) {
+    char joined[MAX_UNFINISHED + CHUNK_SIZE];
+    memcpy(joined, held->bytes, held->length);
+    memcpy(joined + held->length, text, length);
+    size_t total = held->length + length;
+    size_t left_over = 0;
+    size_t converted = convert_code_page(joined, total, conversion, sizeof conversion,
+                                         more_may_follow ? &left_over : nullptr);
+    if (left_over > sizeof held->bytes) {
+        converted = convert_code_page(joined, total, conversion, sizeof conversion, nullptr);
+        left_over = 0;
+    }
+    memcpy(held->bytes, joined + total - left_over, left_over);
+    held->length = left_over;
+    return write_to_port(port, conversion, converted);
+}
+
 // One job: GENERAL converts when the two code pages differ.
 int copy_job(device_handle print_handle, bool general) {
     bool code_pages_differ = general && strcmp(link_pc_code_page, link_psion_code_page) != 0;
     device_handle port = 0;
     bool started = false;
+    unfinished_character held;
     int result;
     for (;;) {
         uint32_t length = CHUNK_SIZE;
@@ -89,10 +121,11 @@ int copy_job(device_handle print_handle, bool general) {
             }
         }
         if (code_pages_differ) {
-            // The text before the first zero byte is converted; the rest is written as it came.
+            // The text before the first zero byte is converted; the rest is
+            // written as it came. A character may go on in the next chunk
+            // only when no zero byte comes between.
             size_t text_length = strlen(chunk);
-            size_t converted = convert_code_page(chunk, text_length, conversion, sizeof conversion);
-            result = write_to_port(port, conversion, converted);
+            result = write_converted(port, chunk, text_length, text_length == length, &held);
             if (result == 0) {
                 result = write_to_port(port, chunk + text_length, length - text_length);
             }
@@ -102,6 +135,11 @@ int copy_job(device_handle print_handle, bool general) {
         if (result != 0) {
             break;
         }
+    }
+    if (result == ERROR_TIMEOUT && held.length > 0) {
+        // The job ended inside a character.
+        int written = write_converted(port, "", 0, false, &held);
+        result = written != 0 ? written : result;
     }
     if (started) {
         end_print_job(port);
@@ -189,13 +227,16 @@ int read_print_data(device_handle print_handle, char *buffer, uint32_t *length) 
     return ERROR_TIMEOUT;
 }
 
-size_t convert_code_page(const char *text, size_t length, char *output, size_t room) {
+size_t convert_code_page(const char *text, size_t length, char *output, size_t room, size_t *unfinished) {
     if (converter == reinterpret_cast<iconv_t>(-1)) {
+        if (unfinished != nullptr) {
+            *unfinished = 0;
+        }
         size_t kept = length < room ? length : room;
         memcpy(output, text, kept);
         return kept;
     }
-    return convert_text(converter, text, length, output, room);
+    return convert_text_part(converter, text, length, output, room, unfinished);
 }
 
 int start_print_job(device_handle *port) {

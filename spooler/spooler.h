@@ -43,6 +43,9 @@ int copy_job_general(device_handle print_handle);
 int copy_job_epson(device_handle print_handle);
 int copy_job_pcl(device_handle print_handle);
 int read_print_data(device_handle print_handle, char *buffer, uint32_t *length);
-size_t convert_code_page(const char *chunk, size_t length, char *output, size_t room);
+// Converts length bytes of text into output (room bytes) and returns the
+// number written; unconverted without a converter. With unfinished given, a
+// character cut off at the end is left over and its length stored there.
+size_t convert_code_page(const char *chunk, size_t length, char *output, size_t room, size_t *unfinished);
 int start_print_job(device_handle *port);
 void end_print_job(device_handle port);

@@ -134,6 +134,23 @@ TEST_F(connected_handheld, files_are_copied_both_ways_and_written_files_are_mark
     EXPECT_EQ(link_copy_from_psion("C:\\copy.bin", (root + "/no/such/dir/x").c_str()), LINK_ERROR_WRITE_FILE);
 }
 
+// The emulated handheld's files lie on the PC's disk: a copy whose PC file is
+// the handheld file itself leaves its bytes in place in either direction.
+TEST_F(connected_handheld, a_copy_onto_the_same_file_keeps_its_bytes) {
+    ASSERT_TRUE(write_file(root + "/C/same.txt", "keep me"));
+    EXPECT_EQ(link_copy_from_psion("C:\\same.txt", (root + "/C/same.txt").c_str()), 0);
+    EXPECT_EQ(read_file(root + "/C/same.txt"), "keep me");
+    EXPECT_EQ(link_copy_to_psion((root + "/C/same.txt").c_str(), "C:\\SAME.TXT"), 0);
+    EXPECT_EQ(read_file(root + "/C/same.txt"), "keep me");
+    ASSERT_EQ(symlink((root + "/C/same.txt").c_str(), (root + "/alias.txt").c_str()), 0);
+    EXPECT_EQ(link_copy_from_psion("C:\\same.txt", (root + "/alias.txt").c_str()), 0);
+    EXPECT_EQ(read_file(root + "/C/same.txt"), "keep me");
+    // An ordinary copy over a longer PC file leaves nothing of the old bytes.
+    ASSERT_TRUE(write_file(root + "/longer.txt", "a much longer old text"));
+    EXPECT_EQ(link_copy_from_psion("C:\\same.txt", (root + "/longer.txt").c_str()), 0);
+    EXPECT_EQ(read_file(root + "/longer.txt"), "keep me");
+}
+
 TEST_F(connected_handheld, calls_after_disconnection_are_refused) {
     link_disconnect();
     file_info info{};

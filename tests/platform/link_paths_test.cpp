@@ -1,6 +1,9 @@
 // The emulated handheld's paths: drives as one-letter directories of the
 // root, names matched without regard to case, the current directory, and
 // nothing outside the root reachable through any handheld path.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "link_fixture.h"
@@ -55,6 +58,20 @@ TEST_F(connected_handheld, relative_paths_follow_the_current_directory) {
     EXPECT_STREQ(current, "C:\\Docs\\Sub\\");
 }
 
+// The current directory must fit the path buffer of the programs: a cut one
+// would name another directory.
+TEST_F(connected_handheld, a_current_directory_too_long_for_a_path_is_refused) {
+    const std::string name(100, 'd');
+    ASSERT_TRUE(write_file(root + "/C/" + name + "/" + name + "/" + name + "/f.txt", "f"));
+    ASSERT_EQ(link_set_dir(("C:\\" + name).c_str()), 0);
+    ASSERT_EQ(link_set_dir(name.c_str()), 0);
+    EXPECT_EQ(link_set_dir(name.c_str()), LINK_ERROR_PSION);  // 3 + 3 * 101 characters
+    EXPECT_EQ(file_error(), PSION_5_ERROR_BAD_NAME);
+    char current[LINK_PATH_SIZE];
+    ASSERT_EQ(link_get_dir(current), 0);
+    EXPECT_EQ(std::string(current), "C:\\" + name + "\\" + name + "\\");
+}
+
 TEST_F(connected_handheld, paths_that_leave_the_root_are_refused) {
     ASSERT_TRUE(write_file(root + "/secret.txt", "outside"));
     ASSERT_EQ(symlink("/etc", (root + "/C/escape").c_str()), 0);
@@ -79,6 +96,104 @@ TEST_F(connected_handheld, paths_that_leave_the_root_are_refused) {
     EXPECT_EQ(read_file(root + "/secret.txt"), "outside");
     EXPECT_NE(link_copy_to_psion((root + "/pc.txt").c_str(), "C:\\escape\\tavlnk-test"), 0);
     EXPECT_FALSE(file_exists("/etc/tavlnk-test"));
+}
+
+// Everything a file outside the root could lose: its bytes, mode, time and attributes.
+std::string outside_state(const std::string &outside) {
+    std::string state;
+    for (const char *name : {"secret.txt", "dir", "dir/inner.txt"}) {
+        std::string path = outside + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            state += std::string(name) + " missing;";
+            continue;
+        }
+        char attribute[16] = "";
+        getxattr(path.c_str(), "user.psion.attributes", attribute, sizeof attribute - 1);
+        state += std::string(name) + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_mtime) +
+                 " " + attribute + " " + (S_ISDIR(info.st_mode) ? "" : read_file(path)) + ";";
+    }
+    DIR *listing = opendir(outside.c_str());
+    while (listing != nullptr && readdir(listing) != nullptr) {
+        state += ".";
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return state;
+}
+
+TEST_F(connected_handheld, no_file_operation_reaches_outside_the_root) {
+    std::string outside = make_temp_dir("outside");
+    ASSERT_TRUE(write_file(outside + "/secret.txt", "outside"));
+    ASSERT_TRUE(write_file(outside + "/dir/inner.txt", "inner"));
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+    ASSERT_TRUE(write_file(root + "/pc.txt", "pc"));
+    ASSERT_EQ(symlink((outside + "/dir").c_str(), (root + "/C/out_dir").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/secret.txt").c_str(), (root + "/C/out_file").c_str()), 0);
+    ASSERT_EQ(symlink((outside + "/new.txt").c_str(), (root + "/C/dangling").c_str()), 0);
+    ASSERT_EQ(symlink("..", (root + "/C/up").c_str()), 0);
+    ASSERT_EQ(symlink("../handheld.txt", (root + "/C/info").c_str()), 0);
+    ASSERT_EQ(symlink(outside.c_str(), (root + "/E").c_str()), 0);
+    ASSERT_TRUE(write_file(root + "/handheld.txt", "# info\n"));
+    const std::string before = outside_state(outside);
+    const std::string long_name(5000, 'n');
+    const char *paths[] = {
+        "C:\\out_file", "C:\\out_dir", "C:\\out_dir\\inner.txt", "C:\\out_dir\\new", "C:\\dangling",
+        "C:\\up\\handheld.txt", "C:\\up\\C\\a.txt", "C:\\up", "C:\\info", "E:\\secret.txt", "E:\\dir",
+        "E:\\new", "e:secret.txt", "C:\\..", "C:..\\handheld.txt", "\\..\\handheld.txt", "C:\\.\\a.txt",
+        "C:\\a.txt\\..\\..\\handheld.txt", "C:\\\\..\\pc.txt", "CC:\\handheld.txt", ":\\handheld.txt",
+        "1:\\pc.txt", "/tmp", "C:/a.txt", "C:\\up/..", long_name.c_str()};
+    for (const char *path : paths) {
+        std::string with_long = std::string("C:\\") + path;
+        for (const std::string &tried : {std::string(path), with_long}) {
+            const char *name = tried.c_str();
+            file_info info{};
+            volume_info volume{};
+            EXPECT_NE(link_file_ops.delete_file(name), 0) << name;
+            EXPECT_NE(link_file_ops.remove_dir(name), 0) << name;
+            link_file_ops.make_dir(name);
+            link_file_ops.set_attributes(name, PSION_ATTR_READ_ONLY | PSION_ATTR_HIDDEN, 0);
+            link_file_ops.set_file_time(name, 86400);
+            link_file_ops.rename_file(name, "C:\\moved");
+            link_file_ops.rename_file("C:\\a.txt", name);
+            link_copy_to_psion((root + "/pc.txt").c_str(), name);
+            link_file_ops.query_volume(name, &volume);
+            if (link_file_ops.stat_file(name, &info) == 0) {
+                EXPECT_EQ(info.attributes & PSION_ATTR_DIRECTORY, 0) << name;  // only files made inside
+            }
+            if (link_copy_from_psion(name, (root + "/copy").c_str()) == 0) {
+                EXPECT_NE(read_file(root + "/copy"), "outside") << name;
+            }
+            link_list_dir((tried + "\\*").c_str());
+            for (int32_t index = 0; index < link_dir_count; index++) {
+                EXPECT_STRNE(link_dir_list[index].name, "secret.txt") << name;
+                EXPECT_STRNE(link_dir_list[index].name, "inner.txt") << name;
+                EXPECT_STRNE(link_dir_list[index].name, "handheld.txt") << name;
+            }
+            if (link_set_dir(name) == 0) {
+                char current[LINK_PATH_SIZE];
+                ASSERT_EQ(link_get_dir(current), 0);
+                EXPECT_EQ(current[1], ':') << name;
+                link_set_dir("C:\\");
+            }
+            file_error();
+            ASSERT_EQ(outside_state(outside), before) << name;
+            EXPECT_EQ(read_file(root + "/handheld.txt"), "# info\n") << name;
+            EXPECT_EQ(read_file(root + "/pc.txt"), "pc") << name;
+            EXPECT_FALSE(file_exists(root + "/moved")) << name;
+            EXPECT_FALSE(file_exists(outside + "/new.txt")) << name;
+            EXPECT_FALSE(file_exists(outside + "/moved")) << name;
+            if (!file_exists(root + "/C/a.txt")) {
+                ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+            }
+        }
+    }
+    // The links themselves stay where they were; the drive listing shows no E.
+    EXPECT_TRUE(file_exists(root + "/C/out_file"));
+    ASSERT_EQ(link_list_dir(link_drive_list_path), 0);
+    EXPECT_EQ(listed_names(), "C: D:");
+    remove_tree(outside);
 }
 
 TEST_F(connected_handheld, links_that_stay_inside_the_root_are_followed) {

@@ -1,12 +1,17 @@
 // The print job thread's parts in-process: timed reads of the print data that
-// never spin on a failing handle, and code-page conversion with room for text
-// that grows.
+// never spin on a failing handle, writes to the port completed when they stop
+// short, and code-page conversion with room for text that grows.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "code_page.h"
+#include "console_io.h"
+#include "handheld_root.h"
+#include "pty_session.h"
 #include "spooler.h"
 #include "threads.h"
 
@@ -62,21 +67,70 @@ TEST(read_print_data, a_stream_at_its_end_waits_out_the_job_time_out) {
     job_timeout_ms = 15000;
 }
 
-TEST(convert_code_page, a_chunk_that_grows_is_converted_whole) {
+// Copies a job of two full chunks to a printer port file that can take only
+// 40 bytes: the second chunk's write stops short, and the rest of it must be
+// tried again (and here fail) rather than be dropped with the job reported done.
+int copy_to_a_port_that_fills_up() {
+    std::string dir = make_temp_dir("short-write");
+    if (chdir(dir.c_str()) != 0 || !write_file(dir + "/LPT1", "")) {
+        return 2;
+    }
+    rlimit limit{40, 40};
+    signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], std::string(64, 'x').data(), 64) != 64) {
+        return 2;
+    }
+    device_handle handle = 0;
+    device_adopt(ends[0], &handle);
+    device_set_read_timeout(handle, 100);
+    job_timeout_ms = 200;
+    int result = copy_job_epson(handle);
+    console_printf("\r\nresult %d, printed %zu|", result, read_file(dir + "/LPT1").size());
+    remove_tree(dir);
+    return 0;
+}
+
+TEST(copy_job, a_write_that_stops_short_is_completed_not_dropped) {
+    pty_session *session = start_pty_routine(copy_to_a_port_that_fills_up);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(exit_code(session), 0);
+    EXPECT_NE(session->output.find("End of job #1\r"), std::string::npos) << session->output;
+    EXPECT_EQ(session->output.find("result 0,"), std::string::npos) << session->output;
+    EXPECT_NE(session->output.find(", printed 40|"), std::string::npos) << session->output;
+    free_pty_session(session);
+}
+
+TEST(convert_code_page, a_chunk_that_grows_is_converted_whole_and_a_cut_character_is_left_over) {
     converter = open_code_page_converter("UTF-8", "IBM-850");
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
     std::string chunk(32, '\x82');
     char output[132];
-    size_t length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    size_t length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output, nullptr);
     std::string expected;
     for (int index = 0; index < 32; index++) {
         expected += "\xC3\xA9";
     }
     EXPECT_EQ(std::string(output, length), expected);
+    // A chunk that ends inside a character leaves those bytes over for the next one.
+    size_t unfinished = 99;
+    length = convert_code_page("a\x82\xC3", 3, output, sizeof output, &unfinished);
+    EXPECT_EQ(std::string(output, length), "a\xC3\xA9\xE2\x94\x9C");  // code page 850 has no unfinished characters
+    EXPECT_EQ(unfinished, 0u);
+    close_converter();
+    converter = open_code_page_converter("UTF-8", "IBM-1208");
+    ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
+    length = convert_code_page("a\xC3\xA9\xE2\x82", 5, output, sizeof output, &unfinished);
+    EXPECT_EQ(std::string(output, length), "a\xC3\xA9");
+    EXPECT_EQ(unfinished, 2u);
+    length = convert_code_page("a\xE2\x82", 3, output, sizeof output, nullptr);
+    EXPECT_EQ(std::string(output, length), "a??");
     close_converter();
     EXPECT_EQ(converter, reinterpret_cast<iconv_t>(-1));
     // Without a converter the chunk passes unchanged.
-    length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output);
+    length = convert_code_page(chunk.data(), chunk.size(), output, sizeof output, nullptr);
     EXPECT_EQ(std::string(output, length), chunk);
 }
 

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <ostream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "handheld_root.h"
 #include "spooler_session.h"
@@ -106,6 +108,10 @@ INSTANTIATE_TEST_SUITE_P(
         conversion_case{"windows_code_page", {"-l:IBM-1252"}, {}, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
         conversion_case{"bytes_after_a_zero_byte_are_written_unconverted",
                         {"-l:IBM-850"}, {}, std::string("\x82\0\x82z", 4), std::string("\xC3\xA9\0\x82z", 5)},
+        conversion_case{"characters_split_between_chunks_are_converted_whole",
+                        {"-l:IBM-1208"}, {}, "a" + accents_utf8(), "a" + accents_utf8()},
+        conversion_case{"a_job_that_ends_inside_a_character_ends_with_a_question_mark",
+                        {"-l:IBM-1208"}, {}, "ab\xC3", "ab?"},
         conversion_case{"equal_code_pages_copy_unchanged", {"-l:UTF-8"}, {}, "\xC3\xA9 \x82", "\xC3\xA9 \x82"},
         conversion_case{"pcl_copies_unchanged", {"-l:IBM-850", "-t:pcl"}, {}, "\x82\x85", "\x82\x85"},
         conversion_case{"environment_printer_type_is_not_upper_cased",
@@ -247,6 +253,36 @@ TEST(spooler_run, a_printer_port_that_cannot_be_written_stops_the_spooler) {
     EXPECT_NE(screen.find("End of job #1\r"), std::string::npos);
     EXPECT_NE(screen.find("\r\nProgram error \"Access denied\".\r\nSYS0005"), std::string::npos) << screen;
     EXPECT_EQ(exit_code(guard.run->session), 5);
+}
+
+// A printer port that is a pipe to a print filter: when the filter goes away,
+// the next write fails as a broken pipe, shown and ended with, not a silent death.
+TEST(spooler_run, a_printer_pipe_whose_reader_went_away_is_a_broken_pipe) {
+    spooler_guard guard(start_spooler({"-j:60", "-t:pcl"}, {}, false));
+    std::string port = guard.run->work + "/LPT1";
+    ASSERT_EQ(mkfifo(port.c_str(), 0600), 0);
+    int filter = open(port.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(filter, 0);
+    ASSERT_TRUE(wait_for_banner(guard.run));
+    ASSERT_TRUE(send_print_data(guard.run, "first"));
+    std::string printed;
+    for (int wait = 0; wait < 1000 && printed.size() < 5; wait++) {
+        char block[16];
+        ssize_t got = read(filter, block, sizeof block);
+        if (got > 0) {
+            printed.append(block, static_cast<size_t>(got));
+        } else {
+            usleep(10000);
+        }
+    }
+    EXPECT_EQ(printed, "first");
+    close(filter);
+    ASSERT_TRUE(send_print_data(guard.run, "second"));
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    std::string screen = screen_text(guard.run);
+    EXPECT_NE(screen.find("End of job #1\r"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("\r\nProgram error \"Broken pipe\".\r\nSYS0109"), std::string::npos) << screen;
+    EXPECT_EQ(exit_code(guard.run->session), 109);
 }
 
 TEST(spooler_run, a_missing_port_shows_open_failed_after_the_job_lines) {

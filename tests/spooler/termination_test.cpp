@@ -38,6 +38,23 @@ TEST(window_title, titles_are_set_cut_and_a_foreign_title_is_kept) {
     free_pty_session(session);
 }
 
+int set_title_with_control_character() {
+    set_window_title("Tavrix (C:\\Odd\033name\\)");
+    set_window_title("Tavrix (connected)");
+    console_puts("\r\ndone|");
+    return 0;
+}
+
+TEST(window_title, a_title_with_a_control_character_does_not_block_later_titles) {
+    pty_session *session = start_pty_routine(set_title_with_control_character);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "done|", 10000));
+    // The control character is not sent to the terminal, where it would end the title early.
+    EXPECT_NE(session->output.find("\033]0;Tavrix (C:\\Odd name\\)\007"), std::string::npos) << session->output;
+    EXPECT_NE(session->output.find("\033]0;Tavrix (connected)\007"), std::string::npos) << session->output;
+    free_pty_session(session);
+}
+
 int shutdowns = 0;
 
 void count_shutdown() {

@@ -51,6 +51,9 @@ std::vector<std::string> child_environment(const std::vector<std::string> &chang
     if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
         _exit(126);
     }
+    // The program starts with the signal dispositions a shell gives it, not
+    // with whatever this test process ignores.
+    signal(SIGPIPE, SIG_DFL);
     std::vector<char *> argv;
     argv.push_back(const_cast<char *>(path.c_str()));
     for (const std::string &argument : arguments) {
