@@ -61,6 +61,9 @@ status_code check_application_id(const application_id_section *section, uint32_t
     }
     report_warning(depth, offset, "Application ID section contains unexpected data");
     report_debug(depth, offset, "ID: %08x expected, %08x found", expected_id, section->id);
+    if (!is_report_shown(MESSAGE_DEBUG)) {
+        return STATUS_BAD_DATA;  // the copy of the name is made for the report alone
+    }
     char *printable = make_printable_copy(section->name != nullptr ? section->name : "");
     if (printable == nullptr) {
         return STATUS_NO_MEMORY;
