@@ -7,42 +7,42 @@
 
 #include "diagnostics.h"
 #include "encodings.h"
+#include "reader_support.h"
+
+namespace {
+
+// Reads the id and the name into the section; the consumed length on success.
+status_code read_fields(const buffer *b, int level, uint32_t offset,
+                        application_id_section *section, uint32_t *consumed) {
+    status_code status = STATUS_OK;
+    report_progress(level + 2, offset, "Going to read the type identifier");
+    section->id = read_long(b, level + 2, offset, &status);
+    RETURN_IF_FAILED(status);
+    report_debug(level + 2, offset, "Identifier: %08x", section->id);
+    report_progress(level + 2, offset + 4, "Going to read the application id string");
+    uint32_t name_length = 0;
+    section->name = read_string(b, level + 2, offset + 4, &name_length, &status);
+    RETURN_IF_FAILED(status);
+    *consumed = 4 + name_length;
+    return STATUS_OK;
+}
+
+}  // namespace
 
 status_code read_application_id_section(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, application_id_section **result) {
     report_progress(level + 1, offset, "Going to read the application id section");
-    status_code status = STATUS_OK;
-    uint32_t name_length = 0;
+    uint32_t consumed = 0;
     application_id_section *section = new (std::nothrow) application_id_section{};
-    if (section == nullptr) {
-        status = STATUS_NO_MEMORY;
-    } else {
-        report_progress(level + 2, offset, "Going to read the type identifier");
-        section->id = read_long(b, level + 2, offset, &status);
-    }
+    status_code status =
+        section == nullptr ? STATUS_NO_MEMORY : read_fields(b, level, offset, section, &consumed);
     if (status == STATUS_OK) {
-        report_debug(level + 2, offset, "Identifier: %08x", section->id);
-        report_progress(level + 2, offset + 4, "Going to read the application id string");
-        section->name = read_string(b, level + 2, offset + 4, &name_length, &status);
+        // The closing parenthesis is missing from this report's text.
+        report_progress(level + 1, offset + consumed - 1,
+                        "End of application id section (total length: %08x", consumed);
     }
-    if (status != STATUS_OK) {
-        free_application_id_section(section);
-        report_warning(level + 1, offset, "Reading of Application ID Section failed");
-        if (length != nullptr) {
-            *length = 0;
-        }
-        *result = nullptr;
-        return status;
-    }
-    uint32_t consumed = 4 + name_length;
-    // The closing parenthesis is missing from this report's text.
-    report_progress(level + 1, offset + consumed - 1,
-                    "End of application id section (total length: %08x", consumed);
-    if (length != nullptr) {
-        *length = consumed;
-    }
-    *result = section;
-    return STATUS_OK;
+    return hand_over_record(status, section, free_application_id_section, result, length,
+                            consumed, level, offset, "Reading of Application ID Section failed");
 }
 
 void free_application_id_section(application_id_section *section) {
@@ -61,6 +61,9 @@ status_code check_application_id(const application_id_section *section, uint32_t
     }
     report_warning(depth, offset, "Application ID section contains unexpected data");
     report_debug(depth, offset, "ID: %08x expected, %08x found", expected_id, section->id);
+    if (!is_report_shown(MESSAGE_DEBUG)) {
+        return STATUS_BAD_DATA;  // the copy of the name is made for the report alone
+    }
     char *printable = make_printable_copy(section->name != nullptr ? section->name : "");
     if (printable == nullptr) {
         return STATUS_NO_MEMORY;

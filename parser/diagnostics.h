@@ -15,6 +15,12 @@ enum message_level : int {
 // Least level shown: 1 fatal only, 2 warnings (initially), 3 progress, 4 debug.
 extern int verbosity;
 
+// Whether reports of the level are shown at the current verbosity, so that a
+// reader can skip work done only for a report (such as a printable copy).
+inline bool is_report_shown(int level) {
+    return verbosity >= level;
+}
+
 using message_handler_routine = void (*)(int level, uint32_t offset, const char *line);
 extern message_handler_routine message_handler;
 

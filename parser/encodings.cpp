@@ -132,6 +132,9 @@ char *read_text(const buffer *b, int level, uint32_t offset, uint32_t *length,
     }
     if (step == STATUS_OK) {
         text[n] = '\0';
+    }
+    // The printable copy serves the debug report alone: made only when shown.
+    if (step == STATUS_OK && is_report_shown(MESSAGE_DEBUG)) {
         char *printable = make_printable_copy(text);
         if (printable == nullptr) {
             step = STATUS_NO_MEMORY;

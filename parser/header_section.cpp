@@ -5,6 +5,7 @@
 #include "diagnostics.h"
 #include "encodings.h"
 #include "file_identification.h"
+#include "reader_support.h"
 
 namespace {
 
@@ -99,22 +100,12 @@ status_code read_header_section(const buffer *b, int level, uint32_t offset, uin
     uint32_t consumed = 0;
     header_section *h = new (std::nothrow) header_section{};
     status_code status = h == nullptr ? STATUS_NO_MEMORY : read_fields(b, level, offset, h, &consumed);
-    if (status != STATUS_OK) {
-        free_header_section(h);
-        report_warning(level + 1, offset, "Reading of Header Section failed");
-        if (length != nullptr) {
-            *length = 0;
-        }
-        *result = nullptr;
-        return status;
+    if (status == STATUS_OK) {
+        report_progress(level + 1, offset + consumed - 1,
+                        "End of Header Section (total length: %08x)", consumed);
     }
-    report_progress(level + 1, offset + consumed - 1, "End of Header Section (total length: %08x)",
-                    consumed);
-    if (length != nullptr) {
-        *length = consumed;
-    }
-    *result = h;
-    return STATUS_OK;
+    return hand_over_record(status, h, free_header_section, result, length, consumed, level,
+                            offset, "Reading of Header Section failed");
 }
 
 void free_header_section(header_section *header) {

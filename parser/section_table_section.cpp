@@ -4,6 +4,7 @@
 
 #include "diagnostics.h"
 #include "encodings.h"
+#include "reader_support.h"
 
 namespace {
 
@@ -51,22 +52,12 @@ status_code read_section_table_section(const buffer *b, int level, uint32_t offs
     list *table = new_list(sizeof(section_table_entry));
     status_code status =
         table == nullptr ? STATUS_NO_MEMORY : read_entries(b, level, offset, table, &consumed);
-    if (status != STATUS_OK) {
-        free_section_table_section(table);
-        report_warning(level + 1, offset, "Reading of Section Table Section failed");
-        if (length != nullptr) {
-            *length = 0;
-        }
-        *result = nullptr;
-        return status;
+    if (status == STATUS_OK) {
+        report_progress(level + 1, offset + consumed - 1,
+                        "End of section table section (total length: %08x)", consumed);
     }
-    report_progress(level + 1, offset + consumed - 1,
-                    "End of section table section (total length: %08x)", consumed);
-    if (length != nullptr) {
-        *length = consumed;
-    }
-    *result = table;
-    return STATUS_OK;
+    return hand_over_record(status, table, free_section_table_section, result, length, consumed,
+                            level, offset, "Reading of Section Table Section failed");
 }
 
 void free_section_table_section(section_table_section *table) {

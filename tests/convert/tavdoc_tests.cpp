@@ -1,6 +1,7 @@
 // tavdoc as a user meets it: options with GNU semantics, the help and
 // version texts, every input failure, "Parse error" for what is not a
-// readable Psion file, verbosity levels and traces, and cut files.
+// readable Psion file, the type look-up and writer failures, where the output
+// goes, verbosity levels and traces, and cut files.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "kit.h"
+#include "kit_word.h"
 #include "run_program.h"
 #include "temporary_directory.h"
 
@@ -281,6 +283,51 @@ TEST(Tavdoc, DebugTraceOfAWordHeader) {
         "0000000c --> Checksum 55089ffe is correct\n"
         "0000000f => End of Header Section (total length: 00000010)\n";
     EXPECT_EQ(r.err.substr(0, start.size()), start);
+}
+
+TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
+    temporary_directory dir;
+    const std::string letter = as_string(kit::sample_letter());
+    const std::string written = tavdoc({"-T", "ASCII"}, letter).out;
+    ASSERT_FALSE(written.empty());
+    const std::string output = dir.file("out.txt");
+    const std::string earlier = "earlier contents, longer than nothing\n";
+
+    const struct {
+        const char *what;
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+        std::string file_after;  // what the existing output file then holds
+    } cases[] = {
+        {"unknown type", {"-T", "nosuch", "-o", output}, 1, "Unknown output type: `NOSUCH'\n",
+         earlier},
+        {"type in any case", {"-T", "aScIi", "-o", output}, 0, "", written},
+        {"output that cannot be opened", {"-T", "ascii", "-o", dir.file("none/out.txt")}, 1,
+         "Output format `ASCII' not permitted for this file type\n", earlier},
+        {"output that cannot be written", {"-T", "ascii", "-o", "/dev/full"}, 1,
+         "Output format `ASCII' not permitted for this file type\n", earlier},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        write_whole_file(output, earlier);
+        program_result r = tavdoc(c.arguments, letter);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(read_whole_file(output), c.file_after);
+    }
+
+    // Without -o the output is standard output itself: a redirection that
+    // appends keeps what the file held.
+    write_whole_file(output, earlier);
+    program_run appending;
+    appending.arguments = {TAVDOC_PATH, "-T", "ascii"};
+    appending.input = letter;
+    appending.output_path = output;
+    program_result r = run_program(appending);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(read_whole_file(output), earlier + written);
 }
 
 // Where a file is cut for the runs of the real program: every length through

@@ -144,6 +144,18 @@ TEST(ApplicationId, CheckComparesIdAndNameExactly) {
     }
 }
 
+TEST(ApplicationId, MismatchAtTheDefaultVerbosityShowsOnlyTheWarning) {
+    diagnostics_capture capture(2);
+    buffer_ptr b = make_buffer(kit::application_id(0x1000007F, "Sheet.app"));
+    application_id_section *section = nullptr;
+    ASSERT_EQ(read_application_id_section(b.get(), 0, 0, nullptr, &section), STATUS_OK);
+    application_ptr owned(section);
+    EXPECT_EQ(check_application_id(section, 0x1000007F, "Word.app", 4, 0x30), STATUS_BAD_DATA);
+    ASSERT_EQ(capture.lines.size(), 1u);
+    EXPECT_EQ(capture.lines[0].text,
+              "WARNING (offset 00000030): Application ID section contains unexpected data");
+}
+
 TEST(FileSections, WalkRecordsKnownSectionsAndWarnsOfOthers) {
     diagnostics_capture capture(4);
     kit::bytes data = kit::section_table(
