@@ -43,11 +43,14 @@ status_code read_font_parts(const buffer *b, int level, uint32_t offset, font *f
     f->name[n ? n - 1 : 0] = '\0';
     f->screen_font = read_byte(b, level + 2, offset + n, &status);
     RETURN_IF_FAILED(status);
-    char *printable = make_printable_copy(f->name);
-    if (!printable) return STATUS_NO_MEMORY;
-    report_debug(level + 2, offset, "Found font `%s', displayed with screen font %02x", printable,
-                 f->screen_font);
-    free(printable);
+    // The printable copy serves the debug report alone: made only when shown.
+    if (is_report_shown(MESSAGE_DEBUG)) {
+        char *printable = make_printable_copy(f->name);
+        if (!printable) return STATUS_NO_MEMORY;
+        report_debug(level + 2, offset, "Found font `%s', displayed with screen font %02x",
+                     printable, f->screen_font);
+        free(printable);
+    }
     *consumed = n + 1u;
     report_progress(level + 1, offset + n, "End of font (total length: %08x)", *consumed);
     return STATUS_OK;
