@@ -12,7 +12,8 @@
 
 namespace {
 
-status_code read_color_parts(const buffer *b, int level, uint32_t offset, color *c) {
+status_code read_color_parts(const buffer *b, int level, uint32_t offset, color *c,
+                             uint32_t *consumed) {
     status_code status;
     c->red = read_byte(b, level + 2, offset, &status);
     RETURN_IF_FAILED(status);
@@ -22,7 +23,8 @@ status_code read_color_parts(const buffer *b, int level, uint32_t offset, color 
     RETURN_IF_FAILED(status);
     report_debug(level + 2, offset, "Color: red %02x, green %02x, blue %02x", c->red, c->green,
                  c->blue);
-    report_progress(level + 1, offset + 2, "End of color (total length: %08x)", 3);
+    *consumed = 3;
+    report_progress(level + 1, offset + 2, "End of color (total length: %08x)", *consumed);
     return STATUS_OK;
 }
 
@@ -41,17 +43,21 @@ status_code read_font_parts(const buffer *b, int level, uint32_t offset, font *f
     f->name[n ? n - 1 : 0] = '\0';
     f->screen_font = read_byte(b, level + 2, offset + n, &status);
     RETURN_IF_FAILED(status);
-    char *printable = make_printable_copy(f->name);
-    if (!printable) return STATUS_NO_MEMORY;
-    report_debug(level + 2, offset, "Found font `%s', displayed with screen font %02x", printable,
-                 f->screen_font);
-    free(printable);
+    // The printable copy serves the debug report alone: made only when shown.
+    if (is_report_shown(MESSAGE_DEBUG)) {
+        char *printable = make_printable_copy(f->name);
+        if (!printable) return STATUS_NO_MEMORY;
+        report_debug(level + 2, offset, "Found font `%s', displayed with screen font %02x",
+                     printable, f->screen_font);
+        free(printable);
+    }
     *consumed = n + 1u;
     report_progress(level + 1, offset + n, "End of font (total length: %08x)", *consumed);
     return STATUS_OK;
 }
 
-status_code read_border_parts(const buffer *b, int level, uint32_t offset, border *r) {
+status_code read_border_parts(const buffer *b, int level, uint32_t offset, border *r,
+                              uint32_t *consumed) {
     status_code status;
     report_progress(level + 2, offset, "Going to read border kind");
     uint8_t kind = read_byte(b, level + 2, offset, &status);
@@ -77,13 +83,15 @@ status_code read_border_parts(const buffer *b, int level, uint32_t offset, borde
         report_warning(level + 2, offset, "Unknown last byte in border specification");
         report_debug(level + 2, offset, "Last byte: read %02x, expected %02x or %02x", last, 0, 1);
     }
-    report_progress(level + 1, offset + 8, "End of border (total length: %08x)", 9);
+    *consumed = 9;
+    report_progress(level + 1, offset + 8, "End of border (total length: %08x)", *consumed);
     return STATUS_OK;
 }
 
 status_code read_bullet_parts(const buffer *b, int level, uint32_t offset, bullet *r,
                               uint32_t *consumed) {
     status_code status;
+    r->on = 1;
     report_progress(level + 2, offset, "Going to read bullet length");
     uint8_t stated = read_byte(b, level + 2, offset, &status);
     RETURN_IF_FAILED(status);
@@ -114,7 +122,8 @@ status_code read_bullet_parts(const buffer *b, int level, uint32_t offset, bulle
     return STATUS_OK;
 }
 
-status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t) {
+status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t,
+                           uint32_t *consumed) {
     status_code status;
     report_progress(level + 2, offset, "Going to read tab location");
     t->location = read_length(b, level + 2, offset, nullptr, &status);
@@ -130,7 +139,8 @@ status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t) 
         t->kind = TAB_LEFT;
     }
     report_debug(level + 2, offset + 4, "Kind: %02x", kind);
-    report_progress(level + 1, offset + 4, "End of tab (total length: %08x)", 5);
+    *consumed = 5;
+    report_progress(level + 1, offset + 4, "End of tab (total length: %08x)", *consumed);
     return STATUS_OK;
 }
 
@@ -138,47 +148,29 @@ status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t) 
 
 status_code read_color(const buffer *b, int level, uint32_t offset, uint32_t *length,
                        color **result) {
-    report_progress(level + 1, offset, "Going to parse color");
-    color *c = new (std::nothrow) color{};
-    status_code status = c ? read_color_parts(b, level, offset, c) : STATUS_NO_MEMORY;
-    return hand_over_record(status, c, free_color, result, length, 3, level, offset,
-                            "Reading of Color failed");
+    return read_new_record(b, level, offset, "Going to parse color", read_color_parts, free_color,
+                           "Reading of Color failed", length, result);
 }
 
 status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *length,
                       font **result) {
-    report_progress(level + 1, offset, "Going to parse font");
-    font *f = new (std::nothrow) font{};
-    uint32_t consumed = 0;
-    status_code status = f ? read_font_parts(b, level, offset, f, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, f, free_font, result, length, consumed, level, offset,
-                            "Reading of Font failed");
+    return read_new_record(b, level, offset, "Going to parse font", read_font_parts, free_font,
+                           "Reading of Font failed", length, result);
 }
 
 status_code read_border(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         border **result) {
-    report_progress(level + 1, offset, "Going to parse border data");
-    border *r = new (std::nothrow) border{};
-    status_code status = r ? read_border_parts(b, level, offset, r) : STATUS_NO_MEMORY;
-    return hand_over_record(status, r, free_border, result, length, 9, level, offset,
-                            "Reading of Border failed");
+    return read_new_record(b, level, offset, "Going to parse border data", read_border_parts,
+                           free_border, "Reading of Border failed", length, result);
 }
 
 status_code read_bullet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         bullet **result) {
-    bullet *r = new (std::nothrow) bullet{};
-    if (r) r->on = 1;
-    report_progress(level + 1, offset, "Going to parse bullet data");
-    uint32_t consumed = 0;
-    status_code status = r ? read_bullet_parts(b, level, offset, r, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, r, free_bullet, result, length, consumed, level, offset,
-                            "Reading of Bullet failed");
+    return read_new_record(b, level, offset, "Going to parse bullet data", read_bullet_parts,
+                           free_bullet, "Reading of Bullet failed", length, result);
 }
 
 status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *length, tab **result) {
-    report_progress(level + 1, offset, "Going to parse tab");
-    tab *t = new (std::nothrow) tab{};
-    status_code status = t ? read_tab_parts(b, level, offset, t) : STATUS_NO_MEMORY;
-    return hand_over_record(status, t, free_tab, result, length, 5, level, offset,
-                            "Reading of Tab failed");
+    return read_new_record(b, level, offset, "Going to parse tab", read_tab_parts, free_tab,
+                           "Reading of Tab failed", length, result);
 }

@@ -236,12 +236,21 @@ status_code read_paragraph_element(const layout_read &r, uint32_t index, uint32_
     return STATUS_OK;
 }
 
-status_code read_paragraph_elements(const layout_read &r, uint32_t *position) {
+// The opening of the paragraph element and in-line element parts: their
+// reports and the signed count that starts each.
+status_code read_count(const layout_read &r, uint32_t position, const char *part,
+                       const char *count_progress, int32_t *count) {
     status_code status;
-    report_progress(r.level + 2, *position, "Going to parse the paragraph element list");
-    report_progress(r.level + 3, *position, "Going to read the number of paragraphs");
-    int32_t count = static_cast<int32_t>(read_long(r.b, r.level + 3, *position, &status));
-    RETURN_IF_FAILED(status);
+    report_progress(r.level + 2, position, "%s", part);
+    report_progress(r.level + 3, position, "%s", count_progress);
+    *count = static_cast<int32_t>(read_long(r.b, r.level + 3, position, &status));
+    return status;
+}
+
+status_code read_paragraph_elements(const layout_read &r, uint32_t *position) {
+    int32_t count = 0;
+    RETURN_IF_FAILED(read_count(r, *position, "Going to parse the paragraph element list",
+                                "Going to read the number of paragraphs", &count));
     int texts = static_cast<int>(get_list_length(r.paragraphs));
     if (count != texts) {
         report_warning(r.level + 3, *position,
@@ -303,11 +312,9 @@ status_code read_in_line_element(const layout_read &r, paragraph *p, int64_t tex
 }
 
 status_code read_in_line_elements(const layout_read &r, uint32_t *position) {
-    status_code status;
-    report_progress(r.level + 2, *position, "Going to read the text layout inline list");
-    report_progress(r.level + 3, *position, "Going to read the number of elements");
-    int32_t elements = static_cast<int32_t>(read_long(r.b, r.level + 3, *position, &status));
-    RETURN_IF_FAILED(status);
+    int32_t elements = 0;
+    RETURN_IF_FAILED(read_count(r, *position, "Going to read the text layout inline list",
+                                "Going to read the number of elements", &elements));
     report_debug(r.level + 3, *position, "Elements: %08x", static_cast<uint32_t>(elements));
     *position += 4;
     report_progress(r.level + 3, *position, "Going to read the text layout inline elements");

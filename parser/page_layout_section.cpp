@@ -141,24 +141,16 @@ status_code read_page_layout_parts(const buffer *b, int level, uint32_t offset,
 
 status_code read_page_header(const buffer *b, int level, uint32_t offset, uint32_t *length,
                              page_header **result) {
-    report_progress(level + 1, offset, "Going to read a page header (or footer)");
-    page_header *header = new (std::nothrow) page_header{};
-    uint32_t consumed = 0;
-    status_code status =
-        header ? read_header_parts(b, level, offset, header, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, header, free_page_header, result, length, consumed, level,
-                            offset, "Reading of Page Header failed");
+    return read_new_record(b, level, offset, "Going to read a page header (or footer)",
+                           read_header_parts, free_page_header, "Reading of Page Header failed",
+                           length, result);
 }
 
 status_code read_page_layout_section(const buffer *b, int level, uint32_t offset,
                                      uint32_t *length, page_layout_section **result) {
-    report_progress(level + 1, offset, "Going to read the page layout section");
-    page_layout_section *section = new (std::nothrow) page_layout_section{};
-    uint32_t consumed = 0;
-    status_code status =
-        section ? read_page_layout_parts(b, level, offset, section, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, section, free_page_layout_section, result, length, consumed,
-                            level, offset, "Reading of Page Section failed");
+    return read_new_record(b, level, offset, "Going to read the page layout section",
+                           read_page_layout_parts, free_page_layout_section,
+                           "Reading of Page Section failed", length, result);
 }
 
 page_header *new_empty_page_header() {

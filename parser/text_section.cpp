@@ -14,30 +14,29 @@ namespace {
 // Appends a paragraph holding a copy of the count bytes and reports it.
 status_code add_paragraph(list *paragraphs, const uint8_t *bytes, uint32_t count, int level,
                           uint32_t offset, bool last) {
-    // The printable copy is made (and released) first, so that the text,
-    // of the same size, takes its place in memory.
-    char *printable = static_cast<char *>(malloc(count + 1));
-    if (!printable) return STATUS_NO_MEMORY;
-    memcpy(printable, bytes, count);
-    printable[count] = '\0';
-    char *shown = make_printable_copy(printable);
-    free(printable);
-    if (!shown) return STATUS_NO_MEMORY;
-    int number = static_cast<int>(get_list_length(paragraphs));
-    int characters = static_cast<int>(strlen(shown)) + 1;
-    if (last) {
-        report_debug(level, offset, "Last line: %d characters", characters);
-        report_debug(level, offset, "Last line: `%s'", shown);
-    } else {
-        report_debug(level, offset, "Line %d: %d characters", number, characters);
-        report_debug(level, offset, "Line %d: `%s'", number, shown);
-    }
-    free(shown);
     paragraph p{};
     p.text = static_cast<char *>(malloc(count + 1));
     if (!p.text) return STATUS_NO_MEMORY;
     memcpy(p.text, bytes, count);
     p.text[count] = '\0';
+    // The printable copy serves the debug reports alone: made only when shown.
+    if (is_report_shown(MESSAGE_DEBUG)) {
+        char *shown = make_printable_copy(p.text);
+        if (!shown) {
+            free(p.text);
+            return STATUS_NO_MEMORY;
+        }
+        int number = static_cast<int>(get_list_length(paragraphs));
+        int characters = static_cast<int>(strlen(p.text)) + 1;
+        if (last) {
+            report_debug(level, offset, "Last line: %d characters", characters);
+            report_debug(level, offset, "Last line: `%s'", shown);
+        } else {
+            report_debug(level, offset, "Line %d: %d characters", number, characters);
+            report_debug(level, offset, "Line %d: `%s'", number, shown);
+        }
+        free(shown);
+    }
     status_code status = add_list_element(paragraphs, &p);
     if (status != STATUS_OK) free(p.text);
     return status;

@@ -54,17 +54,19 @@ status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texte
 }  // namespace
 
 status_code read_texted_file(const buffer *b, int level, uint32_t offset, texted_file **result) {
-    report_progress(level + 1, offset, "Going to read a texted file");
-    texted_file *file = new (std::nothrow) texted_file{};
-    texted_read r{nullptr, nullptr, nullptr, nullptr};
-    status_code status = file ? read_texted_parts(b, level, offset, file, r) : STATUS_NO_MEMORY;
-    free_character_layout(r.base_character);
-    free_paragraph_layout(r.base_paragraph);
-    free_application_id_section(r.application);
-    free_section_table_section(r.table);
-    if (status == STATUS_OK) report_progress(level + 1, offset, "End of TextEd file");
-    return hand_over_record(status, file, free_texted_file, result, nullptr, 0, level, offset,
-                            "Reading of TextEd File failed");
+    return read_new_record(level, offset, "Going to read a texted file", free_texted_file,
+                           "Reading of TextEd File failed", nullptr, result,
+                           [&](texted_file *file, uint32_t *) {
+                               texted_read r{nullptr, nullptr, nullptr, nullptr};
+                               status_code status = read_texted_parts(b, level, offset, file, r);
+                               free_character_layout(r.base_character);
+                               free_paragraph_layout(r.base_paragraph);
+                               free_application_id_section(r.application);
+                               free_section_table_section(r.table);
+                               if (status == STATUS_OK)
+                                   report_progress(level + 1, offset, "End of TextEd file");
+                               return status;
+                           });
 }
 
 texted_file *new_empty_texted_file() {

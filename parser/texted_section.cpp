@@ -84,14 +84,12 @@ status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texte
 status_code read_texted_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 texted_section **result, const character_layout *base_character,
                                 const paragraph_layout *base_paragraph) {
-    report_progress(level + 1, offset, "Going to read a texted section");
-    texted_section *section = new (std::nothrow) texted_section{};
-    uint32_t consumed = 0;
-    status_code status = section ? read_texted_parts(b, level, offset, section, base_character,
-                                                     base_paragraph, &consumed)
-                                 : STATUS_NO_MEMORY;
-    return hand_over_record(status, section, free_texted_section, result, length, consumed, level,
-                            offset, "Reading of TextEd Section failed");
+    return read_new_record(level, offset, "Going to read a texted section", free_texted_section,
+                           "Reading of TextEd Section failed", length, result,
+                           [&](texted_section *section, uint32_t *consumed) {
+                               return read_texted_parts(b, level, offset, section, base_character,
+                                                        base_paragraph, consumed);
+                           });
 }
 
 texted_section *new_empty_texted_section() {

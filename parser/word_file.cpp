@@ -72,15 +72,17 @@ status_code read_word_parts(const buffer *b, int level, uint32_t offset, word_fi
 }  // namespace
 
 status_code read_word_file(const buffer *b, int level, uint32_t offset, word_file **result) {
-    report_progress(level + 1, offset, "Going to read a word file");
-    word_file *file = new (std::nothrow) word_file{};
-    word_read r{nullptr, nullptr};
-    status_code status = file ? read_word_parts(b, level, offset, file, r) : STATUS_NO_MEMORY;
-    free_application_id_section(r.application);
-    free_section_table_section(r.table);
-    if (status == STATUS_OK) report_progress(level + 1, offset, "End of word file");
-    return hand_over_record(status, file, free_word_file, result, nullptr, 0, level, offset,
-                            "Reading of Word File failed");
+    return read_new_record(level, offset, "Going to read a word file", free_word_file,
+                           "Reading of Word File failed", nullptr, result,
+                           [&](word_file *file, uint32_t *) {
+                               word_read r{nullptr, nullptr};
+                               status_code status = read_word_parts(b, level, offset, file, r);
+                               free_application_id_section(r.application);
+                               free_section_table_section(r.table);
+                               if (status == STATUS_OK)
+                                   report_progress(level + 1, offset, "End of word file");
+                               return status;
+                           });
 }
 
 word_file *new_empty_word_file() {

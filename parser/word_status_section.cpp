@@ -53,7 +53,7 @@ status_code read_flags(const buffer *b, int level, uint32_t offset, const char *
 }
 
 status_code read_status_parts(const buffer *b, int level, uint32_t offset,
-                              word_status_section *section) {
+                              word_status_section *section, uint32_t *consumed) {
     status_code status;
     report_progress(level + 2, offset, "Going to read the initial byte (%02x expected)", 2);
     uint8_t initial = read_byte(b, level + 2, offset, &status);
@@ -85,7 +85,9 @@ status_code read_status_parts(const buffer *b, int level, uint32_t offset,
     section->display_size = read_long(b, level + 2, offset + 10, &status);
     RETURN_IF_FAILED(status);
     report_debug(level + 2, offset + 10, "Display size: %08x", section->display_size);
-    report_progress(level + 1, offset + 13, "End of word status section (total length: %08x)", 14);
+    *consumed = 14;
+    report_progress(level + 1, offset + 13, "End of word status section (total length: %08x)",
+                    *consumed);
     return STATUS_OK;
 }
 
@@ -93,11 +95,9 @@ status_code read_status_parts(const buffer *b, int level, uint32_t offset,
 
 status_code read_word_status_section(const buffer *b, int level, uint32_t offset,
                                      uint32_t *length, word_status_section **result) {
-    report_progress(level + 1, offset, "Going to read the word status section");
-    word_status_section *section = new (std::nothrow) word_status_section{};
-    status_code status = section ? read_status_parts(b, level, offset, section) : STATUS_NO_MEMORY;
-    return hand_over_record(status, section, free_word_status_section, result, length, 14, level,
-                            offset, "Reading of Word Status Section failed");
+    return read_new_record(b, level, offset, "Going to read the word status section",
+                           read_status_parts, free_word_status_section,
+                           "Reading of Word Status Section failed", length, result);
 }
 
 word_status_section *new_empty_word_status_section() {

@@ -210,13 +210,9 @@ word_style *find_word_style(const word_styles_section *sheet, int number) {
 
 status_code read_word_styles_section(const buffer *b, int level, uint32_t offset,
                                      uint32_t *length, word_styles_section **result) {
-    report_progress(level + 1, offset, "Going to read the word styles section");
-    word_styles_section *sheet = new (std::nothrow) word_styles_section{};
-    uint32_t consumed = 0;
-    status_code status =
-        sheet ? read_styles_parts(b, level, offset, sheet, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, sheet, free_word_styles_section, result, length, consumed,
-                            level, offset, "Reading of Word Styles Section failed");
+    return read_new_record(b, level, offset, "Going to read the word styles section",
+                           read_styles_parts, free_word_styles_section,
+                           "Reading of Word Styles Section failed", length, result);
 }
 
 word_styles_section *new_empty_word_styles_section() {

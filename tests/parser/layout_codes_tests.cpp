@@ -168,6 +168,17 @@ TEST(LayoutCodes, OutOfRangeValuesWarnAndTakeTheirFallback) {
               std::vector<std::string>{"Unknown super_sub argument in character layout codes list"});
     EXPECT_EQ(layout->super_sub, SUPER_SUB_SUPERSCRIPT);
     EXPECT_TRUE(capture.contains("Super_sub: 03"));
+
+    // Code 0x24 expects 0; another value only warns and changes nothing.
+    kit::codes odd;
+    odd.code_24(5);
+    character_ptr untouched(new_default_character_layout());
+    diagnostics_capture odd_capture;
+    EXPECT_EQ(apply_list(odd.list(), untouched.get()).status, STATUS_OK);
+    EXPECT_EQ(warning_texts(odd_capture),
+              std::vector<std::string>{"Unknown code 0x24 value != 0x0 (0x05)"});
+    character_ptr fresh(new_default_character_layout());
+    EXPECT_EQ(compare_character_layout(untouched.get(), fresh.get()), 0);
 }
 
 TEST(LayoutCodes, UnknownIdsConsumeTwoBytesAndWarn) {

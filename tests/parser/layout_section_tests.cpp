@@ -251,6 +251,19 @@ TEST(LayoutSection, ASectionTypeThatDisagreesWarns) {
     }
 }
 
+TEST(LayoutSection, AStylelessSectionWhereStylesAreExpectedWarnsAndReadsNoStyleBytes) {
+    kit::styles_plan sheet = kit::styles_with({{"Heading", kit::style_built_in, 1, {}, {}}});
+    sheet.normal_character.font_size(11);
+    laid_out r;
+    lay_out(r, {"a"}, kit::plain_layout({"a"}, false), &sheet);
+    ASSERT_EQ(r.status, STATUS_OK);
+    EXPECT_EQ(r.warnings, std::vector<std::string>{
+                              "Styled layout section expected, but styleless section found!"});
+    EXPECT_EQ(r.at(0).base_style, 0);
+    EXPECT_EQ(r.at(0).base_character->font_size, 11.0f);
+    EXPECT_EQ(r.runs(0), std::vector<uint32_t>{2});
+}
+
 TEST(LayoutSection, ObjectDataIsSkippedAndUnknownElementTypesWarn) {
     kit::layout_plan plan = kit::plain_layout({"ab", "cd"}, false);
     plan.paragraphs[0].runs[0].type = 1;
