@@ -31,18 +31,16 @@ status_code read_fields(const buffer *b, int level, uint32_t offset,
 
 status_code read_application_id_section(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, application_id_section **result) {
-    report_progress(level + 1, offset, "Going to read the application id section");
-    uint32_t consumed = 0;
-    application_id_section *section = new (std::nothrow) application_id_section{};
-    status_code status =
-        section == nullptr ? STATUS_NO_MEMORY : read_fields(b, level, offset, section, &consumed);
-    if (status == STATUS_OK) {
-        // The closing parenthesis is missing from this report's text.
-        report_progress(level + 1, offset + consumed - 1,
-                        "End of application id section (total length: %08x", consumed);
-    }
-    return hand_over_record(status, section, free_application_id_section, result, length,
-                            consumed, level, offset, "Reading of Application ID Section failed");
+    return read_new_record(
+        level, offset, "Going to read the application id section", free_application_id_section,
+        "Reading of Application ID Section failed", length, result,
+        [&](application_id_section *section, uint32_t *consumed) -> status_code {
+            RETURN_IF_FAILED(read_fields(b, level, offset, section, consumed));
+            // The closing parenthesis is missing from this report's text.
+            report_progress(level + 1, offset + *consumed - 1,
+                            "End of application id section (total length: %08x", *consumed);
+            return STATUS_OK;
+        });
 }
 
 void free_application_id_section(application_id_section *section) {

@@ -96,16 +96,15 @@ status_code read_fields(const buffer *b, int level, uint32_t offset, header_sect
 
 status_code read_header_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 header_section **result) {
-    report_progress(level + 1, offset, "Going to read the header section");
-    uint32_t consumed = 0;
-    header_section *h = new (std::nothrow) header_section{};
-    status_code status = h == nullptr ? STATUS_NO_MEMORY : read_fields(b, level, offset, h, &consumed);
-    if (status == STATUS_OK) {
-        report_progress(level + 1, offset + consumed - 1,
-                        "End of Header Section (total length: %08x)", consumed);
-    }
-    return hand_over_record(status, h, free_header_section, result, length, consumed, level,
-                            offset, "Reading of Header Section failed");
+    return read_new_record(
+        level, offset, "Going to read the header section", free_header_section,
+        "Reading of Header Section failed", length, result,
+        [&](header_section *h, uint32_t *consumed) -> status_code {
+            RETURN_IF_FAILED(read_fields(b, level, offset, h, consumed));
+            report_progress(level + 1, offset + *consumed - 1,
+                            "End of Header Section (total length: %08x)", *consumed);
+            return STATUS_OK;
+        });
 }
 
 void free_header_section(header_section *header) {
