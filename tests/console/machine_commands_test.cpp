@@ -108,6 +108,29 @@ TEST_F(MachineCommands, KillFindsTheProcessByTheNumberBehindTheLastDollar) {
     }
 }
 
+TEST_F(MachineCommands, KillTakesTheDriveFromALetterBeforeTheNumber) {
+    make_handheld();
+    remove_tree(root + "/C");  // the current directory's drive no longer answers
+    program_result result = session("kill 42\nkill d 42\n");
+    EXPECT_NE(result.out.find("kill 42\n\r\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Not ready\"."),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Process killed successfully pid 42 Word$42\r\n"), std::string::npos);
+}
+
+TEST_F(MachineCommands, PsListsAtMost128Processes) {
+    std::string processes;
+    for (int i = 0; i < 130; ++i)
+        processes += "process = Task$" + std::to_string(1000 + i) + "\n";
+    make_handheld(processes);
+    program_result result = session("ps\nkill 1126\nkill 1127\n");
+    EXPECT_NE(result.out.find("Total running processes 128\r\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(process_line("Task$1124", "")), std::string::npos);
+    EXPECT_EQ(result.out.find("Task$1125"), std::string::npos);  // the 129th
+    EXPECT_NE(result.out.find("No such process's pid 1126\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("No such process's pid 1127\r\n"), std::string::npos);
+}
+
 TEST_F(MachineCommands, AFailedKillClearsItsStatusLineAndShowsTheProcessName) {
     make_handheld();
     program_result result = session("kill 42\necho after\n", {"TAVLNK_FAULTS=link_kill_process=20/-14"});
