@@ -1,6 +1,7 @@
 // The print job thread's parts in-process: timed reads of the print data that
 // never spin on a failing handle, writes to the port completed when they stop
 // short, and code-page conversion with room for text that grows.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,9 +16,12 @@
 #include "spooler.h"
 #include "threads.h"
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace {
 
-TEST(read_print_data, data_arrives_in_chunks_of_what_was_asked) {
+TEST(ReadPrintData, DataArrivesInChunksOfWhatWasAsked) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     device_handle handle = 0;
@@ -34,7 +38,7 @@ TEST(read_print_data, data_arrives_in_chunks_of_what_was_asked) {
     close(ends[1]);
 }
 
-TEST(read_print_data, a_closed_handle_ends_the_read_without_spinning) {
+TEST(ReadPrintData, AClosedHandleEndsTheReadWithoutSpinning) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     device_handle handle = 0;
@@ -50,7 +54,7 @@ TEST(read_print_data, a_closed_handle_ends_the_read_without_spinning) {
     EXPECT_GE(monotonic_ms() - started, 100u * static_cast<uint32_t>(link_read_timeout_unit) + 100u - 5u);
 }
 
-TEST(read_print_data, a_stream_at_its_end_waits_out_the_job_time_out) {
+TEST(ReadPrintData, AStreamAtItsEndWaitsOutTheJobTimeOut) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[1]);  // at its end at once: every read delivers nothing immediately
@@ -92,18 +96,18 @@ int copy_to_a_port_that_fills_up() {
     return 0;
 }
 
-TEST(copy_job, a_write_that_stops_short_is_completed_not_dropped) {
+TEST(CopyJob, AWriteThatStopsShortIsCompletedNotDropped) {
     pty_session *session = start_pty_routine(copy_to_a_port_that_fills_up);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 0);
-    EXPECT_NE(session->output.find("End of job #1\r"), std::string::npos) << session->output;
-    EXPECT_EQ(session->output.find("result 0,"), std::string::npos) << session->output;
-    EXPECT_NE(session->output.find(", printed 40|"), std::string::npos) << session->output;
+    EXPECT_THAT(session->output, HasSubstr("End of job #1\r")) << session->output;
+    EXPECT_THAT(session->output, Not(HasSubstr("result 0,"))) << session->output;
+    EXPECT_THAT(session->output, HasSubstr(", printed 40|")) << session->output;
     free_pty_session(session);
 }
 
-TEST(convert_code_page, a_chunk_that_grows_is_converted_whole_and_a_cut_character_is_left_over) {
+TEST(ConvertCodePage, AChunkThatGrowsIsConvertedWholeAndACutCharacterIsLeftOver) {
     converter = open_code_page_converter("UTF-8", "IBM-850");
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
     std::string chunk(32, '\x82');
