@@ -311,6 +311,13 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = output});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(output), earlier + written);
+
+    // Standard output that cannot be written (a full disk) fails as a named
+    // output file does.
+    program_result full =
+        run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = "/dev/full"});
+    EXPECT_EQ(full.exit_code, 1);
+    EXPECT_EQ(full.err, "Output format `ASCII' not permitted for this file type\n");
 }
 
 // Where a file is cut for the runs of the real program: every length through

@@ -22,6 +22,45 @@ TEST_F(ConnectedHandheld, NamesAreMatchedWithoutRegardToCase) {
     EXPECT_STREQ(current, "C:\\Documents\\");
 }
 
+// The name rules of the emulated handheld, each case with the error it must
+// give: "." and ".." are bad names wherever they stand (they are never
+// resolved, not even when the result would stay inside the root), a name is
+// found only whole, and every ASCII letter, Z included, matches in either case
+// while the characters around the letters do not.
+TEST_F(ConnectedHandheld, NameRulesGiveTheirOwnErrors) {
+    ASSERT_TRUE(write_file(root + "/C/Docs/Letter.txt", "dear"));
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+    ASSERT_TRUE(write_file(root + "/C/abcdefghijklmnopqrstuvwxyz", "lower"));
+    ASSERT_TRUE(write_file(root + "/C/ABCDEFGHIJKLMNOPQRSTUVWXYZ.up", "upper"));
+    ASSERT_TRUE(write_file(root + "/C/x@y[z", "marks"));
+    const struct {
+        const char *path;
+        int32_t error;  // 0: found
+    } cases[] = {
+        {"C:\\Docs\\..\\a.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\.\\Letter.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\..", PSION_5_ERROR_BAD_NAME},
+        {"Docs\\..\\a.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\Lett", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Docs\\Letter.tx", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Docs\\Letter.txtx", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Doc\\Letter.txt", PSION_5_ERROR_PATH_NOT_FOUND},
+        {"C:\\Docsx\\Letter.txt", PSION_5_ERROR_PATH_NOT_FOUND},
+        {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0},
+        {"C:\\abcdefghijklmnopqrstuvwxyz.UP", 0},
+        {"C:\\abcdefghijklmnopqrstuvwxy", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\X@Y[Z", 0},
+        {"C:\\x`y[z", PSION_5_ERROR_NOT_FOUND},  // ` is not a capital @
+        {"C:\\x@y{z", PSION_5_ERROR_NOT_FOUND},  // { is not a capital [
+    };
+    for (const auto &c : cases) {
+        file_info info{};
+        int32_t result = link_file_ops.stat_file(c.path, &info);
+        EXPECT_EQ(result, c.error == 0 ? 0 : LINK_ERROR_PSION) << c.path;
+        EXPECT_EQ(file_error(), c.error) << c.path;
+    }
+}
+
 TEST_F(ConnectedHandheld, LettersBeyondAsciiMatchInEitherCase) {
     ASSERT_TRUE(write_file(root + "/C/\xC3\x89t\xC3\xA9.txt", "summer"));  // "Été.txt" on the PC's disk
     file_info info{};

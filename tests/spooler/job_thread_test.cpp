@@ -66,9 +66,49 @@ TEST(ReadPrintData, AStreamAtItsEndWaitsOutTheJobTimeOut) {
     uint32_t length = sizeof buffer;
     uint64_t started = monotonic_ms();
     EXPECT_EQ(read_print_data(handle, buffer, &length), ERROR_TIMEOUT);
-    EXPECT_GE(monotonic_ms() - started, 300u);
+    // Four attempts of 100 ms each (300 / 100 + 1), every one waited out.
+    EXPECT_GE(monotonic_ms() - started, 400u);
     device_close(handle);
     job_timeout_ms = 15000;
+}
+
+TEST(ReadPrintData, TheAttemptsCoverTheJobTimeOut) {
+    const struct {
+        uint32_t timeout_ms;
+        int32_t unit;
+        uint32_t attempts;
+    } cases[] = {
+        {15000, 0, 151},  // the default time-out with the default unit
+        {15000, 1, 76},   // reads of 200 ms
+        {1099, 0, 11},    // whole attempts only
+        {1100, 0, 12},
+        {0, 0, 1},        // shorter than one read: still one
+        {99, 0, 1},
+        {1000, 20, 1},    // reads of 2100 ms
+        {UINT32_MAX, 0, UINT32_MAX / 100 + 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(print_data_read_attempts(c.timeout_ms, c.unit), c.attempts) << c.timeout_ms << " ms, unit " << c.unit;
+    }
+}
+
+TEST(ReadPrintData, ATimeOutShorterThanOneReadStillReadsWaitingData) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    device_handle handle = 0;
+    ASSERT_EQ(device_adopt(ends[0], &handle), 0);
+    ASSERT_EQ(device_set_read_timeout(handle, 100), 0);
+    ASSERT_EQ(write(ends[1], "job", 3), 3);
+    job_timeout_ms = 1000;
+    link_read_timeout_unit = 20;  // one read may take 2100 ms
+    char buffer[32];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(read_print_data(handle, buffer, &length), 0);
+    EXPECT_EQ(std::string(buffer, length), "job");
+    link_read_timeout_unit = 0;
+    job_timeout_ms = 15000;
+    device_close(handle);
+    close(ends[1]);
 }
 
 // Copies a job of two full chunks to a printer port file that can take only
