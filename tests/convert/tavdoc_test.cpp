@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kit.h"
 #include "kit_word.h"
+#include "parser_support.h"
+#include "psion_file.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
 
@@ -320,24 +324,11 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
     EXPECT_EQ(full.err, "Output format `ASCII' not permitted for this file type\n");
 }
 
-// Where a file is cut for the runs of the real program: every length through
-// the header and section table offset, then about forty more spread over the
-// file (the parser's own tests cut every file at every length).
-std::vector<size_t> cut_sizes(size_t size) {
-    std::vector<size_t> sizes;
-    for (size_t n = 0; n < size && n < 24; n++) {
-        sizes.push_back(n);
-    }
-    for (size_t k = 1; k < 40 && size > 24; k++) {
-        size_t n = 24 + (size - 24) * k / 40;
-        if (n > sizes.back() && n < size) {
-            sizes.push_back(n);
-        }
-    }
-    if (size > 0 && sizes.back() != size - 1) {
-        sizes.push_back(size - 1);
-    }
-    return sizes;
+// A few cuts of each kit file for the runs of the real program: nothing,
+// inside the first UID, half the file and all but its last byte. Every
+// length is cut in-process below, as tavdoc decides on the parser's result.
+std::set<size_t> cut_sizes(size_t size) {
+    return {0, std::min<size_t>(2, size - 1), size / 2, size - 1};
 }
 
 TEST(Tavdoc, CutKitFilesFailCleanly) {
@@ -348,6 +339,24 @@ TEST(Tavdoc, CutKitFilesFailCleanly) {
             ASSERT_EQ(r.exit_code, 1) << "cut at " << size;
             ASSERT_EQ(r.err, "Parse error\n") << "cut at " << size;
             ASSERT_EQ(r.out, "");
+        }
+    }
+}
+
+// tavdoc reports "Parse error" when the parser fails or names no file type:
+// so must every cut of every kit file, at every length.
+TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
+    diagnostics_capture quiet(0);
+    for (const auto &[name, data] : kit::seed_files()) {
+        SCOPED_TRACE(name);
+        for (size_t size = 0; size < data.size(); size++) {
+            buffer_ptr b = make_buffer(kit::bytes(data.begin(), data.begin() + static_cast<long>(size)));
+            psion_file *parsed = nullptr;
+            if (parse_psion_file(b.get(), &parsed) == STATUS_OK) {
+                ASSERT_NE(parsed, nullptr) << "cut at " << size;
+                EXPECT_EQ(parsed->type, FILE_TYPE_UNKNOWN) << "cut at " << size;
+            }
+            free_psion_file(parsed);
         }
     }
 }
