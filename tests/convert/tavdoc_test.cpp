@@ -289,9 +289,12 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         {"unknown type", {"-T", "nosuch", "-o", output}, 1, "Unknown output type: `NOSUCH'\n",
          earlier},
         {"type in any case", {"-T", "aScIi", "-o", output}, 0, "", written},
+        // The system's reason comes first, with the output's name.
         {"output that cannot be opened", {"-T", "ascii", "-o", dir.file("none/out.txt")}, 1,
+         dir.file("none/out.txt") + ": No such file or directory\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
         {"output that cannot be written", {"-T", "ascii", "-o", "/dev/full"}, 1,
+         "/dev/full: No space left on device\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
     };
     for (const auto &c : cases) {
@@ -349,5 +352,26 @@ TEST(Tavdoc, CutKitFilesFailCleanly) {
             ASSERT_EQ(r.err, "Parse error\n") << "cut at " << size;
             ASSERT_EQ(r.out, "");
         }
+    }
+}
+
+TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+    const std::string letter = as_string(kit::sample_letter());
+    for (const char *type : {"ASCII", "HTML3"}) {
+        SCOPED_TRACE(type);
+        const std::string refusal =
+            std::string("Output format `") + type + "' not permitted for this file type\n";
+        // Standard output itself on a full disk.
+        program_run full;
+        full.arguments = {TAVDOC_PATH, "-T", type};
+        full.input = letter;
+        full.output_path = "/dev/full";
+        program_result r = run_program(full);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "/dev/stdout: No space left on device\n" + refusal);
+        // A named output in a directory that does not exist.
+        r = tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "/nonexistent/out: No such file or directory\n" + refusal);
     }
 }
