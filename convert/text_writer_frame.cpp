@@ -19,20 +19,17 @@ int close_output_stream(FILE *out) {
 }
 
 int write_text_document(const char *output_name, const psion_file *file,
-                        document_routine word_routine, document_routine texted_routine) {
-    document_routine routine = nullptr;
-    if (file->type == FILE_TYPE_WORD) {
-        routine = word_routine;
-    } else if (file->type == FILE_TYPE_TEXTED) {
-        routine = texted_routine;
-    }
-    if (routine == nullptr) {
-        return -1;
-    }
+                        const text_document_routines &routines) {
+    const bool word = file->type == FILE_TYPE_WORD && routines.word != nullptr;
+    const bool texted = file->type == FILE_TYPE_TEXTED && routines.texted != nullptr;
+    if (!word && !texted) return -1;
     FILE *out = open_output_stream(output_name);
-    if (out == nullptr) {
-        return -1;
+    if (out == nullptr) return -1;
+    // The parser gives each type its own document record.
+    if (word) {
+        routines.word(out, static_cast<const word_file *>(file->file));
+    } else {
+        routines.texted(out, static_cast<const texted_file *>(file->file));
     }
-    routine(out, file->file);
     return close_output_stream(out);
 }
