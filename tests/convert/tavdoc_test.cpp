@@ -293,9 +293,12 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         {"unknown type", {"-T", "nosuch", "-o", output}, 1, "Unknown output type: `NOSUCH'\n",
          earlier},
         {"type in any case", {"-T", "aScIi", "-o", output}, 0, "", written},
+        // The system's reason comes first, with the output's name.
         {"output that cannot be opened", {"-T", "ascii", "-o", dir.file("none/out.txt")}, 1,
+         dir.file("none/out.txt") + ": No such file or directory\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
         {"output that cannot be written", {"-T", "ascii", "-o", "/dev/full"}, 1,
+         "/dev/full: No space left on device\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
     };
     for (const auto &c : cases) {
@@ -315,13 +318,6 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = output});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(output), earlier + written);
-
-    // Standard output that cannot be written (a full disk) fails as a named
-    // output file does.
-    program_result full =
-        run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = "/dev/full"});
-    EXPECT_EQ(full.exit_code, 1);
-    EXPECT_EQ(full.err, "Output format `ASCII' not permitted for this file type\n");
 }
 
 // A few cuts of each kit file for the runs of the real program: nothing,
@@ -358,5 +354,23 @@ TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
             }
             free_psion_file(parsed);
         }
+    }
+}
+
+TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+    const std::string letter = as_string(kit::sample_letter());
+    for (const char *type : {"ASCII", "HTML3"}) {
+        SCOPED_TRACE(type);
+        const std::string refusal =
+            std::string("Output format `") + type + "' not permitted for this file type\n";
+        // Standard output itself on a full disk.
+        program_result r =
+            run_program({.path = TAVDOC_PATH, .arguments = {"-T", type}, .input = letter, .output_path = "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "/dev/stdout: No space left on device\n" + refusal);
+        // A named output in a directory that does not exist.
+        r = run_tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "/nonexistent/out: No such file or directory\n" + refusal);
     }
 }
