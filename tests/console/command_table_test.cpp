@@ -11,7 +11,7 @@ namespace {
 
 TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     sort_command_table();
-    EXPECT_EQ(get_command_count(), 28);
+    EXPECT_EQ(get_command_count(), 38);
     struct word_case {
         const char *word;
         command_handler handler;
@@ -19,12 +19,14 @@ TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     for (const word_case &c : {word_case{"dir", handle_dir}, word_case{"ls", handle_dir}, word_case{"rm", handle_del},
                                word_case{"del", handle_del}, word_case{"?", handle_help}, word_case{";", handle_rem},
                                word_case{"m:", handle_drive_letter}, word_case{"quit", handle_bye},
-                               word_case{"exit", handle_bye}, word_case{"snumb", handle_snumb}}) {
+                               word_case{"exit", handle_bye}, word_case{"snumb", handle_snumb},
+                               word_case{"get", handle_get}, word_case{"mput", handle_mput},
+                               word_case{"sattr", handle_sattr}, word_case{"touch", handle_touch}}) {
         const command_entry *entry = find_command(c.word);
         ASSERT_NE(entry, nullptr) << c.word;
         EXPECT_EQ(entry->handler, c.handler) << c.word;
     }
-    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "get", "install"})
+    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "Get", "install"})
         EXPECT_EQ(find_command(word), nullptr) << word;
 }
 
