@@ -42,3 +42,11 @@ int handle_sattr(int count, char **words);
 int handle_gtime(int count, char **words);
 int handle_test(int count, char **words);
 int handle_touch(int count, char **words);
+
+// Machine and process commands (machine_commands.cpp).
+int handle_ps(int count, char **words);
+int handle_kill(int count, char **words);
+int handle_owner(int count, char **words);
+int handle_psion(int count, char **words);
+int handle_run(int count, char **words);
+int handle_synct(int count, char **words);
