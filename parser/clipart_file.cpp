@@ -27,24 +27,20 @@ const preamble_word preamble[] = {
     {"Going to read a fourth unknown long", "Fourth unknown long", 12, 8},
 };
 
-status_code read_preamble(const buffer *b, int depth, uint32_t offset) {
-    for (uint32_t i = 0; i < sizeof preamble / sizeof preamble[0]; i++) {
-        const preamble_word &word = preamble[i];
-        uint32_t at = offset + 4 * i;
-        status_code status;
-        report_progress(depth, at, "%s", word.progress);
-        uint32_t value = read_long(b, depth, at, &status);
-        RETURN_IF_FAILED(status);
+status_code read_preamble(reader_cursor &c) {
+    for (const preamble_word &word : preamble) {
+        cursor_progress(c, "%s", word.progress);
+        uint32_t value = 0;
+        RETURN_IF_FAILED(next_long(c, &value));
         if (value == word.expected || (word.second != 0 && value == word.second)) {
-            report_debug(depth, at, "%s: %08x", word.name, value);
+            cursor_debug(c, "%s: %08x", word.name, value);
             continue;
         }
-        report_warning(depth, at, "Unexpected value in clipart section preamble (ignored)");
+        cursor_warning(c, "Unexpected value in clipart section preamble (ignored)");
         if (word.second != 0) {
-            report_debug(depth, at, "Read %08x, expected %08x or %08x", value, word.expected,
-                         word.second);
+            cursor_debug(c, "Read %08x, expected %08x or %08x", value, word.expected, word.second);
         } else {
-            report_debug(depth, at, "Read %08x, expected %08x", value, word.expected);
+            cursor_debug(c, "Read %08x, expected %08x", value, word.expected);
         }
     }
     return STATUS_OK;
@@ -68,9 +64,8 @@ status_code read_clipart_parts(const buffer *b, int level, uint32_t offset, clip
     file->sections = new_list(sizeof(clipart_section));
     if (file->sections == nullptr) return STATUS_NO_MEMORY;
     return read_jumptable_elements<clipart_section>(b, level, *table, file->sections,
-                                                    "clipart section",
-                                                    read_clipart_element, free_clipart_section,
-                                                    section_picture);
+                                                    "clipart section", read_clipart_element,
+                                                    free_clipart_section, section_picture);
 }
 
 }  // namespace
@@ -78,13 +73,12 @@ status_code read_clipart_parts(const buffer *b, int level, uint32_t offset, clip
 status_code read_clipart_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  clipart_section **result) {
     report_progress(level + 1, offset, "Going to read the clipart section");
+    reader_cursor c = open_cursor(b, level, offset);
     clipart_section *section = new (std::nothrow) clipart_section{};
-    status_code status = section == nullptr ? STATUS_NO_MEMORY : read_preamble(b, level + 2, offset);
-    uint32_t picture_length = 0;
+    status_code status = section == nullptr ? STATUS_NO_MEMORY : read_preamble(c);
     if (status == STATUS_OK) {
-        report_progress(level + 2, offset + 20, "Going to read the Paint Data Section");
-        status = read_paint_data_section(b, level + 2, offset + 20, &picture_length, 1,
-                                         &section->picture);
+        cursor_progress(c, "Going to read the Paint Data Section");
+        status = next_part(c, read_paint_data_section, 1, &section->picture);
     }
     if (status != STATUS_OK) {
         // A failing clipart section adds no warning of its own.
@@ -93,9 +87,9 @@ status_code read_clipart_section(const buffer *b, int level, uint32_t offset, ui
         if (length) *length = 0;
         return status;
     }
-    uint32_t consumed = 20 + picture_length;
-    report_progress(level + 1, offset + consumed - 1,
-                    "End of clipart section (total length: %08x)", consumed);
+    uint32_t consumed = cursor_consumed(c);
+    report_progress(level + 1, c.position - 1, "End of clipart section (total length: %08x)",
+                    consumed);
     *result = section;
     if (length) *length = consumed;
     return STATUS_OK;
@@ -103,17 +97,19 @@ status_code read_clipart_section(const buffer *b, int level, uint32_t offset, ui
 
 status_code read_clipart_file(const buffer *b, int level, uint32_t offset,
                               clipart_file **result) {
-    return read_new_record(level, offset, "Going to read a clipart file", free_clipart_file,
-                           "Reading of Clipart File failed", nullptr, result,
-                           [&](clipart_file *file, uint32_t *) {
-                               jumptable_section *table = nullptr;
-                               status_code status =
-                                   read_clipart_parts(b, level, offset, file, &table);
-                               free_jumptable_section(table);
-                               if (status == STATUS_OK)
-                                   report_progress(level + 1, offset, "End of clipart file");
-                               return status;
-                           });
+    // The end report of a file names the file kind alone, at its offset.
+    static constexpr reader_texts texts = {"Going to read a clipart file", nullptr,
+                                           "Reading of Clipart File failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) clipart_file{},
+                       free_clipart_file, nullptr, result,
+                       [&](clipart_file *file, reader_cursor &) {
+                           jumptable_section *table = nullptr;
+                           status_code status = read_clipart_parts(b, level, offset, file, &table);
+                           free_jumptable_section(table);
+                           if (status == STATUS_OK)
+                               report_progress(level + 1, offset, "End of clipart file");
+                           return status;
+                       });
 }
 
 list *new_empty_clipart_section_list() {

@@ -17,38 +17,37 @@ const paint_data_section *the_picture(const paint_data_section *picture) {
     return picture;
 }
 
-status_code read_mbm_parts(const buffer *b, int level, uint32_t offset, mbm_file *file,
+status_code read_mbm_parts(const buffer *b, int level, mbm_file *file, reader_cursor &c,
                            jumptable_section **table) {
-    status_code status;
-    int depth = level + 2;
-    report_progress(depth, offset, "Going to read the offset of the MBM jumptable");
-    uint32_t at = read_long(b, depth, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset, "Offset: %08x", at);
-    report_progress(depth, at, "Going to read the MBM jumptable");
-    RETURN_IF_FAILED(read_jumptable_section(b, depth, at, nullptr, table));
-    report_progress(depth, at, "Going to read the picture sections");
+    cursor_progress(c, "Going to read the offset of the MBM jumptable");
+    uint32_t at = 0;
+    RETURN_IF_FAILED(next_long(c, &at));
+    cursor_debug(c, "Offset: %08x", at);
+    report_progress(c.level, at, "Going to read the MBM jumptable");
+    RETURN_IF_FAILED(read_jumptable_section(b, c.level, at, nullptr, table));
+    report_progress(c.level, at, "Going to read the picture sections");
     file->pictures = new_list(sizeof(paint_data_section));
     if (file->pictures == nullptr) return STATUS_NO_MEMORY;
     return read_jumptable_elements<paint_data_section>(b, level, *table, file->pictures,
-                                                       "picture section",
-                                                       read_mbm_picture, free_paint_data_section,
-                                                       the_picture);
+                                                       "picture section", read_mbm_picture,
+                                                       free_paint_data_section, the_picture);
 }
 
 }  // namespace
 
 status_code read_mbm_file(const buffer *b, int level, uint32_t offset, mbm_file **result) {
-    return read_new_record(level, offset, "Going to read a mbm file", free_mbm_file,
-                           "Reading of MBM File failed", nullptr, result,
-                           [&](mbm_file *file, uint32_t *) {
-                               jumptable_section *table = nullptr;
-                               status_code status = read_mbm_parts(b, level, offset, file, &table);
-                               free_jumptable_section(table);
-                               if (status == STATUS_OK)
-                                   report_progress(level + 1, offset, "End of mbm file");
-                               return status;
-                           });
+    // The end report of a file names the file kind alone, at its offset.
+    static constexpr reader_texts texts = {"Going to read a mbm file", nullptr,
+                                           "Reading of MBM File failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) mbm_file{}, free_mbm_file,
+                       nullptr, result, [&](mbm_file *file, reader_cursor &c) {
+                           jumptable_section *table = nullptr;
+                           status_code status = read_mbm_parts(b, level, file, c, &table);
+                           free_jumptable_section(table);
+                           if (status == STATUS_OK)
+                               report_progress(level + 1, offset, "End of mbm file");
+                           return status;
+                       });
 }
 
 list *new_empty_mbm_picture_list() {

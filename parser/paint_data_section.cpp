@@ -97,100 +97,86 @@ struct paint_header {
     uint32_t data_size;    // S - D, without sign
 };
 
-// Reads a u32 header field with its progress line.
-uint32_t read_field(const buffer *b, int depth, uint32_t at, const char *progress,
-                    status_code *status) {
-    if (progress != nullptr) report_progress(depth, at, "%s", progress);
-    return read_long(b, depth, at, status);
-}
-
 // A header word that should hold an expected value: warned about when not.
-status_code read_expected_word(const buffer *b, int depth, uint32_t at, const char *progress,
-                               int index, uint32_t expected, const char *warning) {
-    status_code status;
-    uint32_t value = read_field(b, depth, at, progress, &status);
-    RETURN_IF_FAILED(status);
+status_code read_expected_word(reader_cursor &c, int index, uint32_t expected,
+                               const char *warning) {
+    uint32_t value = 0;
+    RETURN_IF_FAILED(next_long(c, &value));
     if (value != expected) {
-        report_warning(depth, at, "%s", warning);
-        report_debug(depth, at, "offset %02x: read %08x, expected %08x", index, value, expected);
+        cursor_warning(c, "%s", warning);
+        cursor_debug(c, "offset %02x: read %08x, expected %08x", index, value, expected);
     }
     return STATUS_OK;
 }
 
-status_code read_header(const buffer *b, int depth, uint32_t offset, int clipart,
-                        paint_data_section *picture, paint_header &h) {
-    status_code status;
-    h.size = read_field(b, depth, offset, "Going to read section size", &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset, "Section size: %08x", h.size);
-    h.data_offset = read_field(b, depth, offset + 4, "Going to read pixel data offset", &status);
-    RETURN_IF_FAILED(status);
+status_code read_sizes(reader_cursor &c, paint_data_section *picture, paint_header &h) {
+    cursor_progress(c, "Going to read section size");
+    RETURN_IF_FAILED(next_long(c, &h.size));
+    cursor_debug(c, "Section size: %08x", h.size);
+    cursor_progress(c, "Going to read pixel data offset");
+    RETURN_IF_FAILED(next_long(c, &h.data_offset));
     if (h.data_offset != expected_data_offset) {
-        report_warning(depth, offset + 4, "Paint data section data offset has unexpected value");
-        report_debug(depth, offset + 4, "Data offset: read %08x, expected %08x", h.data_offset,
+        cursor_warning(c, "Paint data section data offset has unexpected value");
+        cursor_debug(c, "Data offset: read %08x, expected %08x", h.data_offset,
                      expected_data_offset);
     }
-    picture->x_size = read_field(b, depth, offset + 8, "Going to read picture X size", &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset + 8, "Picture X size: %08x:", picture->x_size);
-    picture->y_size = read_field(b, depth, offset + 12, "Going to read picture Y size", &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset + 12, "Picture Y size: %08x:", picture->y_size);
+    cursor_progress(c, "Going to read picture X size");
+    RETURN_IF_FAILED(next_long(c, &picture->x_size));
+    cursor_debug(c, "Picture X size: %08x:", picture->x_size);
+    cursor_progress(c, "Going to read picture Y size");
+    RETURN_IF_FAILED(next_long(c, &picture->y_size));
+    cursor_debug(c, "Picture Y size: %08x:", picture->y_size);
+    cursor_progress(c, "Going to read the real picture x size");
+    RETURN_IF_FAILED(next_length(c, &picture->real_x_size));
+    cursor_debug(c, "Picture x size: %f", picture->real_x_size);
+    cursor_progress(c, "Going to read the real picture y size");
+    RETURN_IF_FAILED(next_length(c, &picture->real_y_size));
+    cursor_debug(c, "Picture y size: %f", picture->real_y_size);
+    return STATUS_OK;
+}
 
-    report_progress(depth, offset + 16, "Going to read the real picture x size");
-    picture->real_x_size = read_length(b, depth, offset + 16, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset + 16, "Picture x size: %f", picture->real_x_size);
-    report_progress(depth, offset + 20, "Going to read the real picture y size");
-    picture->real_y_size = read_length(b, depth, offset + 20, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset + 20, "Picture y size: %f", picture->real_y_size);
-
-    h.bits = read_field(b, depth, offset + 24, "Going to read the number of bits per pixel",
-                        &status);
-    RETURN_IF_FAILED(status);
+status_code read_header(reader_cursor &c, int clipart, paint_data_section *picture,
+                        paint_header &h) {
+    RETURN_IF_FAILED(read_sizes(c, picture, h));
+    cursor_progress(c, "Going to read the number of bits per pixel");
+    RETURN_IF_FAILED(next_long(c, &h.bits));
     if (h.bits > 8) {
-        report_warning(depth, offset + 24, "Picture has too many colors");
-        report_debug(depth, offset + 24, "Read %d colorbits", static_cast<int>(h.bits));
-        return STATUS_BAD_DATA;
+        cursor_warning(c, "Picture has too many colors");
+        cursor_debug(c, "Read %d colorbits", static_cast<int>(h.bits));
+        return c.status = STATUS_BAD_DATA;
     }
     if (h.bits == 0) {
-        report_warning(depth, offset + 24, "Picture has no color bits");
-        return STATUS_BAD_DATA;
+        cursor_warning(c, "Picture has no color bits");
+        return c.status = STATUS_BAD_DATA;
     }
     if (picture->x_size == 0 || picture->y_size == 0) {
         // No image can be made of a picture without pixels.
-        report_warning(depth, offset + 8, "Picture has no pixels");
-        return STATUS_BAD_DATA;
+        cursor_warning(c, "Picture has no pixels");
+        return c.status = STATUS_BAD_DATA;
     }
-    report_debug(depth, offset + 24, "Bits per pixel: %d", static_cast<int>(h.bits));
+    cursor_debug(c, "Bits per pixel: %d", static_cast<int>(h.bits));
 
     const char *prologue = "Paint data section prologue has unknown values (ignored)";
-    RETURN_IF_FAILED(read_expected_word(b, depth, offset + 28, nullptr, 0, 0, prologue));
-    RETURN_IF_FAILED(read_expected_word(b, depth, offset + 32, nullptr, 1, 0, prologue));
+    RETURN_IF_FAILED(read_expected_word(c, 0, 0, prologue));
+    RETURN_IF_FAILED(read_expected_word(c, 1, 0, prologue));
 
-    h.compression = read_field(b, depth, offset + 36,
-                               "Going to read whether RLE compression is used", &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read whether RLE compression is used");
+    RETURN_IF_FAILED(next_long(c, &h.compression));
     if (h.compression > COMPRESSION_RLE) {
-        report_warning(depth, offset + 36,
-                       "Paint data section has unknown compression type, assuming RLE");
-        report_debug(depth, offset + 36, "Read compression type %d",
-                     static_cast<int>(h.compression));
+        cursor_warning(c, "Paint data section has unknown compression type, assuming RLE");
+        cursor_debug(c, "Read compression type %d", static_cast<int>(h.compression));
         h.compression = COMPRESSION_RLE;
     }
-    report_debug(depth, offset + 36, "Compression: %s",
-                 h.compression == COMPRESSION_RLE ? "RLE" : "none");
+    cursor_debug(c, "Compression: %s", h.compression == COMPRESSION_RLE ? "RLE" : "none");
 
     if (clipart) {
         const char *words = "Paint data section prologue has unknown values (ignoring)";
-        RETURN_IF_FAILED(read_expected_word(b, depth, offset + 40, "Going to read an unknown long",
-                                            2, clipart_word_1, words));
-        RETURN_IF_FAILED(read_expected_word(b, depth, offset + 44,
-                                            "Going to read a second unknown long", 2,
-                                            clipart_word_2, words));
+        cursor_progress(c, "Going to read an unknown long");
+        RETURN_IF_FAILED(read_expected_word(c, 2, clipart_word_1, words));
+        cursor_progress(c, "Going to read a second unknown long");
+        RETURN_IF_FAILED(read_expected_word(c, 2, clipart_word_2, words));
     }
-    h.data_start = static_cast<uint64_t>(offset) + h.data_offset + (clipart ? 8 : 0);
+    h.data_start = static_cast<uint64_t>(c.start) + h.data_offset + (clipart ? 8 : 0);
     h.data_size = h.size - h.data_offset;  // wraps when S < D, as stored files expect
     return STATUS_OK;
 }
@@ -348,25 +334,20 @@ status_code read_pixels(const buffer *b, int depth, const paint_header &h,
     return STATUS_OK;
 }
 
-status_code read_jumptable_entries(const buffer *b, int level, uint32_t offset, list *table,
-                                   uint32_t *consumed) {
-    status_code status;
-    int depth = level + 2;
-    report_progress(depth, offset, "Going to read the list length");
-    uint32_t n = read_long(b, depth, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, offset, "List length: %08x", n);
-    report_progress(depth, offset + 4, "Going to read the list");
+status_code read_jumptable_entries(list *table, reader_cursor &c) {
+    cursor_progress(c, "Going to read the list length");
+    uint32_t n = 0;
+    RETURN_IF_FAILED(next_long(c, &n));
+    cursor_debug(c, "List length: %08x", n);
+    cursor_progress(c, "Going to read the list");
     // Each entry is read before it is kept, so a count that the data cannot
     // hold fails at the end of the file without reserving anything for it.
     for (uint32_t i = 0; i < n; i++) {
-        uint32_t at = offset + 4 + 4 * i;  // below the file's length while the reads succeed
-        uint32_t entry = read_long(b, depth, at, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(depth, at, "Offset: %08x", entry);
+        uint32_t entry = 0;
+        RETURN_IF_FAILED(next_long(c, &entry));
+        cursor_debug(c, "Offset: %08x", entry);
         RETURN_IF_FAILED(add_list_element(table, &entry));
     }
-    *consumed = 4 + 4 * n;
     return STATUS_OK;
 }
 
@@ -374,36 +355,29 @@ status_code read_jumptable_entries(const buffer *b, int level, uint32_t offset, 
 
 status_code read_paint_data_section(const buffer *b, int level, uint32_t offset,
                                     uint32_t *length, int clipart, paint_data_section **result) {
-    return read_new_record(
-        level, offset, "Going to read a paint data section", free_paint_data_section,
-        "Reading of Paint Data Section failed", length, result,
-        [&](paint_data_section *picture, uint32_t *consumed) -> status_code {
-            paint_header h{};
-            RETURN_IF_FAILED(read_header(b, level + 2, offset, clipart, picture, h));
-            uint64_t f = 0;
-            RETURN_IF_FAILED(read_pixels(b, level + 2, h, picture, f));
-            // The data lie within the file, so the length fits.
-            *consumed = static_cast<uint32_t>(h.data_start - offset + f);
-            report_progress(level + 1, offset + *consumed - 1,
-                            "End of paint data section (total length: %08x)", *consumed);
-            return STATUS_OK;
-        });
+    static constexpr reader_texts texts = {"Going to read a paint data section",
+                                           "End of paint data section (total length: %08x)",
+                                           "Reading of Paint Data Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) paint_data_section{},
+                       free_paint_data_section, length, result,
+                       [&](paint_data_section *picture, reader_cursor &c) -> status_code {
+                           paint_header h{};
+                           RETURN_IF_FAILED(read_header(c, clipart, picture, h));
+                           uint64_t f = 0;
+                           RETURN_IF_FAILED(c.status = read_pixels(b, c.level, h, picture, f));
+                           // The section ends behind the data, which lie within the file.
+                           c.position = static_cast<uint32_t>(h.data_start + f);
+                           return STATUS_OK;
+                       });
 }
 
 status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                    jumptable_section **result) {
-    report_progress(level + 1, offset, "Going to read the jumptable section");
-    uint32_t consumed = 0;
-    list *table = new_list(sizeof(uint32_t));
-    status_code status = table == nullptr
-                             ? STATUS_NO_MEMORY
-                             : read_jumptable_entries(b, level, offset, table, &consumed);
-    if (status == STATUS_OK) {
-        report_progress(level + 1, offset + consumed - 1,
-                        "End of jumptable section (total length: %08x)", consumed);
-    }
-    return hand_over_record(status, table, free_jumptable_section, result, length, consumed,
-                            level, offset, "Reading of Jumptable Section failed");
+    static constexpr reader_texts texts = {"Going to read the jumptable section",
+                                           "End of jumptable section (total length: %08x)",
+                                           "Reading of Jumptable Section failed"};
+    return read_record(b, level, offset, texts, new_list(sizeof(uint32_t)),
+                       free_jumptable_section, length, result, read_jumptable_entries);
 }
 
 uint64_t picture_pixel_budget(const buffer *b) {

@@ -12,92 +12,67 @@ namespace {
 
 enum sketch_file_section { APPLICATION, SKETCH };
 
-// A u16 of the section with its progress and debug lines.
-status_code read_form_word(const buffer *b, int depth, uint32_t at, const char *progress,
-                           const char *name, uint16_t *value) {
-    status_code status;
-    report_progress(depth, at, "%s", progress);
-    *value = read_word(b, depth, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(depth, at, "%s: %04x", name, *value);
+// A u16 of the form with its progress and debug lines.
+status_code read_form_word(reader_cursor &c, const char *progress, const char *name,
+                           uint16_t *value) {
+    cursor_progress(c, "%s", progress);
+    RETURN_IF_FAILED(next_word(c, value));
+    cursor_debug(c, "%s: %04x", name, *value);
     return STATUS_OK;
 }
 
 // A magnification: the stored u16 over 1000.
-status_code read_magnification(const buffer *b, int depth, uint32_t at, const char *progress,
-                               const char *direction, float *magnification) {
-    status_code status;
-    report_progress(depth, at, "%s", progress);
-    uint16_t raw = read_word(b, depth, at, &status);
-    RETURN_IF_FAILED(status);
+status_code read_magnification(reader_cursor &c, const char *direction, float *magnification) {
+    cursor_progress(c, "Going to read the %s. magnification", direction);
+    uint16_t raw = 0;
+    RETURN_IF_FAILED(next_word(c, &raw));
     *magnification = static_cast<float>(raw / 1000.0);
-    report_debug(depth, at, "Form %s. magnification: %f", direction, *magnification);
+    cursor_debug(c, "Form %s. magnification: %f", direction, *magnification);
     return STATUS_OK;
 }
 
 // A cut: the stored u32 times 6 over a displayed size. A displayed size of
 // 0 (a picture as wide or high as a multiple of 65536 pixels) has no
 // quotient; the cut is then stored as 0.
-status_code read_cut(const buffer *b, int depth, uint32_t at, const char *progress,
-                     const char *side, uint16_t displayed, float *cut) {
-    status_code status;
-    report_progress(depth, at, "%s", progress);
-    uint32_t raw = read_long(b, depth, at, &status);
-    RETURN_IF_FAILED(status);
+status_code read_cut(reader_cursor &c, const char *side, uint16_t displayed, float *cut) {
+    cursor_progress(c, "Going to read the %s cut", side);
+    uint32_t raw = 0;
+    RETURN_IF_FAILED(next_long(c, &raw));
     *cut = displayed == 0 ? 0.0f : static_cast<float>(raw * 6.0 / displayed);
-    report_debug(depth, at, "%s cut: raw %08x, real: %f", side, raw, *cut);
+    // The report names the side with a capital.
+    cursor_debug(c, "%c%s cut: raw %08x, real: %f", side[0] - 'a' + 'A', side + 1, raw, *cut);
     return STATUS_OK;
 }
 
-status_code read_sketch_parts(const buffer *b, int level, uint32_t offset,
-                              sketch_section *sketch, uint32_t *consumed) {
-    int depth = level + 2;
-    RETURN_IF_FAILED(read_form_word(b, depth, offset, "Going to read the form hor. size",
-                                    "Form hor. size", &sketch->form_hor_size));
-    RETURN_IF_FAILED(read_form_word(b, depth, offset + 2, "Going to read the form ver. size",
-                                    "Form ver. size", &sketch->form_ver_size));
-    RETURN_IF_FAILED(read_form_word(b, depth, offset + 4, "Going to read the picture hor. offset",
+status_code read_sketch_parts(sketch_section *sketch, reader_cursor &c) {
+    RETURN_IF_FAILED(read_form_word(c, "Going to read the form hor. size", "Form hor. size",
+                                    &sketch->form_hor_size));
+    RETURN_IF_FAILED(read_form_word(c, "Going to read the form ver. size", "Form ver. size",
+                                    &sketch->form_ver_size));
+    RETURN_IF_FAILED(read_form_word(c, "Going to read the picture hor. offset",
                                     "Picture hor. offset", &sketch->picture_hor_offset));
-    RETURN_IF_FAILED(read_form_word(b, depth, offset + 6, "Going to read the picture ver. offset",
+    RETURN_IF_FAILED(read_form_word(c, "Going to read the picture ver. offset",
                                     "Picture ver. offset", &sketch->picture_ver_offset));
-    report_progress(depth, offset + 8, "Going to skip 5 words of zeros");
+    cursor_progress(c, "Going to skip 5 words of zeros");
     for (int i = 0; i < 5; i++) {
-        uint32_t at = offset + 8 + 2 * static_cast<uint32_t>(i);
-        status_code status;
-        uint16_t value = read_word(b, depth, at, &status);
-        RETURN_IF_FAILED(status);
+        uint16_t value = 0;
+        RETURN_IF_FAILED(next_word(c, &value));
         if (value != 0) {
-            report_warning(depth, at, "Unexpected value in sketch section preamble (ignored)");
-            report_debug(depth, at, "Word %d: Read %04x, expected %04x", i, value, 0);
+            cursor_warning(c, "Unexpected value in sketch section preamble (ignored)");
+            cursor_debug(c, "Word %d: Read %04x, expected %04x", i, value, 0);
         }
     }
-    report_progress(depth, offset + 18, "Going to read the picture data");
-    uint32_t p = 0;
-    RETURN_IF_FAILED(read_paint_data_section(b, depth, offset + 18, &p, 0, &sketch->picture));
+    cursor_progress(c, "Going to read the picture data");
+    RETURN_IF_FAILED(next_part(c, read_paint_data_section, 0, &sketch->picture));
     sketch->displayed_hor_size = static_cast<uint16_t>(sketch->picture->x_size);
     sketch->displayed_ver_size = static_cast<uint16_t>(sketch->picture->y_size);
-
-    uint32_t at = offset + 18 + p;
-    RETURN_IF_FAILED(read_magnification(b, depth, at, "Going to read the hor. magnification",
-                                        "hor",
-                                        &sketch->hor_magnification));
-    RETURN_IF_FAILED(read_magnification(b, depth, at + 2, "Going to read the ver. magnification",
-                                        "ver",
-                                        &sketch->ver_magnification));
-
+    RETURN_IF_FAILED(read_magnification(c, "hor", &sketch->hor_magnification));
+    RETURN_IF_FAILED(read_magnification(c, "ver", &sketch->ver_magnification));
     uint16_t hor = sketch->displayed_hor_size, ver = sketch->displayed_ver_size;
-    RETURN_IF_FAILED(read_cut(b, depth, at + 4, "Going to read the left cut",
-                              "Left", hor, &sketch->left_cut));
-    RETURN_IF_FAILED(read_cut(b, depth, at + 8, "Going to read the right cut",
-                              "Right", hor, &sketch->right_cut));
-    RETURN_IF_FAILED(read_cut(b, depth, at + 12, "Going to read the top cut",
-                              "Top", ver, &sketch->top_cut));
-    RETURN_IF_FAILED(read_cut(b, depth, at + 16, "Going to read the bottom cut",
-                              "Bottom", ver, &sketch->bottom_cut));
-    *consumed = 38 + p;
-    report_progress(level + 1, offset + *consumed - 1, "End of sketch section (total length: %08x)",
-                    *consumed);
-    return STATUS_OK;
+    RETURN_IF_FAILED(read_cut(c, "left", hor, &sketch->left_cut));
+    RETURN_IF_FAILED(read_cut(c, "right", hor, &sketch->right_cut));
+    RETURN_IF_FAILED(read_cut(c, "top", ver, &sketch->top_cut));
+    return read_cut(c, "bottom", ver, &sketch->bottom_cut);
 }
 
 struct sketch_read {
@@ -126,22 +101,25 @@ status_code read_sketch_file_parts(const buffer *b, int level, uint32_t offset, 
 
 status_code read_sketch_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 sketch_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sketch section", read_sketch_parts,
-                           free_sketch_section, "Reading of Sketch Section failed", length,
-                           result);
+    static constexpr reader_texts texts = {"Going to read the sketch section",
+                                           "End of sketch section (total length: %08x)",
+                                           "Reading of Sketch Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) sketch_section{},
+                       free_sketch_section, length, result, read_sketch_parts);
 }
 
 status_code read_sketch_file(const buffer *b, int level, uint32_t offset, sketch_file **result) {
-    return read_new_record(level, offset, "Going to read a sketch file", free_sketch_file,
-                           "Reading of Scketch File failed",  // sic
-                           nullptr, result, [&](sketch_file *file, uint32_t *) {
-                               sketch_read r{nullptr, nullptr};
-                               status_code status =
-                                   read_sketch_file_parts(b, level, offset, file, r);
-                               free_application_id_section(r.application);
-                               free_section_table_section(r.table);
-                               return status;
-                           });
+    // A Sketch file has no end report of its own.
+    static constexpr reader_texts texts = {"Going to read a sketch file", nullptr,
+                                           "Reading of Scketch File failed"};  // sic
+    return read_record(b, level, offset, texts, new (std::nothrow) sketch_file{},
+                       free_sketch_file, nullptr, result, [&](sketch_file *file, reader_cursor &) {
+                           sketch_read r{nullptr, nullptr};
+                           status_code status = read_sketch_file_parts(b, level, offset, file, r);
+                           free_application_id_section(r.application);
+                           free_section_table_section(r.table);
+                           return status;
+                       });
 }
 
 sketch_section *new_empty_sketch_section() {
