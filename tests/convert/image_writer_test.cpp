@@ -5,7 +5,6 @@
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cmath>
 #include <string>
@@ -16,7 +15,7 @@
 #include "kit_word.h"
 #include "run_program.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -24,16 +23,11 @@ std::string as_string(const kit::bytes &bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-bool exists(const std::string &path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
-}
-
 // Writes the file and converts it with tavdoc.
 program_result convert_file(const temporary_directory &dir, const kit::bytes &file,
                             const std::vector<std::string> &options) {
     std::string input = dir.file("input");
-    write_whole_file(input, as_string(file));
+    write_file(input, as_string(file));
     std::vector<std::string> arguments = options;
     arguments.push_back(input);
     return run_tavdoc(arguments, "");
@@ -42,10 +36,9 @@ program_result convert_file(const temporary_directory &dir, const kit::bytes &fi
 // The 8-bit greys of every image in a file, one after the other, as the
 // library's own tool reads them.
 std::string greys_read_back(const std::string &path) {
-    program_run run;
-    run.arguments = {"/usr/bin/convert", path, "-depth", "8", "gray:-"};
-    program_result r = run_program(run);
-    EXPECT_EQ(r.status, 0) << r.err;
+    program_result r =
+        run_program({.path = "/usr/bin/convert", .arguments = {path, "-depth", "8", "gray:-"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
 }
 
@@ -83,7 +76,7 @@ TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
         SCOPED_TRACE(type);
         std::string out = dir.file(std::string("all.") + type);
         program_result r = convert_file(dir, kit::mbm_file(plans), {"-T", type, "-o", out});
-        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.err, "");
         expect_greys(greys_read_back(out), plans);
     }
@@ -103,7 +96,7 @@ TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
             }
             std::string out = dir.file("one." + std::to_string(i) + "." + type);
             program_result r = convert_file(dir, file, {"-T", type, "-o", out});
-            ASSERT_EQ(r.status, 0) << r.err;
+            ASSERT_EQ(r.exit_code, 0) << r.err;
             expect_greys(greys_read_back(out), {plans[i]});
         }
     }
@@ -126,8 +119,8 @@ TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
         SCOPED_TRACE(c.type);
         std::string out = dir.file(std::string("out.") + c.type);
         program_result r = convert_file(dir, kit::sketch_file(sketch), {"-T", c.type, "-o", out});
-        ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(read_whole_file(out).substr(0, c.signature.size()), c.signature);
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_file(out).substr(0, c.signature.size()), c.signature);
     }
 }
 
@@ -157,68 +150,64 @@ TEST(ImageWriter, RefusalsLeaveNoFileAndEndWithStatusOne) {
         SCOPED_TRACE(c.name);
         std::string out = dir.file(std::string("refused.") + c.type);
         program_result r = convert_file(dir, c.file, {"-s", "-T", c.type, "-o", out});
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.err);
-        EXPECT_FALSE(exists(out));
+        EXPECT_FALSE(file_exists(out));
     }
     // An output file that exists keeps what it holds.
     std::string kept = dir.file("kept.png");
-    write_whole_file(kept, "old contents");
+    write_file(kept, "old contents");
     program_result r = convert_file(dir, kit::word_file(kit::word_with({"Hello"})), {"-T", "PNG", "-o", kept});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(read_whole_file(kept), "old contents");
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(kept), "old contents");
 }
 
 TEST(ImageWriter, LibraryFailuresShowItsMessageAndEndWithStatusOne) {
     temporary_directory dir;
     std::string input = dir.file("picture.mbm");
-    write_whole_file(input, as_string(kit::mbm_file({kit::grey_pattern(40, 30, 8)})));
+    write_file(input, as_string(kit::mbm_file({kit::grey_pattern(40, 30, 8)})));
     struct failure_case {
         const char *name;
-        std::vector<std::pair<std::string, std::string>> environment;
+        std::vector<std::string> env;
         std::string output;
         const char *message;
     };
     const failure_case cases[] = {
         {"a write into a missing directory", {}, dir.file("missing/out.png"),
          "unable to open image"},
-        {"a picture the library cannot build", {{"MAGICK_WIDTH_LIMIT", "8"}}, dir.file("wide.png"),
+        {"a picture the library cannot build", {"MAGICK_WIDTH_LIMIT=8"}, dir.file("wide.png"),
          "width or height exceeds limit"},
     };
     for (const failure_case &c : cases) {
         SCOPED_TRACE(c.name);
-        program_run run;
-        run.arguments = {TAVDOC_PATH, "-T", "PNG", "-o", c.output, input};
-        run.environment = c.environment;
-        program_result r = run_program(run);
-        EXPECT_EQ(r.status, 1);
+        program_result r = run_tavdoc({"-T", "PNG", "-o", c.output, input}, "", c.env);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err.rfind("Magick: ", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        EXPECT_FALSE(exists(c.output));
+        EXPECT_FALSE(file_exists(c.output));
     }
 }
 
 TEST(ImageWriter, WithoutOutputFileTheImageGoesToStandardOutputItself) {
     temporary_directory dir;
     std::string input = dir.file("picture.mbm");
-    write_whole_file(input, as_string(kit::mbm_file({kit::grey_pattern(9, 4, 8)})));
+    write_file(input, as_string(kit::mbm_file({kit::grey_pattern(9, 4, 8)})));
     program_result piped = run_tavdoc({"-T", "PNG", input}, "");
-    ASSERT_EQ(piped.status, 0) << piped.err;
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
     EXPECT_EQ(piped.out.substr(0, 4), "\x89PNG");
 
     // Appending redirections keep what the file held before.
     std::string appended = dir.file("appended");
-    write_whole_file(appended, "head");
-    program_run run;
-    run.arguments = {TAVDOC_PATH, "-T", "PNG", input};
-    run.output_path = appended;
-    ASSERT_EQ(run_program(run).status, 0);
-    EXPECT_EQ(read_whole_file(appended), "head" + piped.out);
+    write_file(appended, "head");
+    program_result r = run_program(
+        {.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = appended});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(appended), "head" + piped.out);
 }
 
 TEST(ImageWriter, HelpListsTheLibrarysWritableFormatsAfterTheTextTypes) {
     program_result r = run_tavdoc({"-h"}, "");
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.exit_code, 0);
     size_t ascii = r.out.find("\n  ASCII          Plain text without much layout\n");
     size_t png = r.out.find("\n  PNG            Portable Network Graphics\n");
     size_t tiff = r.out.find("\n  TIFF           ");
@@ -232,9 +221,9 @@ TEST(ImageWriter, HelpListsTheLibrarysWritableFormatsAfterTheTextTypes) {
 TEST(ImageWriter, TextConversionsNeverLoadTheImageLibrary) {
     temporary_directory dir;
     std::string word = dir.file("letter.wrd");
-    write_whole_file(word, as_string(kit::word_file(kit::word_with({"Dear Ann"}))));
+    write_file(word, as_string(kit::word_file(kit::word_with({"Dear Ann"}))));
     std::string picture = dir.file("picture.mbm");
-    write_whole_file(picture, as_string(kit::mbm_file({kit::grey_pattern(3, 3, 8)})));
+    write_file(picture, as_string(kit::mbm_file({kit::grey_pattern(3, 3, 8)})));
     struct load_case {
         std::vector<std::string> arguments;
         bool loads;
@@ -248,11 +237,7 @@ TEST(ImageWriter, TextConversionsNeverLoadTheImageLibrary) {
     };
     for (const load_case &c : cases) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() > 1 ? 1 : 0]);
-        program_run run;
-        run.arguments = {TAVDOC_PATH};
-        run.arguments.insert(run.arguments.end(), c.arguments.begin(), c.arguments.end());
-        run.environment = {{"LD_DEBUG", "files"}};
-        program_result r = run_program(run);
+        program_result r = run_tavdoc(c.arguments, "", {"LD_DEBUG=files"});
         EXPECT_EQ(r.err.find("libMagickCore") != std::string::npos, c.loads);
     }
 }
