@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit.h"
+#include "kit_sheet.h"
 #include "kit_word.h"
 
 namespace {
@@ -27,7 +28,7 @@ int write_seeds(const char *directory) {
     // The Word and TextEd documents are whole files with tests of their own
     // (every cut of them included), so they are kept apart from the table
     // of skeleton seeds.
-    for (const auto &seeds : {kit::seed_files(), kit::word_seed_files()}) {
+    for (const auto &seeds : {kit::seed_files(), kit::word_seed_files(), kit::sheet_seed_files()}) {
         for (const auto &[name, data] : seeds) {
             if (!write_file(std::string(directory) + "/" + name, data)) {
                 return 1;
