@@ -28,3 +28,11 @@ int handle_devs(int count, char **words);
 int handle_dir(int count, char **words);
 int handle_dircnt(int count, char **words);
 int handle_del(int count, char **words);
+
+// Machine and process commands (machine_commands.cpp).
+int handle_ps(int count, char **words);
+int handle_kill(int count, char **words);
+int handle_owner(int count, char **words);
+int handle_psion(int count, char **words);
+int handle_run(int count, char **words);
+int handle_synct(int count, char **words);

@@ -1,6 +1,6 @@
 // The command table as data, its sorting at start-up and the look-up by
 // bisection. Handlers of one family live in one file: settings_commands.cpp,
-// directory_commands.cpp, listing_commands.cpp.
+// directory_commands.cpp, listing_commands.cpp, machine_commands.cpp.
 #include "command_table.h"
 
 #include <cctype>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t FIRST_ARGUMENT = 1u << 1;
+constexpr uint16_t FIRST_ARGUMENT = handheld_word(1);
 
 command_entry command_table[] = {
     {"pwd", handle_pwd, 0},
@@ -30,6 +30,12 @@ command_entry command_table[] = {
     {"quit", handle_bye, 0},
     {"exit", handle_bye, 0},
     {"cls", handle_cls, 0},
+    {"ps", handle_ps, 0},
+    {"kill", handle_kill, 0},
+    {"owner", handle_owner, 0},
+    {"psion", handle_psion, 0},
+    {"run", handle_run, FIRST_ARGUMENT},
+    {"synct", handle_synct, 0},
     {"?", handle_help, 0},
     {"help", handle_help, 0},
     {"a:", handle_drive_letter, 0},
@@ -74,7 +80,7 @@ const command_entry *find_command(const char *word) {
 }
 
 void convert_handheld_words(const command_entry *entry, int count, char **words) {
-    for (int i = 1; i < count && i < 16; ++i) {
+    for (int i = 1; i < count && i < 16; ++i) {  // 16: the bits of handheld_words
         if ((entry->handheld_words & (1u << i)) == 0)
             continue;
         for (char *c = words[i]; *c != '\0'; ++c)

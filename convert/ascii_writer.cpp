@@ -4,19 +4,11 @@
 
 #include <cstring>
 
+#include "character_table.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
 
 namespace {
-
-// Every byte as a string of its own, for the bytes that pass unchanged.
-struct single_bytes {
-    char text[256][2];
-    constexpr single_bytes() : text{} {
-        for (int i = 0; i < 256; i++) text[i][0] = static_cast<char>(i);
-    }
-};
-constexpr single_bytes singles;
 
 constexpr const char *ascii_entry(int byte) {
     switch (byte) {
@@ -49,38 +41,8 @@ constexpr const char *ascii_entry(int byte) {
     case 159: return "Y";
     default: break;
     }
-    if ((byte >= 32 && byte <= 126) || byte >= 160) return singles.text[byte];
+    if ((byte >= 32 && byte <= 126) || byte >= 160) return unchanged_byte(byte);
     return "";  // 0 to 5, 10 to 15, 17 to 31, 127, 128, 129, 141 to 144, 157, 158
-}
-
-struct table_builder {
-    const char *texts[256];
-    constexpr table_builder() : texts{} {
-        for (int i = 0; i < 256; i++) texts[i] = ascii_entry(i);
-    }
-};
-constexpr table_builder built;
-
-// The lengths of the table's strings, so that the text loop copies bytes
-// instead of calling the stream for each character.
-struct length_builder {
-    unsigned char lengths[256];
-    constexpr length_builder() : lengths{} {
-        for (int i = 0; i < 256; i++) {
-            unsigned char n = 0;
-            while (built.texts[i][n] != '\0') n++;
-            lengths[i] = n;
-        }
-    }
-};
-constexpr length_builder lengths;
-
-void write_document_word(FILE *out, const void *document) {
-    write_ascii_word(out, static_cast<const word_file *>(document));
-}
-
-void write_document_texted(FILE *out, const void *document) {
-    write_ascii_texted(out, static_cast<const texted_file *>(document));
 }
 
 // The lines of a page header or footer, each followed by the line end.
@@ -101,22 +63,10 @@ void write_paragraphs(FILE *out, const list *paragraphs, bool word) {
 
 }  // namespace
 
-const char *const (&ascii_character_table)[256] = built.texts;
+constexpr character_table ascii_character_table = make_character_table(ascii_entry);
 
 void write_ascii_text(FILE *out, const char *bytes, size_t count) {
-    char chunk[4096];
-    size_t used = 0;
-    for (size_t i = 0; i < count; i++) {
-        unsigned char byte = static_cast<unsigned char>(bytes[i]);
-        size_t n = lengths.lengths[byte];
-        if (used + n > sizeof chunk) {
-            fwrite(chunk, 1, used, out);
-            used = 0;
-        }
-        memcpy(chunk + used, built.texts[byte], n);
-        used += n;
-    }
-    fwrite(chunk, 1, used, out);
+    write_table_text(out, ascii_character_table, bytes, count);
 }
 
 void write_ascii_paragraph(FILE *out, const paragraph *p, bool word) {
@@ -145,7 +95,8 @@ void write_ascii_texted(FILE *out, const texted_file *file) {
 }
 
 int write_ascii(const char *output_name, const psion_file *file, const char * /*type_name*/) {
-    return write_text_document(output_name, file, write_document_word, write_document_texted);
+    static constexpr text_document_routines documents = {write_ascii_word, write_ascii_texted};
+    return write_text_document(output_name, file, documents);
 }
 
 status_code register_ascii_format(list *formats) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "character_table.h"
 #include "list.h"
 #include "paragraph.h"
 #include "psion_file.h"
@@ -15,7 +16,8 @@
 #include "word_file.h"
 
 // The output string of every text byte; an empty string drops the byte.
-extern const char *const (&ascii_character_table)[256];
+// The RTF writer's table has the same contents.
+extern const character_table ascii_character_table;
 
 status_code register_ascii_format(list *formats);
 int write_ascii(const char *output_name, const psion_file *file, const char *type_name);

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "ascii_writer.h"
+#include "html3_writer.h"
 
 list *output_formats = nullptr;
 
@@ -16,6 +17,7 @@ namespace {
 // ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), then the image formats.
 const format_registration registrations[] = {
     register_ascii_format,
+    register_html3_format,
     nullptr,  // end of the table
 };
 

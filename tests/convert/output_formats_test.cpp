@@ -13,7 +13,7 @@
 
 #include "help.h"
 #include "output_formats.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 #include "text_writer_frame.h"
 
 namespace {
@@ -44,9 +44,16 @@ list_ptr sample_registry() {
     return formats;
 }
 
-void write_hello(FILE *out, const void *) {
+void write_hello_word(FILE *out, const word_file *) {
     fputs("hello\n", out);
 }
+void write_hello_texted(FILE *out, const texted_file *) {
+    fputs("hello\n", out);
+}
+
+constexpr text_document_routines both = {write_hello_word, write_hello_texted};
+constexpr text_document_routines word_only = {write_hello_word, nullptr};
+constexpr text_document_routines texted_only = {nullptr, write_hello_texted};
 
 }  // namespace
 
@@ -87,36 +94,36 @@ TEST(OutputFormats, HelpListsEveryRecordPaddedToFifteenColumns) {
 TEST(TextWriterFrame, RefusedFileTypeLeavesTheOutputUntouched) {
     temporary_directory dir;
     std::string output = dir.file("out.txt");
-    write_whole_file(output, "keep me");
+    write_file(output, "keep me");
     for (uint8_t type : {FILE_TYPE_UNKNOWN, FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART,
                          FILE_TYPE_SHEET}) {
         psion_file file{type, nullptr};
-        EXPECT_EQ(write_text_document(output.c_str(), &file, write_hello, write_hello), -1);
+        EXPECT_EQ(write_text_document(output.c_str(), &file, both), -1);
     }
     psion_file texted{FILE_TYPE_TEXTED, nullptr};
-    EXPECT_EQ(write_text_document(output.c_str(), &texted, write_hello, nullptr), -1);
-    EXPECT_EQ(read_whole_file(output), "keep me");
+    EXPECT_EQ(write_text_document(output.c_str(), &texted, word_only), -1);
+    EXPECT_EQ(read_file(output), "keep me");
     EXPECT_EQ(access(dir.file("never").c_str(), F_OK), -1);
 }
 
 TEST(TextWriterFrame, WritesThroughTheRoutineOfTheType) {
     temporary_directory dir;
     std::string output = dir.file("out.txt");
-    write_whole_file(output, "old contents, longer than the new");
+    write_file(output, "old contents, longer than the new");
     psion_file word{FILE_TYPE_WORD, nullptr};
-    EXPECT_EQ(write_text_document(output.c_str(), &word, write_hello, nullptr), 0);
-    EXPECT_EQ(read_whole_file(output), "hello\n");
+    EXPECT_EQ(write_text_document(output.c_str(), &word, word_only), 0);
+    EXPECT_EQ(read_file(output), "hello\n");
     psion_file texted{FILE_TYPE_TEXTED, nullptr};
-    EXPECT_EQ(write_text_document(output.c_str(), &texted, nullptr, write_hello), 0);
-    EXPECT_EQ(read_whole_file(output), "hello\n");
+    EXPECT_EQ(write_text_document(output.c_str(), &texted, texted_only), 0);
+    EXPECT_EQ(read_file(output), "hello\n");
 }
 
 TEST(TextWriterFrame, OutputThatCannotBeOpenedOrWrittenFails) {
     temporary_directory dir;
     psion_file word{FILE_TYPE_WORD, nullptr};
-    EXPECT_EQ(write_text_document(dir.path().c_str(), &word, write_hello, nullptr), -1);
-    EXPECT_EQ(write_text_document(dir.file("no/such/dir").c_str(), &word, write_hello, nullptr), -1);
-    EXPECT_EQ(write_text_document("/dev/full", &word, write_hello, nullptr), -1);
+    EXPECT_EQ(write_text_document(dir.path().c_str(), &word, word_only), -1);
+    EXPECT_EQ(write_text_document(dir.file("no/such/dir").c_str(), &word, word_only), -1);
+    EXPECT_EQ(write_text_document("/dev/full", &word, word_only), -1);
     // A write that failed before the close is a failure too.
     FILE *full = fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
@@ -134,7 +141,7 @@ int frame_in_child_writing_to(int fd) {
         dup2(fd, 1);
         close(fd);
         psion_file word{FILE_TYPE_WORD, nullptr};
-        int result = write_text_document(STANDARD_OUTPUT_NAME, &word, write_hello, nullptr);
+        int result = write_text_document(STANDARD_OUTPUT_NAME, &word, word_only);
         fputs("after\n", stdout);  // standard output is still open
         fflush(stdout);
         _exit(result == 0 ? 0 : 3);
@@ -149,13 +156,13 @@ int frame_in_child_writing_to(int fd) {
 TEST(TextWriterFrame, StandardOutputAppendsToARedirectedFile) {
     temporary_directory dir;
     std::string output = dir.file("log.txt");
-    write_whole_file(output, "earlier\n");
+    write_file(output, "earlier\n");
     int fd = open(output.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0);
     fflush(stdout);
     EXPECT_EQ(frame_in_child_writing_to(fd), 0);
     close(fd);
-    EXPECT_EQ(read_whole_file(output), "earlier\nhello\nafter\n");
+    EXPECT_EQ(read_file(output), "earlier\nhello\nafter\n");
 }
 
 TEST(TextWriterFrame, StandardOutputWritesIntoAPipe) {

@@ -1,0 +1,44 @@
+// The character-run walk of the layout-aware text writers.
+#include "character_run_walk.h"
+
+#include <cstring>
+
+namespace {
+
+void change_to(character_run_walk *walk, const character_layout *to) {
+    walk->writer->change(walk->out, walk->current, to, &walk->flags);
+    walk->current = to;
+}
+
+}  // namespace
+
+character_run_walk start_character_runs(FILE *out, const run_writer &writer,
+                                        const character_layout *start) {
+    return {out, &writer, start, 0};
+}
+
+void write_character_runs(character_run_walk *walk, const paragraph *p) {
+    const uint32_t runs = get_list_length(p->in_lines);
+    if (runs == 0) change_to(walk, p->base_character);
+    // The runs may reach the text's terminating zero byte, whose entry is
+    // empty in every table; a run that states more stops there.
+    const size_t length = strlen(p->text);
+    size_t position = 0;
+    for (uint32_t i = 0; i < runs; i++) {
+        const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
+        change_to(walk, run->layout);
+        size_t count = run->length;
+        if (count > length - position) count = length - position;
+        write_table_text(walk->out, *walk->writer->table, p->text + position, count);
+        position += count;
+    }
+    if (position < length) {
+        change_to(walk, p->base_character);
+        write_table_text(walk->out, *walk->writer->table, p->text + position, length - position);
+    }
+}
+
+void close_character_runs(character_run_walk *walk, const character_layout *base) {
+    walk->flags |= RUN_FLAG_CLOSING;
+    change_to(walk, base);
+}

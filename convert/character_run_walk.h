@@ -1,0 +1,62 @@
+// The character-run walk that the paragraph writers of HTML 3.2, LaTeX and
+// RTF share. A writer brings its character table and its layout-change
+// routine; the walk goes through a paragraph's runs in text order, lets the
+// change routine write what takes the output from one character layout to
+// the next, and writes the text between the changes through the table.
+//
+// Use, in a writer's paragraph routine:
+//     constexpr run_writer my_runs = {&my_table, write_my_layout_change};
+//     character_run_walk walk = start_character_runs(out, my_runs, start);
+//     walk.flags |= RUN_FLAG_WRITER;        // only a writer that opens something first
+//     write_character_runs(&walk, p);
+//     ...                                    // what goes before the close, if anything
+//     close_character_runs(&walk, base);     // not in RTF, which has no closing change
+//
+// The change routine receives the walk's flags and may set RUN_FLAG_WRITER
+// (an element or group it keeps open); RUN_FLAG_CLOSING is set only for the
+// closing change, whose target is the writer's base layout.
+#pragma once
+
+#include <cstdio>
+
+#include "character_layout.h"
+#include "character_table.h"
+#include "paragraph.h"
+
+// Bits of the flags that the walk keeps per paragraph; they start at 0.
+enum : int {
+    RUN_FLAG_WRITER = 1,   // the writer's own: a FONT element or a heading group is open
+    RUN_FLAG_CLOSING = 2,  // the paragraph is being closed
+};
+
+// Writes what takes the output from one character layout to another.
+using layout_change_routine = void (*)(FILE *out, const character_layout *from,
+                                       const character_layout *to, int *flags);
+
+// What a writer brings to the walk.
+struct run_writer {
+    const character_table *table;
+    layout_change_routine change;
+};
+
+// The walk over one paragraph: its output, writer, current layout and flags.
+// The layouts it points to belong to the document or to the writer.
+struct character_run_walk {
+    FILE *out;
+    const run_writer *writer;
+    const character_layout *current;
+    int flags;
+};
+
+// A walk whose current layout is start and whose flags are 0.
+character_run_walk start_character_runs(FILE *out, const run_writer &writer,
+                                        const character_layout *start);
+
+// The paragraph's runs: a change to each run's layout before its text, then
+// a change to the paragraph's base character layout before any text that no
+// run covers (or before nothing, when the paragraph has no runs). Never reads
+// past the text's terminating zero byte, whatever lengths the runs state.
+void write_character_runs(character_run_walk *walk, const paragraph *p);
+
+// The closing change: sets RUN_FLAG_CLOSING and changes to the base layout.
+void close_character_runs(character_run_walk *walk, const character_layout *base);

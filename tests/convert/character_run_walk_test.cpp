@@ -1,0 +1,157 @@
+// The character-run walk and the character tables it writes through: the
+// order of layout changes around a paragraph's runs, the text between them,
+// runs that reach or state more than the text, the writer's flag bit and the
+// closing change; and table text written in chunks without loss.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "character_run_walk.h"
+#include "character_table.h"
+
+namespace {
+
+// Letters in capitals, everything else dropped; byte 0 is empty as in every table.
+constexpr const char *capital_entry(int byte) {
+    if (byte >= 'a' && byte <= 'z') {
+        constexpr const char *capitals[] = {"A", "B", "C", "D", "E", "F", "G", "H", "I",
+                                            "J", "K", "L", "M", "N", "O", "P", "Q", "R",
+                                            "S", "T", "U", "V", "W", "X", "Y", "Z"};
+        return capitals[byte - 'a'];
+    }
+    if (byte == '-') return "--";
+    if (byte == ' ') return unchanged_byte(byte);
+    return "";
+}
+constexpr character_table capitals = make_character_table(capital_entry);
+
+// Each change is written as [from>to flags], layouts named by their font
+// size; a change to a bold layout sets the writer's bit.
+void record_change(FILE *out, const character_layout *from, const character_layout *to,
+                   int *flags) {
+    fprintf(out, "[%g>%g %d]", static_cast<double>(from->font_size),
+            static_cast<double>(to->font_size), *flags);
+    if (to->bold) *flags |= RUN_FLAG_WRITER;
+}
+constexpr run_writer recording = {&capitals, record_change};
+
+// A paragraph whose base character layout has size 1 and whose runs have
+// the given lengths and sizes (size 3 is bold).
+struct walked_paragraph {
+    paragraph p{};
+    walked_paragraph(const char *text, std::vector<std::pair<uint32_t, float>> runs) {
+        p.text = strdup(text);
+        complete_paragraph(&p);
+        p.base_character->font_size = 1;
+        for (const auto &[length, size] : runs) {
+            in_line_layout run{new_default_character_layout(), length};
+            run.layout->font_size = size;
+            run.layout->bold = size == 3;
+            add_list_element(p.in_lines, &run);
+        }
+    }
+    ~walked_paragraph() { free_paragraph_contents(&p); }
+    walked_paragraph(const walked_paragraph &) = delete;
+    walked_paragraph &operator=(const walked_paragraph &) = delete;
+};
+
+// The walk from a base layout of size 0, with or without its closing change.
+std::string walk(const walked_paragraph &w, bool close) {
+    character_layout *base = new_default_character_layout();
+    base->font_size = 0;
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    character_run_walk run = start_character_runs(out, recording, base);
+    write_character_runs(&run, &w.p);
+    if (close) close_character_runs(&run, base);
+    fclose(out);
+    std::string result(text, size);
+    free(text);
+    free_character_layout(base);
+    return result;
+}
+
+}  // namespace
+
+TEST(CharacterRunWalk, ChangesComeBeforeTheTextTheyApplyTo) {
+    const struct {
+        const char *what;
+        const char *text;
+        std::vector<std::pair<uint32_t, float>> runs;
+        std::string walked;
+    } cases[] = {
+        // Without runs the change to the base character layout comes twice:
+        // once for the paragraph, once for the text that no run covers.
+        {"no runs: the base character layout", "ab", {}, "[0>1 0][1>1 0]AB[1>0 2]"},
+        {"no runs, empty text", "", {}, "[0>1 0][1>0 2]"},
+        {"runs reaching the terminating zero", "abcd", {{2, 2}, {3, 4}},
+         "[0>2 0]AB[2>4 0]CD[4>0 2]"},
+        {"runs short of the text: the rest in the base layout", "abcd", {{1, 2}, {1, 4}},
+         "[0>2 0]A[2>4 0]B[4>1 0]CD[1>0 2]"},
+        {"runs covering exactly the text", "abcd", {{4, 2}}, "[0>2 0]ABCD[2>0 2]"},
+        {"runs stating more than the text stop at its end", "ab", {{1, 2}, {900, 4}, {7, 5}},
+         "[0>2 0]A[2>4 0]B[4>5 0][5>0 2]"},
+        {"a run of no characters still changes", "ab", {{0, 2}, {3, 4}},
+         "[0>2 0][2>4 0]AB[4>0 2]"},
+        {"the writer's bit stays for the rest of the paragraph", "abc", {{1, 3}, {1, 2}, {2, 4}},
+         "[0>3 0]A[3>2 1]B[2>4 1]C[4>0 3]"},
+        {"text through the table", "a-b!c", {}, "[0>1 0][1>1 0]A--BC[1>0 2]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        walked_paragraph w(c.text, c.runs);
+        EXPECT_EQ(walk(w, true), c.walked);
+    }
+}
+
+TEST(CharacterRunWalk, WithoutTheClosingChangeTheWalkEndsAfterTheText) {
+    walked_paragraph w("abc", {{1, 2}});
+    EXPECT_EQ(walk(w, false), "[0>2 0]A[2>1 0]BC");
+}
+
+TEST(CharacterRunWalk, AWriterThatOpensSomethingFirstSetsItsBitBeforeTheRuns) {
+    walked_paragraph w("ab", {});
+    character_layout *base = new_default_character_layout();
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    character_run_walk run = start_character_runs(out, recording, w.p.base_character);
+    run.flags |= RUN_FLAG_WRITER;
+    write_character_runs(&run, &w.p);
+    close_character_runs(&run, base);
+    fclose(out);
+    EXPECT_EQ(std::string(text, size), "[1>1 1][1>1 1]AB[1>10 3]");
+    free(text);
+    free_character_layout(base);
+}
+
+TEST(CharacterTable, EntriesAndLengthsComeFromTheEntryRoutine) {
+    EXPECT_STREQ(capitals['q'], "Q");
+    EXPECT_STREQ(capitals[0], "");
+    EXPECT_STREQ(capitals[255], "");
+    EXPECT_EQ(capitals.lengths['-'], 2);
+    EXPECT_EQ(capitals.lengths[0], 0);
+    EXPECT_STREQ(unchanged_byte(0xe9), "\xe9");
+    EXPECT_STREQ(unchanged_byte(' '), " ");
+}
+
+TEST(CharacterTable, LongTextIsWrittenWholeAcrossChunks) {
+    // Entries of two characters, so the output crosses the chunk size at an
+    // odd byte and many times.
+    std::string input(10001, '-');
+    input[5000] = 'z';
+    char *text = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&text, &size);
+    write_table_text(out, capitals, input.data(), input.size());
+    fclose(out);
+    std::string expected = std::string(10000, '-') + std::string(10000, '-');
+    expected.insert(10000, "Z");
+    EXPECT_EQ(std::string(text, size), expected);
+    free(text);
+}
