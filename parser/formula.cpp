@@ -10,6 +10,7 @@
 #include "encodings.h"
 #include "formula_table.h"
 #include "reader_support.h"
+#include "sheet_reading.h"
 
 namespace {
 
@@ -256,7 +257,7 @@ status_code read_elements(const buffer *b, int level, uint32_t offset, uint32_t 
 
 status_code read_element_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
                               formula **result, uint32_t end, int nesting) {
-    return read_new_record(level, offset, "Going to read a formula element list", free_formula,
+    return read_sheet_record(b, level, offset, "Going to read a formula element list", free_formula,
                            "Reading of formula element list failed", length, result,
                            [&](formula *node, uint32_t *consumed) -> status_code {
                                return read_elements(b, level, offset, end, nesting, node,
@@ -380,12 +381,23 @@ void free_formula_list(list *formulas) {
 
 status_code read_formula(const buffer *b, int level, uint32_t offset, uint32_t *length,
                          formula **result) {
-    report_progress(level + 1, offset, "Going to read a formula");
+    // The root is the element list's node, so the frame updates no record
+    // of its own and the root is released here on failure.
+    static constexpr reader_texts texts = {"Going to read a formula", nullptr,
+                                           "Reading of formula failed"};
     formula *root = nullptr;
-    uint32_t consumed = 0;
-    status_code status = read_formula_parts(b, level, offset, &root, &consumed);
-    return hand_over_record(status, root, free_formula, result, length, consumed, level, offset,
-                            "Reading of formula failed");
+    status_code status = read_into(b, level, offset, texts, length, [&](reader_cursor &c) -> status_code {
+        uint32_t consumed = 0;
+        RETURN_IF_FAILED(read_formula_parts(b, level, offset, &root, &consumed));
+        skip_bytes(c, consumed);
+        return STATUS_OK;
+    });
+    if (status != STATUS_OK) {
+        free_formula(root);
+        root = nullptr;
+    }
+    *result = root;
+    return status;
 }
 
 status_code read_formula_element_list(const buffer *b, int level, uint32_t offset,

@@ -176,7 +176,7 @@ status_code read_cell_parts(const buffer *b, int level, uint32_t offset,
 
 status_code read_cell(const buffer *b, int level, uint32_t offset, uint32_t *length,
                       sheet_cell **result, const starting_layouts &starts) {
-    return read_new_record(level, offset, "Going to read a sheet cell structure", free_sheet_cell,
+    return read_sheet_record(b, level, offset, "Going to read a sheet cell structure", free_sheet_cell,
                            "Reading of Sheet Cell Structure failed", length, result,
                            [&](sheet_cell *cell, uint32_t *consumed) -> status_code {
                                return read_cell_parts(b, level, offset, starts, cell, consumed);
@@ -196,7 +196,7 @@ status_code read_sheet_cell_list(const buffer *b, int level, uint32_t offset, ui
                                  list **result, sheet_cell_layout *worksheet_default,
                                  const list *row_defaults, const list *column_defaults) {
     return read_new_list(
-        level, offset, "Going to read the sheet cell list", sizeof(sheet_cell),
+        b, level, offset, "Going to read the sheet cell list", sizeof(sheet_cell),
         free_sheet_cell_list, "Reading of Sheet Cells List failed", length, result,
         [&](list *cells, uint32_t *consumed) -> status_code {
             const char *warning = "Sheet cell list initial byte unknown value (ignored)";

@@ -244,7 +244,7 @@ status_code read_name_parts(const buffer *b, int level, uint32_t offset, sheet_n
 }  // namespace
 
 status_code read_sheet_file(const buffer *b, int level, uint32_t offset, sheet_file **result) {
-    return read_new_record(level, offset, "Going to read a sheet file", free_sheet_file,
+    return read_sheet_record(b, level, offset, "Going to read a sheet file", free_sheet_file,
                            "Reading of Sheet File failed", nullptr, result,
                            [&](sheet_file *file, uint32_t *) {
                                sheet_read r{nullptr, nullptr};
@@ -259,28 +259,28 @@ status_code read_sheet_file(const buffer *b, int level, uint32_t offset, sheet_f
 
 status_code read_sheet_status_section(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, sheet_status_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sheet status section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet status section",
                            read_status_parts, free_sheet_status_section,
                            "Reading of Sheet Status Section failed", length, result);
 }
 
 status_code read_sheet_workbook_section(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, sheet_workbook_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sheet workbook section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet workbook section",
                            read_workbook_parts, free_sheet_workbook_section,
                            "Reading of Sheet Workbook Section failed", length, result);
 }
 
 status_code read_sheet_info_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_info_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sheet info section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet info section",
                            read_info_parts, free_sheet_info_section,
                            "Reading of Sheet Info Section failed", length, result);
 }
 
 status_code read_sheet_name_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_name_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sheet name section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet name section",
                            read_name_parts, free_sheet_name_section,
                            "Reading of Sheet Name Section failed", length, result);
 }

@@ -211,14 +211,14 @@ status_code read_grid_list_count(const buffer *b, int level, uint32_t offset, ui
 
 status_code read_sheet_grid_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_grid_section **result) {
-    return read_new_record(b, level, offset, "Going to read the sheet grid section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet grid section",
                            read_grid_parts, free_sheet_grid_section,
                            "Reading of Sheet Grid Section failed", length, result);
 }
 
 status_code read_sheet_grid_size(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  sheet_grid_size **result) {
-    return read_new_record(b, level, offset, "Going to read a sheet grid size",
+    return read_sheet_record(b, level, offset, "Going to read a sheet grid size",
                            read_grid_size_parts, free_sheet_grid_size,
                            "Reading of Sheet Grid Size failed", length, result);
 }
@@ -226,7 +226,7 @@ status_code read_sheet_grid_size(const buffer *b, int level, uint32_t offset, ui
 status_code read_sheet_grid_size_list(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, list **result) {
     return read_new_list(
-        level, offset, "Going to read a sheet grid size list", sizeof(sheet_grid_size),
+        b, level, offset, "Going to read a sheet grid size list", sizeof(sheet_grid_size),
         free_sheet_grid_size_list, "Reading of Sheet Grid Size List failed", length, result,
         [&](list *sizes, uint32_t *consumed) -> status_code {
             uint32_t count = 0, at = 0;
@@ -250,7 +250,7 @@ status_code read_sheet_grid_size_list(const buffer *b, int level, uint32_t offse
 status_code read_sheet_grid_break_list(const buffer *b, int level, uint32_t offset,
                                        uint32_t *length, list **result) {
     return read_new_list(
-        level, offset, "Going to read a sheet grid break list", sizeof(uint32_t),
+        b, level, offset, "Going to read a sheet grid break list", sizeof(uint32_t),
         free_sheet_grid_break_list, "Reading of Sheet Grid break List failed", length, result,
         [&](list *breaks, uint32_t *consumed) -> status_code {
             status_code status;

@@ -29,7 +29,7 @@ status_code read_line_parts(const buffer *b, int level, uint32_t offset, sheet_c
 
 status_code read_sheet_line(const buffer *b, int level, uint32_t offset, uint32_t *length,
                             sheet_line **result, sheet_cell_layout *base) {
-    return read_new_record(level, offset, "Going to read a sheet line", free_sheet_line,
+    return read_sheet_record(b, level, offset, "Going to read a sheet line", free_sheet_line,
                            "Reading of the sheet line failed", length, result,
                            [&](sheet_line *line, uint32_t *consumed) -> status_code {
                                return read_line_parts(b, level, offset, base, line, consumed);
@@ -39,7 +39,7 @@ status_code read_sheet_line(const buffer *b, int level, uint32_t offset, uint32_
 status_code read_sheet_line_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  list **result, sheet_cell_layout *base) {
     return read_new_list(
-        level, offset, "Going to read the sheet line list", sizeof(sheet_line),
+        b, level, offset, "Going to read the sheet line list", sizeof(sheet_line),
         free_sheet_line_list, "Reading of Sheet Line List failed", length, result,
         [&](list *lines, uint32_t *consumed) -> status_code {
             RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 2,

@@ -55,6 +55,34 @@ status_code move_record_into_list(list *l, T *record, void (*release)(T *)) {
     return STATUS_OK;
 }
 
+// The reader frame (read_record) for a body that gives its consumed length
+// and reports its own ending: (record, consumed destination) -> status.
+template <typename T, typename Body>
+status_code read_sheet_record(const buffer *b, int level, uint32_t offset, const char *opening,
+                              void (*release)(T *), const char *failure_warning, uint32_t *length,
+                              T **result, Body &&body) {
+    const reader_texts texts{opening, nullptr, failure_warning};
+    return read_record(b, level, offset, texts, new (std::nothrow) T{}, release, length, result,
+                       [&](T *record, reader_cursor &c) -> status_code {
+                           uint32_t consumed = 0;
+                           RETURN_IF_FAILED(body(record, &consumed));
+                           skip_bytes(c, consumed);
+                           return STATUS_OK;
+                       });
+}
+
+// The same for a body that is one function of the reader's own arguments.
+template <typename T>
+status_code read_sheet_record(const buffer *b, int level, uint32_t offset, const char *opening,
+                              status_code (*parts)(const buffer *, int, uint32_t, T *, uint32_t *),
+                              void (*release)(T *), const char *failure_warning, uint32_t *length,
+                              T **result) {
+    return read_sheet_record(b, level, offset, opening, release, failure_warning, length, result,
+                             [&](T *record, uint32_t *consumed) {
+                                 return parts(b, level, offset, record, consumed);
+                             });
+}
+
 // The frame of a list reader: opening progress at level + 1, a new list of
 // the element size, the body (which fills it and gives the consumed
 // length), then the list and its length to the caller, or on failure the
@@ -62,13 +90,16 @@ status_code move_record_into_list(list *l, T *record, void (*release)(T *)) {
 // caller's destination gets the list only once it is whole, so a failure
 // can never leave it there to be released a second time.
 template <typename Body>
-status_code read_new_list(int level, uint32_t offset, const char *opening, uint32_t element_size,
-                          void (*release)(list *), const char *failure_warning, uint32_t *length,
-                          list **result, Body &&body) {
-    report_progress(level + 1, offset, "%s", opening);
-    list *l = new_list(element_size);
-    uint32_t consumed = 0;
-    status_code status = l ? body(l, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, l, release, result, length, consumed, level, offset,
-                            failure_warning);
+status_code read_new_list(const buffer *b, int level, uint32_t offset, const char *opening,
+                          uint32_t element_size, void (*release)(list *),
+                          const char *failure_warning, uint32_t *length, list **result,
+                          Body &&body) {
+    const reader_texts texts{opening, nullptr, failure_warning};
+    return read_record(b, level, offset, texts, new_list(element_size), release, length, result,
+                       [&](list *l, reader_cursor &c) -> status_code {
+                           uint32_t consumed = 0;
+                           RETURN_IF_FAILED(body(l, &consumed));
+                           skip_bytes(c, consumed);
+                           return STATUS_OK;
+                       });
 }

@@ -165,7 +165,7 @@ status_code read_counted_list(const buffer *b, int level, uint32_t offset, uint3
                               status_code (*read_element)(const buffer *, int, uint32_t,
                                                           uint32_t *, T **)) {
     return read_new_list(
-        level, offset, texts.opening, sizeof(T), release_list, texts.failure, length, result,
+        b, level, offset, texts.opening, sizeof(T), release_list, texts.failure, length, result,
         [&](list *elements, uint32_t *consumed) -> status_code {
             RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 2,
                                                 "byte",
@@ -230,7 +230,7 @@ sheet_cell_block read_sheet_cell_block_reference(const buffer *b, int level, uin
 
 status_code read_sheet_variable(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 sheet_variable **result) {
-    return read_new_record(b, level, offset, "Going to read a sheet variable", read_variable_parts,
+    return read_sheet_record(b, level, offset, "Going to read a sheet variable", read_variable_parts,
                            free_sheet_variable, "Reading of Sheet Variable failed", length, result);
 }
 

@@ -89,7 +89,7 @@ status_code read_worksheet_parts(const buffer *b, int level, uint32_t offset,
 
 status_code read_worksheet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                            sheet_worksheet **result, uint64_t *data) {
-    return read_new_record(level, offset, "Going to read the sheet worksheet section",
+    return read_sheet_record(b, level, offset, "Going to read the sheet worksheet section",
                            free_sheet_worksheet, "Reading of Sheet Worksheet Section failed",
                            length, result, [&](sheet_worksheet *worksheet, uint32_t *consumed) -> status_code {
                                return read_worksheet_parts(b, level, offset, worksheet, consumed,
@@ -135,7 +135,7 @@ status_code read_sheet_worksheet_section(const buffer *b, int level, uint32_t of
 status_code read_sheet_worksheet_list(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, list **result) {
     return read_new_list(
-        level, offset, "Going to read the worksheet list", sizeof(sheet_worksheet),
+        b, level, offset, "Going to read the worksheet list", sizeof(sheet_worksheet),
         free_sheet_worksheet_list, "Reading of worksheet list failed", length, result,
         [&](list *worksheets, uint32_t *consumed) -> status_code {
             RETURN_IF_FAILED(read_expected_byte(

@@ -17,7 +17,7 @@
 #include "sheet_variable.h"
 #include "sheet_worksheet.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 #include "trace_support.h"
 
 namespace {
@@ -341,7 +341,7 @@ TEST(SheetFile, WorksheetsThatShareTheirContentsAreRefused) {
 TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
     temporary_directory dir;
     std::string input = dir.file("budget.shd");
-    ASSERT_TRUE(write_whole_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
+    ASSERT_TRUE(write_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
     // Every type this build knows, as tavdoc -h lists them.
     std::vector<std::string> types;
     std::string help = run_tavdoc({"-h"}, "").out;
@@ -359,19 +359,19 @@ TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
     for (const std::string &type : types) {
         SCOPED_TRACE(type);
         std::string output = dir.file("out.txt");
-        ASSERT_TRUE(write_whole_file(output, "kept"));
+        ASSERT_TRUE(write_file(output, "kept"));
         program_result r = run_tavdoc({"-T", type, "-o", output, input}, "");
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.exit_code, 1);
         std::string upper = type;
         for (char &ch : upper) ch = static_cast<char>(toupper(static_cast<unsigned char>(ch)));
         EXPECT_EQ(r.err, "Output format `" + upper + "' not permitted for this file type\n");
-        EXPECT_EQ(read_whole_file(output), "kept");
+        EXPECT_EQ(read_file(output), "kept");
     }
 }
 
 TEST(SheetTavdoc, DebugTracesShowCellsFormulasAndVariables) {
     program_result r = run_tavdoc({"-d", "-T", "ASCII"}, as_string(kit::sheet_file(kit::full_sheet())));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit_code, 1);
     for (const char *shown : {"Cell position is col:03 row:0004", "Cell contents: `Total'",
                               "Cell contents: -7", "Cell contents: 16.500000",
                               "Marker: 98 (SUM)", "Marker: 34 (IF)", "Number of variables: 5",
@@ -383,7 +383,7 @@ TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
     kit::bytes whole = kit::sheet_file(kit::full_sheet());
     for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 40}) {
         program_result r = run_tavdoc({"-T", "ASCII"}, as_string(kit::bytes(whole.begin(), whole.begin() + cut)));
-        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_NE(r.err.find("Parse error\n"), std::string::npos);
         EXPECT_NE(r.err.find("WARNING"), std::string::npos);
     }
