@@ -153,16 +153,7 @@ TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
         if (byte != 6) text.push_back(static_cast<char>(byte));
     std::string expected = "<BR><P> ";  // 7, 8, 9
     expected += " ";                     // 16
-    for (int byte = 32; byte < 256; byte++) {
-        switch (byte) {
-        case '"': expected += "&quot;"; break;
-        case '&': expected += "&amp;"; break;
-        case '<': expected += "&lt;"; break;
-        case '>': expected += "&gt;"; break;
-        case 127: break;
-        default: expected.push_back(static_cast<char>(byte));
-        }
-    }
+    expected += html_bytes_from(32);
     EXPECT_EQ(body_of(converted(kit::texted_file(kit::texted_with({text})))),
               "<P ALIGN=left>" + expected + "</P>\n");
     EXPECT_STREQ(html3_character_table[6], "<P>  ");
