@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr uint16_t FIRST_ARGUMENT = 1u << 1;
+constexpr uint16_t FIRST_ARGUMENT = handheld_word(1);
 
 command_entry command_table[] = {
     {"pwd", handle_pwd, 0},
@@ -80,7 +80,7 @@ const command_entry *find_command(const char *word) {
 }
 
 void convert_handheld_words(const command_entry *entry, int count, char **words) {
-    for (int i = 1; i < count && i < 16; ++i) {
+    for (int i = 1; i < count && i < 16; ++i) {  // 16: the bits of handheld_words
         if ((entry->handheld_words & (1u << i)) == 0)
             continue;
         for (char *c = words[i]; *c != '\0'; ++c)

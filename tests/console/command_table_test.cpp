@@ -2,6 +2,9 @@
 // sorted words, and which results end the command loop for each family.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "command_handlers.h"
 #include "command_table.h"
 #include "fatal_codes.h"
@@ -41,6 +44,35 @@ TEST(CommandTable, OnlyHandheldNamesAreUpperCased) {
     convert_handheld_words(find_command("del"), 3, del_words);
     EXPECT_STREQ(name, "DOCS\\A.TXT");
     EXPECT_STREQ(extra, "keep");
+}
+
+TEST(CommandTable, ARowMarksAnyOfItsArgumentsAsHandheldNames) {
+    // The shapes of the copy, backup and install commands: a PC name before
+    // or after the handheld one, or two handheld names.
+    struct marking_case {
+        const char *what;
+        uint16_t handheld_words;
+        std::vector<std::string> words;
+        std::vector<std::string> converted;
+    } cases[] = {
+        {"handheld name second", handheld_word(2), {"put", "/home/Me/a.txt", "docs\\a.txt"},
+         {"put", "/home/Me/a.txt", "DOCS\\A.TXT"}},
+        {"handheld name first", handheld_word(1), {"backup", "c:\\docs", "/home/Me/save"},
+         {"backup", "C:\\DOCS", "/home/Me/save"}},
+        {"both", handheld_word(1) | handheld_word(2), {"ren", "old.txt", "new.txt"}, {"ren", "OLD.TXT", "NEW.TXT"}},
+        {"the last of ten words", handheld_word(9),
+         {"w", "a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"w", "a", "b", "c", "d", "e", "f", "g", "h", "I"}},
+        {"a marked word the command does not have", handheld_word(3), {"get", "x"}, {"get", "x"}},
+    };
+    for (const marking_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const command_entry entry{"test", handle_rem, c.handheld_words};
+        std::vector<std::string> words = c.words;
+        std::vector<char *> pointers;
+        for (std::string &word : words) pointers.push_back(word.data());
+        convert_handheld_words(&entry, static_cast<int>(pointers.size()), pointers.data());
+        EXPECT_EQ(words, c.converted);
+    }
 }
 
 class FatalTest : public ::testing::Test {

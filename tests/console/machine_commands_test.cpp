@@ -10,9 +10,14 @@
 #include <string>
 #include <utility>
 
+#include <gmock/gmock.h>
+
 #include "command_handlers.h"
 #include "machine_commands.h"
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -62,9 +67,8 @@ const std::string STATUS_CLEARED = std::string(79, ' ') + "\r";
 TEST_F(MachineCommands, PsListsEveryProcessWithItsArguments) {
     make_handheld();
     program_result result = session("ps\n");
-    EXPECT_NE(result.out.find("Total running processes 3\r\n\r\n" + process_line("Word$42", "C:\\Documents\\Letter") +
-                              process_line("Sys$Shell$3", "") + process_line("Plain", "")),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Total running processes 3\r\n\r\n" + process_line("Word$42", "C:\\Documents\\Letter") +
+                              process_line("Sys$Shell$3", "") + process_line("Plain", "")))
         << result.out;
 }
 
@@ -102,28 +106,50 @@ TEST_F(MachineCommands, KillFindsTheProcessByTheNumberBehindTheLastDollar) {
         ASSERT_NE(at, std::string::npos) << c.command;
         std::string expected = after_command + c.shown + "PSION::C:\\> ps";
         EXPECT_EQ(result.out.substr(at, expected.size()), expected) << c.command;
-        EXPECT_NE(result.out.find("Total running processes " + std::to_string(c.left)), std::string::npos)
+        EXPECT_THAT(result.out, HasSubstr("Total running processes " + std::to_string(c.left)))
             << c.command;
-        EXPECT_EQ(result.out.find("Program error"), std::string::npos) << c.command;
+        EXPECT_THAT(result.out, Not(HasSubstr("Program error"))) << c.command;
     }
+}
+
+TEST_F(MachineCommands, KillTakesTheDriveFromALetterBeforeTheNumber) {
+    make_handheld();
+    remove_tree(root + "/C");  // the current directory's drive no longer answers
+    program_result result = session("kill 42\nkill d 42\n");
+    EXPECT_NE(result.out.find("kill 42\n\r\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Not ready\"."),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Process killed successfully pid 42 Word$42\r\n"), std::string::npos);
+}
+
+TEST_F(MachineCommands, PsListsAtMost128Processes) {
+    std::string processes;
+    for (int i = 0; i < 130; ++i)
+        processes += "process = Task$" + std::to_string(1000 + i) + "\n";
+    make_handheld(processes);
+    program_result result = session("ps\nkill 1126\nkill 1127\n");
+    EXPECT_NE(result.out.find("Total running processes 128\r\n"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find(process_line("Task$1124", "")), std::string::npos);
+    EXPECT_EQ(result.out.find("Task$1125"), std::string::npos);  // the 129th
+    EXPECT_NE(result.out.find("No such process's pid 1126\r\n"), std::string::npos);
+    EXPECT_NE(result.out.find("No such process's pid 1127\r\n"), std::string::npos);
 }
 
 TEST_F(MachineCommands, AFailedKillClearsItsStatusLineAndShowsTheProcessName) {
     make_handheld();
     program_result result = session("kill 42\necho after\n", {"TAVLNK_FAULTS=link_kill_process=20/-14"});
-    EXPECT_NE(result.out.find("Killing pid 42 Word$42\r" + STATUS_CLEARED +
-                              "\r\nProgram error \"Psion returns error\".\n\rPsion error   \"File in use\"."),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Killing pid 42 Word$42\r" + STATUS_CLEARED +
+                              "\r\nProgram error \"Psion returns error\".\n\rPsion error   \"File in use\"."))
         << result.out;
-    EXPECT_NE(result.err.find("File in use Word$42\n"), std::string::npos);
-    EXPECT_EQ(result.out.find("Process killed successfully"), std::string::npos);
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("File in use Word$42\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Process killed successfully")));
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
 }
 
 TEST_F(MachineCommands, OwnerEndsEachLineWithALineFeedAndACarriageReturn) {
     make_handheld();
     program_result result = session("owner\n");
-    EXPECT_NE(result.out.find("owner\n\rAnn Example\n\r1 High Street\n\rPSION::"), std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("owner\n\rAnn Example\n\r1 High Street\n\rPSION::"))
         << result.out;
 }
 
@@ -142,30 +168,29 @@ TEST_F(MachineCommands, HandheldTextsThatGrowWhenConvertedAreCutInsideTheirBuffe
     // The owner text's 264 bytes hold its first two lines (26 bytes), 118
     // letters and the zero; a process name's and its arguments' 255 bytes
     // hold 127 letters.
-    EXPECT_NE(result.out.find("1 High Street\n\r" + cyrillic(118) + "\n\rPSION::"), std::string::npos) << result.out;
-    EXPECT_EQ(result.out.find(cyrillic(128)), std::string::npos);
-    EXPECT_NE(result.out.find("\r\n" + cyrillic(127) + " -> " + cyrillic(127) + "\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("1 High Street\n\r" + cyrillic(118) + "\n\rPSION::")) << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr(cyrillic(128))));
+    EXPECT_THAT(result.out, HasSubstr("\r\n" + cyrillic(127) + " -> " + cyrillic(127) + "\r\n"));
     // Its number was cut off with the end of its name.
-    EXPECT_NE(result.out.find("No such process's pid 5\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 5\r\n"));
 }
 
 TEST_F(MachineCommands, KillSendsTheNameInTheHandheldsOwnCodePage) {
     make_handheld("process = " + cyrillic(3) + "$8 x\n");
     program_result result = session("kill 8\nps\n", {"TAVCP=IBM-1251", "LC_ALL=C.UTF-8"});
-    EXPECT_NE(result.out.find("Process killed successfully pid 8 " + cyrillic(3) + "$8\r\n"), std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 8 " + cyrillic(3) + "$8\r\n"))
         << result.out;
-    EXPECT_NE(result.out.find("Total running processes 3"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Total running processes 3"));
 }
 
 TEST_F(MachineCommands, PsionShowsTypeNameIdVersionClockAndLanguage) {
     make_handheld();
     program_result result = session("psion\n", {"TZ=UTC"});
-    EXPECT_NE(result.out.find("MachineType : Psion Series 5 (Tester)\r\n"
+    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 5 (Tester)\r\n"
                               "UID         : 12345 (v2 build 345)\r\n"
-                              "Date/Time   : Sun Sep  9 01:46:4"),
-              std::string::npos)
+                              "Date/Time   : Sun Sep  9 01:46:4"))
         << result.out;
-    EXPECT_NE(result.out.find(" 2001\n\rLanguage    : English\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr(" 2001\n\rLanguage    : English\r\n"));
 }
 
 TEST_F(MachineCommands, PsionTakesTheCyrillicShiftOffAndAddsTheTimeZoneOffset) {
@@ -183,7 +208,7 @@ TEST_F(MachineCommands, PsionTakesTheCyrillicShiftOffAndAddsTheTimeZoneOffset) {
     for (const clock_case &c : cases) {
         make_handheld(std::string("tz_offset = ") + c.tz_offset + "\n");
         program_result result = session("psion\n", {"TZ=UTC", std::string("TAVCP=") + c.code_page});
-        EXPECT_NE(result.out.find(std::string("Date/Time   : ") + c.shown), std::string::npos)
+        EXPECT_THAT(result.out, HasSubstr(std::string("Date/Time   : ") + c.shown))
             << c.code_page << " " << c.tz_offset << "\n"
             << result.out;
         TearDown();
@@ -217,7 +242,7 @@ TEST_F(MachineCommands, SynctSetsThePcTimeWithTheOffsetAndPsionReadsItBack) {
         time_t before = time(nullptr);
         program_result result = session("synct\npsion\n", {"TZ=UTC", std::string("TAVCP=") + c.code_page});
         time_t after = time(nullptr);
-        EXPECT_NE(result.out.find("synct\n\rWell done.\r\n"), std::string::npos) << result.out;
+        EXPECT_THAT(result.out, HasSubstr("synct\n\rWell done.\r\n")) << result.out;
         time_t shown = shown_time(result.out);
         EXPECT_GE(shown, before + c.shown_offset) << c.code_page << " " << c.tz_offset;
         EXPECT_LE(shown, after + c.shown_offset) << c.code_page << " " << c.tz_offset;
@@ -229,20 +254,19 @@ TEST_F(MachineCommands, RunStartsTheProgramWithItsArgumentText) {
     make_handheld();
     write_file(drive_path("System/Apps/Game.app"), "program");
     program_result result = session("run c:\\system\\apps\\game.app \"level 2\" ignored\nrun C:\\System\\Apps\\Game.app\nps\n");
-    EXPECT_NE(result.out.find("c:\\system\\apps\\game.app level 2 started\r\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find("C:\\System\\Apps\\Game.app  started\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find(process_line("Game$100", "level 2") + process_line("Game$101", "")), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("c:\\system\\apps\\game.app level 2 started\r\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("C:\\System\\Apps\\Game.app  started\r\n"));
+    EXPECT_THAT(result.out, HasSubstr(process_line("Game$100", "level 2") + process_line("Game$101", "")));
 }
 
 TEST_F(MachineCommands, RunRefusesAMissingProgramAndANameTooLongAndGoesOn) {
     make_handheld();
     program_result result = session("run c:\\nothing.app\necho after\n");
-    EXPECT_NE(result.out.find("Program error \"Psion returns error\".\n\rPsion error   \"File not found\"."),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Program error \"Psion returns error\".\n\rPsion error   \"File not found\"."))
         << result.out;
-    EXPECT_NE(result.err.find("File not found c:\\nothing.app\n"), std::string::npos);
-    EXPECT_EQ(result.out.find(" started\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("File not found c:\\nothing.app\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr(" started\r\n")));
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
     // Only the program's command line carries words longer than a handheld
     // path: a program name or an argument text of 300 characters is refused.
     std::string long_name = "C:\\" + std::string(300, 'P');
@@ -250,9 +274,9 @@ TEST_F(MachineCommands, RunRefusesAMissingProgramAndANameTooLongAndGoesOn) {
          {std::vector<std::string>{"run", long_name, "x"}, std::vector<std::string>{"run", "C:\\A.APP", long_name}}) {
         result = run(words);
         EXPECT_EQ(result.exit_code, 0);
-        EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos) << result.out;
-        EXPECT_NE(result.err.find(" " + words[1] + "\n"), std::string::npos);
-        EXPECT_EQ(result.out.find(" started\r\n"), std::string::npos);
+        EXPECT_THAT(result.out, HasSubstr("Program error \"206\".")) << result.out;
+        EXPECT_THAT(result.err, HasSubstr(" " + words[1] + "\n"));
+        EXPECT_THAT(result.out, Not(HasSubstr(" started\r\n")));
     }
 }
 
@@ -263,11 +287,10 @@ TEST_F(MachineCommands, WithoutRpcSupportTheMachineCommandsAreSilentAndSucceed) 
     EXPECT_EQ(result.exit_code, 0);
     for (const char *text : {"Total running", "Killing", "No such process", "Ann Example", "MachineType", " started\r",
                              "Well done", "Program error"})
-        EXPECT_EQ(result.out.find(text), std::string::npos) << text;
-    EXPECT_NE(result.out.find("PSION::C:\\> kill 42\n\rPSION::C:\\> owner\n\rPSION::C:\\> psion\n\r"),
-              std::string::npos)
+        EXPECT_THAT(result.out, Not(HasSubstr(text))) << text;
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> kill 42\n\rPSION::C:\\> owner\n\rPSION::C:\\> psion\n\r"))
         << result.out;
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
 }
 
 TEST_F(MachineCommands, HandheldErrorsAndInjectedFaultsAreShownOnceAndTheLoopGoesOn) {
@@ -344,11 +367,11 @@ using SiboMachineCommands = SiboTavrixTest;
 TEST_F(SiboMachineCommands, SynctRefusesTheSiboFamilyAndLeavesTheClock) {
     write_file(root + "/handheld.txt", "family = sibo\nclock = 1000000000\n");
     program_result result = session("synct\npsion\n", {"TZ=UTC"});
-    EXPECT_NE(result.out.find("Set time operation isn't implemented for Sibo machine.\r\n"), std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Set time operation isn't implemented for Sibo machine.\r\n"))
         << result.out;
-    EXPECT_NE(result.out.find("MachineType : Psion Series 3x (Emulated Series 3)\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("Date/Time   : Sun Sep  9 01:46:4"), std::string::npos);
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 3x (Emulated Series 3)\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Date/Time   : Sun Sep  9 01:46:4"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
 }
 
 TEST(MachineTables, MachineTypesAndLanguagesByCode) {

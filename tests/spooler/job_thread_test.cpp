@@ -1,6 +1,7 @@
 // The print job thread's parts in-process: timed reads of the print data that
 // never spin on a failing handle, writes to the port completed when they stop
 // short, and code-page conversion with room for text that grows.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,9 +16,12 @@
 #include "spooler.h"
 #include "threads.h"
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace {
 
-TEST(read_print_data, data_arrives_in_chunks_of_what_was_asked) {
+TEST(ReadPrintData, DataArrivesInChunksOfWhatWasAsked) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     device_handle handle = 0;
@@ -34,7 +38,7 @@ TEST(read_print_data, data_arrives_in_chunks_of_what_was_asked) {
     close(ends[1]);
 }
 
-TEST(read_print_data, a_closed_handle_ends_the_read_without_spinning) {
+TEST(ReadPrintData, AClosedHandleEndsTheReadWithoutSpinning) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     device_handle handle = 0;
@@ -50,7 +54,7 @@ TEST(read_print_data, a_closed_handle_ends_the_read_without_spinning) {
     EXPECT_GE(monotonic_ms() - started, 100u * static_cast<uint32_t>(link_read_timeout_unit) + 100u - 5u);
 }
 
-TEST(read_print_data, a_stream_at_its_end_waits_out_the_job_time_out) {
+TEST(ReadPrintData, AStreamAtItsEndWaitsOutTheJobTimeOut) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     close(ends[1]);  // at its end at once: every read delivers nothing immediately
@@ -62,9 +66,49 @@ TEST(read_print_data, a_stream_at_its_end_waits_out_the_job_time_out) {
     uint32_t length = sizeof buffer;
     uint64_t started = monotonic_ms();
     EXPECT_EQ(read_print_data(handle, buffer, &length), ERROR_TIMEOUT);
-    EXPECT_GE(monotonic_ms() - started, 300u);
+    // Four attempts of 100 ms each (300 / 100 + 1), every one waited out.
+    EXPECT_GE(monotonic_ms() - started, 400u);
     device_close(handle);
     job_timeout_ms = 15000;
+}
+
+TEST(ReadPrintData, TheAttemptsCoverTheJobTimeOut) {
+    const struct {
+        uint32_t timeout_ms;
+        int32_t unit;
+        uint32_t attempts;
+    } cases[] = {
+        {15000, 0, 151},  // the default time-out with the default unit
+        {15000, 1, 76},   // reads of 200 ms
+        {1099, 0, 11},    // whole attempts only
+        {1100, 0, 12},
+        {0, 0, 1},        // shorter than one read: still one
+        {99, 0, 1},
+        {1000, 20, 1},    // reads of 2100 ms
+        {UINT32_MAX, 0, UINT32_MAX / 100 + 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(print_data_read_attempts(c.timeout_ms, c.unit), c.attempts) << c.timeout_ms << " ms, unit " << c.unit;
+    }
+}
+
+TEST(ReadPrintData, ATimeOutShorterThanOneReadStillReadsWaitingData) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    device_handle handle = 0;
+    ASSERT_EQ(device_adopt(ends[0], &handle), 0);
+    ASSERT_EQ(device_set_read_timeout(handle, 100), 0);
+    ASSERT_EQ(write(ends[1], "job", 3), 3);
+    job_timeout_ms = 1000;
+    link_read_timeout_unit = 20;  // one read may take 2100 ms
+    char buffer[32];
+    uint32_t length = sizeof buffer;
+    EXPECT_EQ(read_print_data(handle, buffer, &length), 0);
+    EXPECT_EQ(std::string(buffer, length), "job");
+    link_read_timeout_unit = 0;
+    job_timeout_ms = 15000;
+    device_close(handle);
+    close(ends[1]);
 }
 
 // Copies a job of two full chunks to a printer port file that can take only
@@ -92,18 +136,18 @@ int copy_to_a_port_that_fills_up() {
     return 0;
 }
 
-TEST(copy_job, a_write_that_stops_short_is_completed_not_dropped) {
+TEST(CopyJob, AWriteThatStopsShortIsCompletedNotDropped) {
     pty_session *session = start_pty_routine(copy_to_a_port_that_fills_up);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 0);
-    EXPECT_NE(session->output.find("End of job #1\r"), std::string::npos) << session->output;
-    EXPECT_EQ(session->output.find("result 0,"), std::string::npos) << session->output;
-    EXPECT_NE(session->output.find(", printed 40|"), std::string::npos) << session->output;
+    EXPECT_THAT(session->output, HasSubstr("End of job #1\r")) << session->output;
+    EXPECT_THAT(session->output, Not(HasSubstr("result 0,"))) << session->output;
+    EXPECT_THAT(session->output, HasSubstr(", printed 40|")) << session->output;
     free_pty_session(session);
 }
 
-TEST(convert_code_page, a_chunk_that_grows_is_converted_whole_and_a_cut_character_is_left_over) {
+TEST(ConvertCodePage, AChunkThatGrowsIsConvertedWholeAndACutCharacterIsLeftOver) {
     converter = open_code_page_converter("UTF-8", "IBM-850");
     ASSERT_NE(converter, reinterpret_cast<iconv_t>(-1));
     std::string chunk(32, '\x82');
