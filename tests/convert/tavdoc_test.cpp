@@ -316,11 +316,12 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
     EXPECT_EQ(read_file(output), earlier + written);
 
     // Standard output that cannot be written (a full disk) fails as a named
-    // output file does.
+    // output file does, with the system's reason.
     program_result full =
         run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = "/dev/full"});
     EXPECT_EQ(full.exit_code, 1);
-    EXPECT_EQ(full.err, "Output format `ASCII' not permitted for this file type\n");
+    EXPECT_EQ(full.err, "/dev/stdout: No space left on device\n"
+                        "Output format `ASCII' not permitted for this file type\n");
 }
 
 // Where a file is cut for the runs of the real program: every length through
@@ -362,16 +363,13 @@ TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
         const std::string refusal =
             std::string("Output format `") + type + "' not permitted for this file type\n";
         // Standard output itself on a full disk.
-        program_run full;
-        full.arguments = {TAVDOC_PATH, "-T", type};
-        full.input = letter;
-        full.output_path = "/dev/full";
-        program_result r = run_program(full);
-        EXPECT_EQ(r.status, 1);
+        program_result r = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", type}, .input = letter, .output_path = "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "/dev/stdout: No space left on device\n" + refusal);
         // A named output in a directory that does not exist.
-        r = tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
-        EXPECT_EQ(r.status, 1);
+        r = run_tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "/nonexistent/out: No such file or directory\n" + refusal);
     }
 }

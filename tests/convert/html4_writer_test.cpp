@@ -3,15 +3,15 @@
 // the letters and digits of a name are not), STYLE attributes against the
 // style, the SPAN stack of the character runs, bullets, the blank rule, and
 // the files it hands to the HTML 3.2 writer.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "html4_writer.h"
 #include "html_test_support.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST(Html4Writer, ClassNamesAreValidAndDistinct) {
         rules += std::string("  P.") + name + " {}\n";
         body += std::string("<P CLASS=\"") + name + "\">p</P>\n";
     }
-    EXPECT_NE(page.find(normal_rule + rules + "  --></STYLE>"), std::string::npos) << page;
+    EXPECT_THAT(page, testing::HasSubstr(normal_rule + rules + "  --></STYLE>"));
     EXPECT_EQ(body_of(page), body);
 }
 
@@ -199,7 +199,7 @@ TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
     for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART, FILE_TYPE_SHEET}) {
         psion_file file{type, nullptr};
         EXPECT_EQ(write_html4(output.c_str(), &file, "HTML4"), -1);
-        EXPECT_EQ(access(output.c_str(), F_OK), -1);
+        EXPECT_FALSE(file_exists(output));
     }
 }
 

@@ -3,14 +3,13 @@
 // the attribute elements of the character runs, the character table, font
 // names escaped in FACE, and the file types it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "html3_writer.h"
 #include "html_test_support.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -167,7 +166,7 @@ TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
                          FILE_TYPE_SHEET}) {
         psion_file file{type, nullptr};
         EXPECT_EQ(write_html3(output.c_str(), &file, "HTML3"), -1);
-        EXPECT_EQ(access(output.c_str(), F_OK), -1);
+        EXPECT_FALSE(file_exists(output));
     }
 }
 

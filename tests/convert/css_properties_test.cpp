@@ -2,6 +2,7 @@
 // against a base, the comparators, the generic font families, the hanging
 // indent of a bulleted paragraph, borders, and the valid forms written where
 // the plain arithmetic or a font name would give invalid CSS.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -167,8 +168,7 @@ TEST(CssProperties, AnIndentedBulletHangsWhenTheFirstLineIsIndented) {
         layout->bullet->indent = c.indent;
         layout->indent_left = 2.0f;
         layout->indent_first_line = c.first;
-        std::string css = paragraph_css(nullptr, layout.get());
-        EXPECT_NE(css.find(c.css), std::string::npos) << css;
+        EXPECT_THAT(paragraph_css(nullptr, layout.get()), testing::HasSubstr(c.css));
     }
 }
 
