@@ -6,54 +6,22 @@
 //  - `tavdoc -T ASCII` of the sample letter beside `iconv` of the same file,
 //    the cost of a text conversion that must not load the image library.
 //     build/release/tests/picture_bench [WIDTH HEIGHT]   (default 3000 x 2000)
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kit_picture.h"
 
 namespace {
 
-struct measurement {
-    double seconds;
-    double peak_megabytes;
-    int status;
-};
-
-// Runs a program to its end with standard output to /dev/null.
-measurement run(const std::vector<std::string> &arguments) {
-    fflush(stdout);  // the child must not write out the parent's buffered lines
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> argv;
-        for (const std::string &a : arguments) argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        int null_output = open("/dev/null", O_WRONLY);
-        if (null_output < 0 || dup2(null_output, STDOUT_FILENO) < 0) _exit(127);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(),
-            static_cast<double>(usage.ru_maxrss) / 1024.0,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
-}
-
 measurement best_of(int runs, const std::vector<std::string> &arguments) {
     measurement best{1e9, 0, 0};
     for (int i = 0; i < runs; i++) {
-        measurement m = run(arguments);
+        measurement m = run_measured(arguments);
         if (m.status != 0) best.status = m.status;
         if (m.seconds < best.seconds) best = {m.seconds, m.peak_megabytes, best.status};
     }
