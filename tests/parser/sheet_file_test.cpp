@@ -6,8 +6,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "kit_sheet.h"
 #include "parser_support.h"
 #include "psion_file.h"
@@ -341,25 +339,14 @@ TEST(SheetFile, WorksheetsThatShareTheirContentsAreRefused) {
     EXPECT_TRUE(capture.contains("Worksheets share their contents (refused)"));
 }
 
-TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
+// A few runs of the real program: a text type, an image type and one in
+// another case; every registered writer refuses a Sheet in process
+// (OutputFormats.EveryWriterRefusesASheetAndLeavesTheOutputAlone).
+TEST(SheetTavdoc, OutputTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     temporary_directory dir;
     std::string input = dir.file("budget.shd");
     ASSERT_TRUE(write_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
-    // Every type this build knows, as tavdoc -h lists them.
-    std::vector<std::string> types;
-    std::string help = run_tavdoc({"-h"}, "").out;
-    size_t at = help.find("The following output types are known:\n");
-    ASSERT_NE(at, std::string::npos);
-    std::istringstream listed(help.substr(at));
-    std::string line;
-    std::getline(listed, line);
-    while (std::getline(listed, line)) {
-        std::istringstream words(line);
-        std::string name;
-        if (words >> name) types.push_back(name);
-    }
-    ASSERT_FALSE(types.empty());
-    for (const std::string &type : types) {
+    for (const char *type : {"ASCII", "html4", "PNG"}) {
         SCOPED_TRACE(type);
         std::string output = dir.file("out.txt");
         ASSERT_TRUE(write_file(output, "kept"));
