@@ -5,6 +5,7 @@
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
 #include <gmock/gmock.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -207,6 +208,12 @@ TEST(ImageWriter, WithoutOutputFileTheImageGoesToStandardOutputItself) {
         {.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = appended});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(appended), "head" + piped.out);
+
+    // Standard output on a full disk: the library's message, and status 1.
+    r = run_program({.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = "/dev/full"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_THAT(r.err, testing::StartsWith("Magick: unable to write blob `-': No space left on device"));
+    EXPECT_THAT(r.err, testing::EndsWith("Output format `PNG' not permitted for this file type\n"));
 }
 
 TEST(ImageWriter, HelpListsTheLibrarysWritableFormatsAfterTheTextTypes) {
