@@ -383,7 +383,7 @@ status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, 
 
 uint64_t picture_pixel_budget(const buffer *b) {
     // The pixel counter of a picture is 32 bits wide.
-    return std::min<uint64_t>(3 * static_cast<uint64_t>(get_buffer_length(b)) + (uint64_t{1} << 20),
+    return std::min<uint64_t>(3 * static_cast<uint64_t>(get_buffer_length(b)) + (uint64_t{1} << 19),
                               UINT32_MAX);
 }
 
