@@ -4,6 +4,7 @@
 //   call=CODE*N          ... the next N times only
 //   call=20/ERROR[*N]    returns 20 with the handheld error ERROR (negative)
 //                        in the last_error of the call's channel
+//   call=CODE[*N]+K      the same, beginning after K calls that run as usual
 //   call=delay:MS        the call waits MS milliseconds before it runs
 //   version=M.mm         the library reports version M.mm
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
@@ -25,6 +26,7 @@ struct fault_item {
     int code = 0;
     int32_t psion_error = 0;
     long remaining = -1;     // -1: every time
+    long skipped = 0;        // calls that run as usual before the fault begins
     uint32_t delay_ms = 0;
 };
 
@@ -74,6 +76,9 @@ void parse_faults(const char *text) {
         if (*rest == '*') {
             fault.remaining = strtol(rest + 1, &rest, 10);
         }
+        if (*rest == '+') {
+            fault.skipped = strtol(rest + 1, &rest, 10);
+        }
         if (fault.code != 0) {
             items.push_back(fault);
         }
@@ -106,6 +111,8 @@ int injected_fault(const char *call, link_call_channel channel) {
             }
             if (item.delay_ms > 0) {
                 delay_ms += item.delay_ms;
+            } else if (code == 0 && item.skipped > 0) {
+                item.skipped--;
             } else if (code == 0 && item.remaining != 0) {
                 code = item.code;
                 psion_error = item.psion_error;
