@@ -1,6 +1,7 @@
 // The command table as data, its sorting at start-up and the look-up by
 // bisection. Handlers of one family live in one file: settings_commands.cpp,
-// directory_commands.cpp, listing_commands.cpp, machine_commands.cpp.
+// directory_commands.cpp, listing_commands.cpp, copy_commands.cpp,
+// attribute_commands.cpp, machine_commands.cpp.
 #include "command_table.h"
 
 #include <cctype>
@@ -12,15 +13,26 @@
 namespace {
 
 constexpr uint16_t FIRST_ARGUMENT = handheld_word(1);
+constexpr uint16_t SECOND_ARGUMENT = handheld_word(2);
 
 command_entry command_table[] = {
     {"pwd", handle_pwd, 0},
+    {"ren", handle_ren, FIRST_ARGUMENT | SECOND_ARGUMENT},
+    {"touch", handle_touch, FIRST_ARGUMENT},
+    {"gtime", handle_gtime, FIRST_ARGUMENT},
+    {"test", handle_test, FIRST_ARGUMENT},
+    {"gattr", handle_gattr, FIRST_ARGUMENT},
+    {"sattr", handle_sattr, SECOND_ARGUMENT},
     {"devs", handle_devs, 0},
     {"dir", handle_dir, FIRST_ARGUMENT},
     {"ls", handle_dir, FIRST_ARGUMENT},
     {"dircnt", handle_dircnt, 0},
     {"cd", handle_cd, FIRST_ARGUMENT},
     {"lcd", handle_lcd, 0},
+    {"get", handle_get, FIRST_ARGUMENT},
+    {"put", handle_put, SECOND_ARGUMENT},
+    {"mget", handle_mget, FIRST_ARGUMENT},
+    {"mput", handle_mput, 0},
     {"del", handle_del, FIRST_ARGUMENT},
     {"rm", handle_del, FIRST_ARGUMENT},
     {"mkdir", handle_mkdir, FIRST_ARGUMENT},

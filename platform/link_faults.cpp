@@ -4,8 +4,11 @@
 //   call=CODE*N          ... the next N times only
 //   call=20/ERROR[*N]    returns 20 with the handheld error ERROR (negative)
 //                        in the last_error of the call's channel
-//   call=CODE[*N]+K      the same, beginning after K calls that run as usual
 //   call=delay:MS        the call waits MS milliseconds before it runs
+//   call=CODE@BYTES[*N]  a copy call moves BYTES bytes of the file, then
+//                        returns CODE (the link broke part-way)
+//   ...+K                any of these codes, beginning after K calls that
+//                        run as usual (stat_file=21*2+3)
 //   version=M.mm         the library reports version M.mm
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
 // A code of 26 lets the call run and then returns 26, as the library does
@@ -28,6 +31,7 @@ struct fault_item {
     long remaining = -1;     // -1: every time
     long skipped = 0;        // calls that run as usual before the fault begins
     uint32_t delay_ms = 0;
+    long long after_bytes = -1;  // >= 0: a break part-way through a copy
 };
 
 std::mutex fault_lock;
@@ -73,6 +77,12 @@ void parse_faults(const char *text) {
         if (*rest == '/') {
             fault.psion_error = static_cast<int32_t>(strtol(rest + 1, &rest, 10));
         }
+        if (*rest == '@') {
+            fault.after_bytes = strtoll(rest + 1, &rest, 10);
+            if (fault.after_bytes < 0) {
+                continue;
+            }
+        }
         if (*rest == '*') {
             fault.remaining = strtol(rest + 1, &rest, 10);
         }
@@ -111,9 +121,9 @@ int injected_fault(const char *call, link_call_channel channel) {
             }
             if (item.delay_ms > 0) {
                 delay_ms += item.delay_ms;
-            } else if (code == 0 && item.skipped > 0) {
+            } else if (code == 0 && item.after_bytes < 0 && item.skipped > 0) {
                 item.skipped--;
-            } else if (code == 0 && item.remaining != 0) {
+            } else if (code == 0 && item.remaining != 0 && item.after_bytes < 0) {
                 code = item.code;
                 psion_error = item.psion_error;
                 if (item.remaining > 0) {
@@ -129,6 +139,25 @@ int injected_fault(const char *call, link_call_channel channel) {
         return report_psion_error(channel, psion_error);
     }
     return code;
+}
+
+int injected_break(const char *call, long long *bytes) {
+    std::lock_guard<std::mutex> guard(fault_lock);
+    refresh_faults();
+    for (fault_item &item : items) {
+        if (item.call == call && item.after_bytes >= 0 && item.remaining != 0) {
+            if (item.skipped > 0) {
+                item.skipped--;
+                continue;
+            }
+            if (item.remaining > 0) {
+                item.remaining--;
+            }
+            *bytes = item.after_bytes;
+            return item.code;
+        }
+    }
+    return 0;
 }
 
 int reported_version(void) {

@@ -14,7 +14,7 @@ namespace {
 
 TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     sort_command_table();
-    EXPECT_EQ(get_command_count(), 34);
+    EXPECT_EQ(get_command_count(), 44);
     struct word_case {
         const char *word;
         command_handler handler;
@@ -23,13 +23,15 @@ TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
                                word_case{"del", handle_del}, word_case{"?", handle_help}, word_case{";", handle_rem},
                                word_case{"m:", handle_drive_letter}, word_case{"quit", handle_bye},
                                word_case{"exit", handle_bye}, word_case{"snumb", handle_snumb},
+                               word_case{"get", handle_get}, word_case{"mput", handle_mput},
+                               word_case{"sattr", handle_sattr}, word_case{"touch", handle_touch},
                                word_case{"ps", handle_ps}, word_case{"kill", handle_kill},
                                word_case{"synct", handle_synct}}) {
         const command_entry *entry = find_command(c.word);
         ASSERT_NE(entry, nullptr) << c.word;
         EXPECT_EQ(entry->handler, c.handler) << c.word;
     }
-    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "get", "install"})
+    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "Get", "install"})
         EXPECT_EQ(find_command(word), nullptr) << word;
 }
 

@@ -59,10 +59,28 @@ TEST_F(LinkText, TextsRoundTripBetweenPcAndHandheld) {
     EXPECT_STREQ(text, "caf\xC3\xA9 \xE2\x82\xAC");
 }
 
-TEST_F(LinkText, AGrowingTextIsCutToTheBufferAtACharacterBoundary) {
+TEST_F(LinkText, AGrowingTextIsCutToTheBufferAtACharacterBoundaryAndReported) {
     char text[6] = "\xE9\xE9\xE9";  // three letters that need two bytes each in UTF-8
-    ASSERT_EQ(link_convert_from_psion(text, sizeof text), 0);
+    ASSERT_EQ(link_convert_from_psion(text, sizeof text), LINK_ERROR_NOT_CONVERTED);
     EXPECT_STREQ(text, "\xC3\xA9\xC3\xA9");  // a third would not fit with its zero byte
+}
+
+TEST_F(LinkText, ACharacterTheOtherCodePageLacksIsReportedNotSubstitutedSilently) {
+    strcpy(link_psion_code_page, "IBM-1252");
+    struct conversion_case {
+        const char *text;
+        bool to_psion;
+        int expected;
+    };
+    for (const conversion_case &c : {conversion_case{"\xD0\x9F\xD1\x80\xD0\xB8", true, LINK_ERROR_NOT_CONVERTED},
+                                      conversion_case{"Caf\xC3\xA9 \xE2\x82\xAC", true, 0},
+                                      conversion_case{"\x81", false, LINK_ERROR_NOT_CONVERTED},  // no letter in 1252
+                                      conversion_case{"Caf\xE9", false, 0}}) {
+        char text[32];
+        strcpy(text, c.text);
+        int result = c.to_psion ? link_convert_to_psion(text, sizeof text) : link_convert_from_psion(text, sizeof text);
+        EXPECT_EQ(result, c.expected) << c.text;
+    }
 }
 
 TEST_F(LinkText, AnUnknownCodePageLeavesTheTextUnchanged) {

@@ -36,6 +36,24 @@ TEST_F(ConnectedHandheld, EveryCodeCanBeInjectedAndTheListIsReadAgainWhenChanged
     EXPECT_EQ(link_list_dir("C:\\*.*"), 0);
 }
 
+// A link broken part-way: the copy moves the bytes asked for, then fails
+// with the code asked for; the handheld's earlier file survives a broken copy
+// onto it, and the count of breaks runs out like any other.
+TEST_F(ConnectedHandheld, ACopyBreaksAfterTheBytesAskedFor) {
+    std::string bytes(100000, 'x');
+    ASSERT_TRUE(write_file(root + "/C/big.bin", bytes));
+    ASSERT_TRUE(write_file(root + "/pc.bin", std::string(5000, 'y')));
+    setenv("TAVLNK_FAULTS", "link_copy_from_psion=6@4096*1;link_copy_to_psion=21@10", 1);
+    EXPECT_EQ(link_copy_from_psion("C:\\big.bin", (root + "/part.bin").c_str()), LINK_ERROR_BREAK_CONNECTION);
+    EXPECT_EQ(read_file(root + "/part.bin"), std::string(4096, 'x'));
+    EXPECT_EQ(link_copy_from_psion("C:\\big.bin", (root + "/part.bin").c_str()), 0);
+    EXPECT_EQ(read_file(root + "/part.bin"), bytes);
+    EXPECT_EQ(link_copy_to_psion((root + "/pc.bin").c_str(), "C:\\big.bin"), LINK_ERROR_RETRY);
+    EXPECT_EQ(read_file(root + "/C/big.bin"), bytes);
+    ASSERT_EQ(link_list_dir("C:\\*"), 0);
+    EXPECT_EQ(listed_names(), "big.bin");  // nothing of the broken copy is left behind
+}
+
 TEST(LinkFaults, AWarningAtPortOpenStillOpensThePort) {
     std::string root = make_temp_handheld();
     setenv("TAVLNK_FAULTS", "link_open_port=26", 1);
