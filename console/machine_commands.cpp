@@ -178,7 +178,7 @@ int handle_kill(int count, char **words) {
         return result;
     int index = find_process(number, process_list, process_count);
     if (index < 0) {
-        console_printf("No such process's pid %d\r\n", static_cast<int>(number));
+        console_printf("No such process's pid %d\r\n", static_cast<int>(number));  // sic
         return 0;
     }
     const char *name = process_list[index].name;

@@ -116,10 +116,9 @@ TEST_F(MachineCommands, KillTakesTheDriveFromALetterBeforeTheNumber) {
     make_handheld();
     remove_tree(root + "/C");  // the current directory's drive no longer answers
     program_result result = session("kill 42\nkill d 42\n");
-    EXPECT_NE(result.out.find("kill 42\n\r\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Not ready\"."),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("kill 42\n\r\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Not ready\"."))
         << result.out;
-    EXPECT_NE(result.out.find("Process killed successfully pid 42 Word$42\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 42 Word$42\r\n"));
 }
 
 TEST_F(MachineCommands, PsListsAtMost128Processes) {
@@ -128,11 +127,11 @@ TEST_F(MachineCommands, PsListsAtMost128Processes) {
         processes += "process = Task$" + std::to_string(1000 + i) + "\n";
     make_handheld(processes);
     program_result result = session("ps\nkill 1126\nkill 1127\n");
-    EXPECT_NE(result.out.find("Total running processes 128\r\n"), std::string::npos) << result.out;
-    EXPECT_NE(result.out.find(process_line("Task$1124", "")), std::string::npos);
-    EXPECT_EQ(result.out.find("Task$1125"), std::string::npos);  // the 129th
-    EXPECT_NE(result.out.find("No such process's pid 1126\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("No such process's pid 1127\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Total running processes 128\r\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr(process_line("Task$1124", "")));
+    EXPECT_THAT(result.out, Not(HasSubstr("Task$1125")));  // the 129th
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1126\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1127\r\n"));
 }
 
 TEST_F(MachineCommands, AFailedKillClearsItsStatusLineAndShowsTheProcessName) {

@@ -18,7 +18,7 @@ inline std::string as_text(const kit::bytes &bytes) {
 // The output of tavdoc with the options for a document, which must convert.
 inline std::string converted(const kit::bytes &file, const std::vector<std::string> &options = {}) {
     program_result r = run_tavdoc(options, as_text(file));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     return r.out;
 }

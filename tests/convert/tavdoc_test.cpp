@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kit.h"
 #include "kit_word.h"
+#include "parser_support.h"
+#include "psion_file.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
 
@@ -314,33 +318,13 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = output});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(output), earlier + written);
-
-    // Standard output that cannot be written (a full disk) fails as a named
-    // output file does.
-    program_result full =
-        run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = "/dev/full"});
-    EXPECT_EQ(full.exit_code, 1);
-    EXPECT_EQ(full.err, "Output format `ASCII' not permitted for this file type\n");
 }
 
-// Where a file is cut for the runs of the real program: every length through
-// the header and section table offset, then about forty more spread over the
-// file (the parser's own tests cut every file at every length).
-std::vector<size_t> cut_sizes(size_t size) {
-    std::vector<size_t> sizes;
-    for (size_t n = 0; n < size && n < 24; n++) {
-        sizes.push_back(n);
-    }
-    for (size_t k = 1; k < 40 && size > 24; k++) {
-        size_t n = 24 + (size - 24) * k / 40;
-        if (n > sizes.back() && n < size) {
-            sizes.push_back(n);
-        }
-    }
-    if (size > 0 && sizes.back() != size - 1) {
-        sizes.push_back(size - 1);
-    }
-    return sizes;
+// A few cuts of each kit file for the runs of the real program: nothing,
+// inside the first UID, half the file and all but its last byte. Every
+// length is cut in-process below, as tavdoc decides on the parser's result.
+std::set<size_t> cut_sizes(size_t size) {
+    return {0, std::min<size_t>(2, size - 1), size / 2, size - 1};
 }
 
 TEST(Tavdoc, CutKitFilesFailCleanly) {
@@ -355,6 +339,24 @@ TEST(Tavdoc, CutKitFilesFailCleanly) {
     }
 }
 
+// tavdoc reports "Parse error" when the parser fails or names no file type:
+// so must every cut of every kit file, at every length.
+TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
+    diagnostics_capture quiet(0);
+    for (const auto &[name, data] : kit::seed_files()) {
+        SCOPED_TRACE(name);
+        for (size_t size = 0; size < data.size(); size++) {
+            buffer_ptr b = make_buffer(kit::bytes(data.begin(), data.begin() + static_cast<long>(size)));
+            psion_file *parsed = nullptr;
+            if (parse_psion_file(b.get(), &parsed) == STATUS_OK) {
+                ASSERT_NE(parsed, nullptr) << "cut at " << size;
+                EXPECT_EQ(parsed->type, FILE_TYPE_UNKNOWN) << "cut at " << size;
+            }
+            free_psion_file(parsed);
+        }
+    }
+}
+
 TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
     const std::string letter = as_string(kit::sample_letter());
     for (const char *type : {"ASCII", "HTML3"}) {
@@ -362,16 +364,13 @@ TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
         const std::string refusal =
             std::string("Output format `") + type + "' not permitted for this file type\n";
         // Standard output itself on a full disk.
-        program_run full;
-        full.arguments = {TAVDOC_PATH, "-T", type};
-        full.input = letter;
-        full.output_path = "/dev/full";
-        program_result r = run_program(full);
-        EXPECT_EQ(r.status, 1);
+        program_result r =
+            run_program({.path = TAVDOC_PATH, .arguments = {"-T", type}, .input = letter, .output_path = "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "/dev/stdout: No space left on device\n" + refusal);
         // A named output in a directory that does not exist.
-        r = tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
-        EXPECT_EQ(r.status, 1);
+        r = run_tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, "/nonexistent/out: No such file or directory\n" + refusal);
     }
 }

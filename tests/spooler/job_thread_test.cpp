@@ -12,6 +12,7 @@
 #include "code_page.h"
 #include "console_io.h"
 #include "handheld_root.h"
+#include "temp_files.h"
 #include "pty_session.h"
 #include "spooler.h"
 #include "threads.h"
@@ -109,6 +110,80 @@ TEST(ReadPrintData, ATimeOutShorterThanOneReadStillReadsWaitingData) {
     job_timeout_ms = 15000;
     device_close(handle);
     close(ends[1]);
+}
+
+// GENERAL jobs converted from the handheld's code page to the PC's, in
+// process: the job comes through a pipe that is closed behind it, so that
+// the job ends after one empty read instead of a job time-out.
+struct conversion_case {
+    const char *what;
+    const char *psion_code_page;
+    const char *pc_code_page;
+    std::string sent;
+    std::string printed;
+};
+
+// Copies the job with the GENERAL copier to the port file LPT1 of a fresh
+// directory and gives what the port received; the settings are restored.
+std::string print_general_job(const conversion_case &c) {
+    temporary_directory dir;
+    char saved_dir[4096];
+    if (getcwd(saved_dir, sizeof saved_dir) == nullptr || chdir(dir.path().c_str()) != 0 ||
+        !write_file(dir.file("LPT1"), "")) {
+        ADD_FAILURE() << "cannot prepare " << dir.path();
+        return "";
+    }
+    int ends[2];
+    if (pipe(ends) != 0 || write(ends[1], c.sent.data(), c.sent.size()) != static_cast<ssize_t>(c.sent.size())) {
+        ADD_FAILURE() << "cannot send the job";
+        return "";
+    }
+    close(ends[1]);
+    device_handle handle = 0;
+    EXPECT_EQ(device_adopt(ends[0], &handle), 0);
+    EXPECT_EQ(device_set_read_timeout(handle, 100), 0);
+    const char *saved_pc_code_page = link_pc_code_page;
+    snprintf(link_psion_code_page, sizeof link_psion_code_page, "%s", c.psion_code_page);
+    link_pc_code_page = c.pc_code_page;
+    converter = open_code_page_converter(link_pc_code_page, link_psion_code_page);
+    job_timeout_ms = 0;  // one read attempt after the last data
+    EXPECT_EQ(copy_job_general(handle), 0);
+    device_close(handle);
+    close_converter();
+    job_timeout_ms = 15000;
+    link_pc_code_page = saved_pc_code_page;
+    snprintf(link_psion_code_page, sizeof link_psion_code_page, "%s", "IBM-1252");
+    std::string printed = read_file(dir.file("LPT1"));
+    EXPECT_EQ(chdir(saved_dir), 0);
+    return printed;
+}
+
+// 40 letters of code page 850 that each become two bytes of UTF-8: every chunk grows.
+const std::string accents_850 = std::string(20, '\x82') + std::string(20, '\x85');
+std::string accents_utf8() {
+    std::string text;
+    for (int index = 0; index < 20; index++) text += "\xC3\xA9";
+    for (int index = 0; index < 20; index++) text += "\xC3\xA0";
+    return text;
+}
+
+TEST(CopyJob, GeneralJobsAreConvertedBetweenTheCodePages) {
+    const conversion_case cases[] = {
+        {"text that grows is converted whole", "IBM-850", "UTF-8", accents_850, accents_utf8()},
+        {"windows code page", "IBM-1252", "UTF-8", "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"bytes after a zero byte are written unconverted", "IBM-850", "UTF-8", std::string("\x82\0\x82z", 4),
+         std::string("\xC3\xA9\0\x82z", 5)},
+        {"characters split between chunks are converted whole", "IBM-1208", "UTF-8", "a" + accents_utf8(),
+         "a" + accents_utf8()},
+        {"a job that ends inside a character ends with a question mark", "IBM-1208", "UTF-8", "ab\xC3", "ab?"},
+        {"equal code pages copy unchanged", "UTF-8", "UTF-8", "\xC3\xA9 \x82", "\xC3\xA9 \x82"},
+        {"an unknown code page passes the text unchanged", "IBM-99999", "UTF-8", "\x82\x85", "\x82\x85"},
+        {"a PC code page other than UTF-8", "IBM-850", "ISO-8859-15", "\x82\x85", "\xE9\xE0"},
+    };
+    for (const conversion_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(print_general_job(c), c.printed);
+    }
 }
 
 // Copies a job of two full chunks to a printer port file that can take only

@@ -70,8 +70,9 @@ TEST(SpoolerRun, AJobIsWrittenInOneOpeningAndTheNextJobAfterIt) {
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-// GENERAL converts from the handheld's code page to the PC's; the printer
-// type name picks the copier by exact name.
+// The real program picks the copier by the exact printer type name and
+// takes the code pages from its options, its environment and the locale
+// (the conversions themselves are tested in process, CopyJob).
 struct conversion_case {
     const char *name;
     std::vector<std::string> options;
@@ -96,34 +97,15 @@ TEST_P(SpoolerConversion, JobReachesThePrinterAsExpected) {
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-// 40 letters of code page 850 that each become two bytes of UTF-8: every chunk grows.
-const std::string accents_850 = std::string(20, '\x82') + std::string(20, '\x85');
-std::string accents_utf8() {
-    std::string text;
-    for (int index = 0; index < 20; index++) text += "\xC3\xA9";
-    for (int index = 0; index < 20; index++) text += "\xC3\xA0";
-    return text;
-}
-
 INSTANTIATE_TEST_SUITE_P(Cases, SpoolerConversion,
     ::testing::Values(
-        conversion_case{"growing_text_is_converted_whole", {"-l:IBM-850"}, {}, accents_850, accents_utf8()},
-        conversion_case{"windows_code_page", {"-l:IBM-1252"}, {}, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
-        conversion_case{"bytes_after_a_zero_byte_are_written_unconverted",
-                        {"-l:IBM-850"}, {}, std::string("\x82\0\x82z", 4), std::string("\xC3\xA9\0\x82z", 5)},
-        conversion_case{"characters_split_between_chunks_are_converted_whole",
-                        {"-l:IBM-1208"}, {}, "a" + accents_utf8(), "a" + accents_utf8()},
-        conversion_case{"a_job_that_ends_inside_a_character_ends_with_a_question_mark",
-                        {"-l:IBM-1208"}, {}, "ab\xC3", "ab?"},
-        conversion_case{"equal_code_pages_copy_unchanged", {"-l:UTF-8"}, {}, "\xC3\xA9 \x82", "\xC3\xA9 \x82"},
         conversion_case{"pcl_copies_unchanged", {"-l:IBM-850", "-t:pcl"}, {}, "\x82\x85", "\x82\x85"},
         conversion_case{"environment_printer_type_is_not_upper_cased",
                         {}, {"TAVPTYPE=epson", "TAVCP=IBM-850"}, "\x82", "\xC3\xA9"},
         conversion_case{"unknown_printer_type_falls_back_to_general",
                         {"-t:laser", "-l:IBM-850"}, {}, "\x85", "\xC3\xA0"},
         conversion_case{"pc_code_page_named_by_a_locale_that_is_not_installed",
-                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"},
-        conversion_case{"unknown_code_page_passes_text_unchanged", {"-l:IBM-99999"}, {}, "\x82\x85", "\x82\x85"}),
+                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"}),
     [](const ::testing::TestParamInfo<conversion_case> &param) { return std::string(param.param.name); });
 
 TEST(SpoolerRun, AnUnknownCodePageIsAWarningOnly) {

@@ -10,7 +10,7 @@
 
 #include "html3_writer.h"
 #include "html_test_support.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
