@@ -271,4 +271,24 @@ TEST_F(BackupAndRestore, AFailedAttributeWriteIsShownTheTimeStillSetAndTheFileSt
     umount2(plain.c_str(), MNT_DETACH);
 }
 
+TEST_F(BackupAndRestore, EscDuringABackupBreaksItOffWithoutTotals) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "E.TXT"})
+        make_handheld_file(drive_path(name), name, OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);  // the unique-id folder is made inside it
+    // Each stat waits, so that the key arrives while the backup runs.
+    pty_session *session = start_pty_session(TAVRIX_PATH, {"backup", "C:\\", pc + "/back"},
+                                             tavrix_env(root, {"TAVLNK_FAULTS=stat_file=delay:300"}));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, "Checking file C:\\A.TXT", 10000));
+    send_keys(session, "\x1b");
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    std::string output = strip_terminal_controls(session->output);
+    free_pty_session(session);
+    EXPECT_THAT(output, HasSubstr("Program error"));
+    EXPECT_THAT(output, HasSubstr("\"Break operation\"."));
+    EXPECT_THAT(output, Not(HasSubstr("were backed up")));
+    EXPECT_THAT(output, Not(HasSubstr("Checking file C:\\E.TXT")));
+    EXPECT_EQ(handheld_attributes(drive_path("E.TXT")), 0x20);
+}
+
 }  // namespace

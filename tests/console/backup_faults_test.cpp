@@ -116,6 +116,34 @@ TEST_F(BackupFaults, AFailedBackupLeavesBothSidesConsistentAndTheNextRunComplete
     }
 }
 
+// With prompting on, a failing file is followed by the Retry question.
+TEST_F(BackupFaults, RetryCopiesTheFileAgainNoGoesOnAndQuitBreaksOff) {
+    struct answer_case {
+        char answer;
+        const char *total;  // none: broken off
+        bool b_copied;
+        bool c_copied;
+    };
+    for (const answer_case &c : {answer_case{'y', "Total 3 file(s)", true, true},
+                                 answer_case{'n', "Total 2 file(s)", false, true},
+                                 answer_case{'q', nullptr, false, false}}) {
+        SCOPED_TRACE(c.answer);
+        remove_tree(pc + "/back");
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+            set_handheld_attributes(drive_path(name), 0x20);
+        program_result result = typed("snumb off\nbackup C:\\ back\n" + std::string(1, c.answer) + "bye\n",
+                                      {"TAVLNK_FAULTS=link_copy_from_psion=20/-14*1+1"});
+        EXPECT_EQ(count_of(result.out, "Retry \"C:\\B.TXT\" (y/n/q)?"), 1u) << result.out;
+        if (c.total != nullptr)
+            EXPECT_THAT(result.out, HasSubstr(c.total));
+        else
+            EXPECT_THAT(result.out, HasSubstr("\"Break operation\"."));
+        EXPECT_EQ(file_exists(copy_of("B.TXT")), c.b_copied);
+        EXPECT_EQ(file_exists(copy_of("C.TXT")), c.c_copied);
+        EXPECT_EQ(handheld_attributes(drive_path("B.TXT")), c.b_copied ? 0 : 0x20);
+    }
+}
+
 TEST_F(BackupFaults, AFailedRestoreLeavesTheHandheldFileAndTheBackupTreeAsTheyWere) {
     ASSERT_THAT(backup().out, HasSubstr("Total 3 file(s)"));
     // The handheld files change and become read-only; the backup is newer.

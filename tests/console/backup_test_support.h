@@ -16,24 +16,6 @@
 
 #include "tavrix_run.h"
 
-// A fresh folder for backup trees on a file system with user extended
-// attributes: under the temporary directory, or, where that has none, under
-// the folder the tests run in.
-inline std::string make_backup_folder() {
-    std::string folder = make_temp_dir("tavback");
-    if (!folder.empty() && setxattr(folder.c_str(), "user.tavtest", "1", 1, 0) == 0) {
-        removexattr(folder.c_str(), "user.tavtest");
-        return folder;
-    }
-    remove_tree(folder);
-    char here[] = "tavback-XXXXXX";
-    char *made = mkdtemp(here);
-    char *real = made == nullptr ? nullptr : realpath(made, nullptr);
-    folder = real == nullptr ? "" : real;
-    free(real);
-    return folder;
-}
-
 // The raw value of a PC file's PSIONEA ("<none>" without one).
 inline std::string psionea_of(const std::string &path) {
     char value[256];
@@ -115,7 +97,7 @@ class BackupTestOn : public Handheld {
 protected:
     void SetUp() override {
         Handheld::SetUp();
-        pc = make_backup_folder();
+        pc = make_temp_dir_with_extended_attributes("tavback");
         ASSERT_FALSE(pc.empty());
     }
     void TearDown() override {
