@@ -4,6 +4,7 @@
 // format holds several images; refusals that leave no file; the library's
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,8 @@
 #include "run_program.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -183,7 +186,7 @@ TEST(ImageWriter, LibraryFailuresShowItsMessageAndEndWithStatusOne) {
         program_result r = run_tavdoc({"-T", "PNG", "-o", c.output, input}, "", c.env);
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err.rfind("Magick: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << r.err;
         EXPECT_FALSE(file_exists(c.output));
     }
 }
