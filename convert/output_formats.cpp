@@ -6,6 +6,8 @@
 #include <cctype>
 
 #include "ascii_writer.h"
+#include "latex_writer.h"
+#include "rtf_writer.h"
 
 list *output_formats = nullptr;
 
@@ -16,6 +18,8 @@ namespace {
 // ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), then the image formats.
 const format_registration registrations[] = {
     register_ascii_format,
+    register_latex_format,
+    register_rtf_format,
     nullptr,  // end of the table
 };
 
