@@ -28,3 +28,25 @@ int handle_devs(int count, char **words);
 int handle_dir(int count, char **words);
 int handle_dircnt(int count, char **words);
 int handle_del(int count, char **words);
+
+// Copy commands (copy_commands.cpp).
+int handle_get(int count, char **words);
+int handle_put(int count, char **words);
+int handle_mget(int count, char **words);
+int handle_mput(int count, char **words);
+int handle_ren(int count, char **words);
+
+// Attribute and time commands (attribute_commands.cpp).
+int handle_gattr(int count, char **words);
+int handle_sattr(int count, char **words);
+int handle_gtime(int count, char **words);
+int handle_test(int count, char **words);
+int handle_touch(int count, char **words);
+
+// Machine and process commands (machine_commands.cpp).
+int handle_ps(int count, char **words);
+int handle_kill(int count, char **words);
+int handle_owner(int count, char **words);
+int handle_psion(int count, char **words);
+int handle_run(int count, char **words);
+int handle_synct(int count, char **words);

@@ -1,6 +1,7 @@
 // The command table as data, its sorting at start-up and the look-up by
 // bisection. Handlers of one family live in one file: settings_commands.cpp,
-// directory_commands.cpp, listing_commands.cpp.
+// directory_commands.cpp, listing_commands.cpp, copy_commands.cpp,
+// attribute_commands.cpp, machine_commands.cpp.
 #include "command_table.h"
 
 #include <cctype>
@@ -11,16 +12,27 @@
 
 namespace {
 
-constexpr uint16_t FIRST_ARGUMENT = 1u << 1;
+constexpr uint16_t FIRST_ARGUMENT = handheld_word(1);
+constexpr uint16_t SECOND_ARGUMENT = handheld_word(2);
 
 command_entry command_table[] = {
     {"pwd", handle_pwd, 0},
+    {"ren", handle_ren, FIRST_ARGUMENT | SECOND_ARGUMENT},
+    {"touch", handle_touch, FIRST_ARGUMENT},
+    {"gtime", handle_gtime, FIRST_ARGUMENT},
+    {"test", handle_test, FIRST_ARGUMENT},
+    {"gattr", handle_gattr, FIRST_ARGUMENT},
+    {"sattr", handle_sattr, SECOND_ARGUMENT},
     {"devs", handle_devs, 0},
     {"dir", handle_dir, FIRST_ARGUMENT},
     {"ls", handle_dir, FIRST_ARGUMENT},
     {"dircnt", handle_dircnt, 0},
     {"cd", handle_cd, FIRST_ARGUMENT},
     {"lcd", handle_lcd, 0},
+    {"get", handle_get, FIRST_ARGUMENT},
+    {"put", handle_put, SECOND_ARGUMENT},
+    {"mget", handle_mget, FIRST_ARGUMENT},
+    {"mput", handle_mput, 0},
     {"del", handle_del, FIRST_ARGUMENT},
     {"rm", handle_del, FIRST_ARGUMENT},
     {"mkdir", handle_mkdir, FIRST_ARGUMENT},
@@ -30,6 +42,12 @@ command_entry command_table[] = {
     {"quit", handle_bye, 0},
     {"exit", handle_bye, 0},
     {"cls", handle_cls, 0},
+    {"ps", handle_ps, 0},
+    {"kill", handle_kill, 0},
+    {"owner", handle_owner, 0},
+    {"psion", handle_psion, 0},
+    {"run", handle_run, FIRST_ARGUMENT},
+    {"synct", handle_synct, 0},
     {"?", handle_help, 0},
     {"help", handle_help, 0},
     {"a:", handle_drive_letter, 0},
@@ -74,7 +92,7 @@ const command_entry *find_command(const char *word) {
 }
 
 void convert_handheld_words(const command_entry *entry, int count, char **words) {
-    for (int i = 1; i < count && i < 16; ++i) {
+    for (int i = 1; i < count && i < 16; ++i) {  // 16: the bits of handheld_words
         if ((entry->handheld_words & (1u << i)) == 0)
             continue;
         for (char *c = words[i]; *c != '\0'; ++c)

@@ -13,6 +13,13 @@ struct command_entry {
     uint16_t handheld_words;   // bit i set: word i names a handheld file or directory
 };
 
+// The handheld_words bit of the word at index (1 is the first argument), so
+// that a row marks any of its arguments: put's second, backup's first,
+// restore's second, for instance handheld_word(1) | handheld_word(2).
+constexpr uint16_t handheld_word(int index) {
+    return static_cast<uint16_t>(1u << index);
+}
+
 // Counts the entries (up to the one with the empty word) and sorts them by
 // word in byte order. Called once at start-up before any look-up.
 void sort_command_table();

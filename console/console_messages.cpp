@@ -42,7 +42,7 @@ const message_text console_messages[] = {
     {967, "Entry does not exist"},
     {968, "Entry already exists"},
     {990, "No memory for control block"},
-    {1957, "Direcroty full"},
+    {1957, "Direcroty full"},  // sic
     {1958, "Bad pointer"},
     {1959, "Divide by zero"},
     {1960, "Data too big"},
@@ -55,7 +55,7 @@ const message_text console_messages[] = {
     {1967, "Comms timeout"},
     {1968, "Comms parity"},
     {1969, "Comms overrun"},
-    {1970, "Comms frame ?"},
+    {1970, "Comms frame ?"},  // sic
     {1971, "Comms line fail"},
     {1972, "Bad file name"},
     {1973, "Bad driver"},
@@ -68,11 +68,11 @@ const message_text console_messages[] = {
     {1980, "Drive is corrupted"},
     {1981, "Unknown status"},
     {1982, "Not ready"},
-    {1983, "Completion ?"},
+    {1983, "Completion ?"},  // sic
     {1984, "Server busy"},
     {1985, "Server terminated"},
     {1986, "File in use"},
-    {1987, "Died ?"},
+    {1987, "Died ?"},  // sic
     {1988, "Path not found"},
     {1989, "File already exists"},
     {1990, "Underflow"},
@@ -80,14 +80,14 @@ const message_text console_messages[] = {
     {1992, "Bad handle"},
     {1993, "Total loss of precision"},
     {1994, "Invalid argument"},
-    {1995, "Operation does not supported"},
+    {1995, "Operation does not supported"},  // sic
     {1996, "Not enough memory"},
     {1997, "Cancel operation"},
     {1998, "General failure"},
     {1999, "File not found"},
     {3001, "Bad CRC"},
     {3002, "Async read error"},
-    {3003, "No enough memory"},
+    {3003, "No enough memory"},  // sic
     {3004, "I/O timeout. Check, is Psion on ?"},
     {3005, "Too big packet"},
     {3006, "Break connection"},

@@ -53,17 +53,6 @@ int list_or_show(const char *path) {
     return result;
 }
 
-// Where the name part of a handheld path begins: behind its last backslash,
-// else behind a drive, else at its start.
-size_t name_part_offset(const char *path) {
-    const char *separator = strrchr(path, '\\');
-    if (separator != nullptr)
-        return static_cast<size_t>(separator - path) + 1;
-    if (path[0] != '\0' && path[1] == ':')
-        return 2;
-    return 0;
-}
-
 int delete_one_file(const char *name) {
     char path[PATH_BUFFER_SIZE];
     if (join_path(path, psion_dir, name) == nullptr)

@@ -24,3 +24,11 @@ int delete_psion_file(const char *path);
 int get_psion_dir(char *buffer);
 int set_psion_dir(const char *path);
 int list_psion_dir(const char *pattern);
+// False when the name of entry index of the last listing could not be
+// converted to the PC's code page whole (it holds a "?" in place of what was
+// lost, so it names no file on either side).
+bool listing_name_exact(int32_t index);
+
+// A handheld path that the handheld's code page cannot hold is refused with
+// LINK_ERROR_NOT_CONVERTED; one that does not fit with ERROR_PATH_TOO_LONG
+// (paths.h). Neither reaches the link library.

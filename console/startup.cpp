@@ -36,7 +36,7 @@ constexpr size_t CODE_PAGE_LENGTH = sizeof link_psion_code_page - 1;
 
 const char *const usage_lines[] = {
     "Version 1.51",
-    "Usage : tavrix [ftpcommand parameters] [-p] [-r] [-a] [-h] [-c:N] [-b:N] [@file]",
+    "Usage : tavrix [ftpcommand parameters] [-p] [-r] [-a] [-h] [-c:N] [-b:N] [@file]",  // sic: " :"
     "        -p   - switch off print-server support (for old Psions);",
     "        -r   - switch off RPC support (old Psions);",
     "        -a   - autobaud detection;",
@@ -47,7 +47,7 @@ const char *const usage_lines[] = {
     "                 nnn is valid codepage name (i.e. IBM-850);",
     "        @file - ftp command-file.",
     "",
-    "  There are 3 environment variables :",
+    "  There are 3 environment variables :",  // sic: " :"
     "        TAVCOM=COMx - serial port name;",
     "        TAVBAUD=xxx - serial port speed;",
     "        TAVCP=IBM-xxx - Psion's codepage name.",
@@ -155,7 +155,7 @@ int connect_and_run(bool quiet, int &loop_result) {
     int result = link_open_port(link_port_name, link_baud_rate);
     if (result == LINK_ERROR_NO_LOCALE_TABLES) {
         show_program_error(result, nullptr);
-        console_puts("\aWarning !!!. No national language translation.\r\n");
+        console_puts("\aWarning !!!. No national language translation.\r\n");  // sic
         result = 0;
     }
     if (result != 0)
@@ -263,6 +263,7 @@ int run_console(int argc, char **argv) {
     if (!link_check_version(LINK_LIBRARY_IDENTIFICATION)) {
         int major = (link_get_version() >> 8) & 0xFF;
         int minor = link_get_version() & 0xFF;
+        // sic: the blanks before the colons
         console_printf("\r\nSorry. Wrong TavLnk version. Should be :\r\n %s.\r\nBut found version : %d.%d\r\n",
                        LINK_LIBRARY_IDENTIFICATION, major, minor);
         return exit_status_from_code(-1);

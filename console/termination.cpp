@@ -42,11 +42,11 @@ uint32_t handle_termination_exception(exception_report *report, exception_regist
         run_shutdown();
         break;
     case XCPT_PROCESS_TERMINATE:
-        console_puts("\r\nProcess Terminate.\r\n");
+        console_puts("\r\nProcess Terminate.\r\n");  // sic
         run_shutdown();
         break;
     case XCPT_ASYNC_PROCESS_TERMINATE:
-        console_puts("\r\nAsync Process Terminate.\r\n");
+        console_puts("\r\nAsync Process Terminate.\r\n");  // sic
         run_shutdown();
         break;
     case XCPT_SIGNAL:

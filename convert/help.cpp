@@ -7,7 +7,7 @@
 
 void print_help(const list *formats) {
     fputs("Syntax: tavdoc [OPTIONS..] [FILE]\n"
-          "Convert the psion Word file FILE to a HTML file\n"
+          "Convert the psion Word file FILE to a HTML file\n"  // sic
           "If FILE is not specified, use stdin\n"
           "  -d, --debug          Show debug information on stderr\n"
           "  -h, --help           Display this help and exit\n"

@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "character_run_walk.h"
+#include "html3_writer.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
 
@@ -391,12 +392,7 @@ const char *find_latex_environment(const char *style_name) {
 
 character_layout *make_latex_base_layout(const font *f, const color *text_color,
                                          const color *background_color) {
-    character_layout base{};
-    base.color = const_cast<color *>(text_color);
-    base.background_color = const_cast<color *>(background_color);
-    base.font_size = 13.0f;
-    base.font = const_cast<font *>(f);
-    return clone_character_layout(&base);
+    return make_html3_base_layout(f, text_color, background_color);
 }
 
 void write_latex_layout_change(FILE *out, const character_layout *from,

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "ascii_writer.h"
+#include "html3_writer.h"
 #include "latex_writer.h"
 #include "rtf_writer.h"
 
@@ -18,6 +19,7 @@ namespace {
 // ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), then the image formats.
 const format_registration registrations[] = {
     register_ascii_format,
+    register_html3_format,
     register_latex_format,
     register_rtf_format,
     nullptr,  // end of the table

@@ -31,10 +31,17 @@ struct text_document_routines {
 FILE *open_output_stream(const char *output_name);
 
 // Closes an output from open_output_stream (standard output is flushed, not
-// closed); 0, or -1 when closing or an earlier write failed.
+// closed); 0, or -1 with errno set to the reason when closing or an earlier
+// write failed.
 int close_output_stream(FILE *out);
 
+// Shows why an output could not be opened or written, from errno, as the
+// output name, a colon, a blank and the system's message, on standard error.
+// The writer's nonzero result then makes tavdoc add its refusal message.
+void report_output_failure(const char *output_name);
+
 // The text writers' frame: Word and TextEd files through their routine, any
-// other type (or a kind without a routine) -1 without opening anything.
+// other type (or a kind without a routine) -1 without opening anything. An
+// output that fails to open or to be written is reported, and gives -1.
 int write_text_document(const char *output_name, const psion_file *file,
                         const text_document_routines &routines);

@@ -9,11 +9,10 @@
 status_code read_file_section_table(const buffer *b, int level, uint32_t offset,
                                     known_section *known, int known_count,
                                     section_table_section **table, uint32_t *table_offset) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read the offset of the section table section");
-    *table_offset = read_long(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Offset: %08x", *table_offset);
+    reader_cursor c = open_cursor(b, level, offset);
+    cursor_progress(c, "Going to read the offset of the section table section");
+    RETURN_IF_FAILED(next_long(c, table_offset));
+    cursor_debug(c, "Offset: %08x", *table_offset);
     report_progress(level + 2, *table_offset, "Going to read the section table section");
     RETURN_IF_FAILED(read_section_table_section(b, level + 2, *table_offset, nullptr, table));
     return walk_section_table(*table, level, *table_offset, known, known_count);

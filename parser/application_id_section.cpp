@@ -11,36 +11,24 @@
 
 namespace {
 
-// Reads the id and the name into the section; the consumed length on success.
-status_code read_fields(const buffer *b, int level, uint32_t offset,
-                        application_id_section *section, uint32_t *consumed) {
-    status_code status = STATUS_OK;
-    report_progress(level + 2, offset, "Going to read the type identifier");
-    section->id = read_long(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Identifier: %08x", section->id);
-    report_progress(level + 2, offset + 4, "Going to read the application id string");
-    uint32_t name_length = 0;
-    section->name = read_string(b, level + 2, offset + 4, &name_length, &status);
-    RETURN_IF_FAILED(status);
-    *consumed = 4 + name_length;
-    return STATUS_OK;
+status_code read_fields(application_id_section *section, reader_cursor &c) {
+    cursor_progress(c, "Going to read the type identifier");
+    RETURN_IF_FAILED(next_long(c, &section->id));
+    cursor_debug(c, "Identifier: %08x", section->id);
+    cursor_progress(c, "Going to read the application id string");
+    return next_string(c, &section->name);
 }
 
 }  // namespace
 
 status_code read_application_id_section(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, application_id_section **result) {
-    return read_new_record(
-        level, offset, "Going to read the application id section", free_application_id_section,
-        "Reading of Application ID Section failed", length, result,
-        [&](application_id_section *section, uint32_t *consumed) -> status_code {
-            RETURN_IF_FAILED(read_fields(b, level, offset, section, consumed));
-            // The closing parenthesis is missing from this report's text.
-            report_progress(level + 1, offset + *consumed - 1,
-                            "End of application id section (total length: %08x", *consumed);
-            return STATUS_OK;
-        });
+    static constexpr reader_texts texts = {
+        "Going to read the application id section",
+        "End of application id section (total length: %08x",  // sic: no closing parenthesis
+        "Reading of Application ID Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) application_id_section{},
+                       free_application_id_section, length, result, read_fields);
 }
 
 void free_application_id_section(application_id_section *section) {
@@ -59,14 +47,8 @@ status_code check_application_id(const application_id_section *section, uint32_t
     }
     report_warning(depth, offset, "Application ID section contains unexpected data");
     report_debug(depth, offset, "ID: %08x expected, %08x found", expected_id, section->id);
-    if (!is_report_shown(MESSAGE_DEBUG)) {
-        return STATUS_BAD_DATA;  // the copy of the name is made for the report alone
-    }
-    char *printable = make_printable_copy(section->name != nullptr ? section->name : "");
-    if (printable == nullptr) {
-        return STATUS_NO_MEMORY;
-    }
-    report_debug(depth, offset, "Name: `%s' expected, `%s' found", expected_name, printable);
-    free(printable);
+    RETURN_IF_FAILED(report_printable(section->name ? section->name : "", [&](const char *shown) {
+        report_debug(depth, offset, "Name: `%s' expected, `%s' found", expected_name, shown);
+    }));
     return STATUS_BAD_DATA;
 }

@@ -47,35 +47,47 @@ __attribute__((format(printf, 5, 0))) void report_outline(int level, char mark, 
 
 }  // namespace
 
-void report_debug(int depth, uint32_t offset, const char *format, ...) {
+void report_debug_list(int depth, uint32_t offset, const char *format, va_list arguments) {
     if (verbosity < MESSAGE_DEBUG) {
         return;
     }
-    va_list arguments;
-    va_start(arguments, format);
     report_outline(MESSAGE_DEBUG, '-', depth, offset, format, arguments);
-    va_end(arguments);
 }
 
-void report_progress(int depth, uint32_t offset, const char *format, ...) {
+void report_progress_list(int depth, uint32_t offset, const char *format, va_list arguments) {
     if (verbosity < MESSAGE_PROGRESS) {
         return;
     }
-    va_list arguments;
-    va_start(arguments, format);
     report_outline(MESSAGE_PROGRESS, '=', depth, offset, format, arguments);
-    va_end(arguments);
 }
 
-void report_warning(int /*depth*/, uint32_t offset, const char *format, ...) {
+void report_warning_list(int /*depth*/, uint32_t offset, const char *format, va_list arguments) {
     if (verbosity < MESSAGE_WARNING) {
         return;
     }
     char line[line_capacity];
     snprintf(line, sizeof line, "WARNING (offset %08x): ", offset);
+    finish_line(line, strlen(line), MESSAGE_WARNING, offset, format, arguments);
+}
+
+void report_debug(int depth, uint32_t offset, const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
-    finish_line(line, strlen(line), MESSAGE_WARNING, offset, format, arguments);
+    report_debug_list(depth, offset, format, arguments);
+    va_end(arguments);
+}
+
+void report_progress(int depth, uint32_t offset, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    report_progress_list(depth, offset, format, arguments);
+    va_end(arguments);
+}
+
+void report_warning(int depth, uint32_t offset, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    report_warning_list(depth, offset, format, arguments);
     va_end(arguments);
 }
 

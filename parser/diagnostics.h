@@ -3,6 +3,7 @@
 // characters and handed to a replaceable handler.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 
 enum message_level : int {
@@ -30,6 +31,13 @@ void report_progress(int depth, uint32_t offset, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 void report_warning(int depth, uint32_t offset, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
+// The same with the arguments as a va_list, for reporting wrappers.
+void report_debug_list(int depth, uint32_t offset, const char *format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+void report_progress_list(int depth, uint32_t offset, const char *format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
+void report_warning_list(int depth, uint32_t offset, const char *format, va_list arguments)
+    __attribute__((format(printf, 3, 0)));
 [[noreturn]] void report_fatal(int depth, uint32_t offset, const char *format, ...)
     __attribute__((format(printf, 3, 4)));
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "diagnostics.h"
+#include "reader_support.h"
 
 namespace {
 
@@ -133,15 +134,10 @@ char *read_text(const buffer *b, int level, uint32_t offset, uint32_t *length,
     if (step == STATUS_OK) {
         text[n] = '\0';
     }
-    // The printable copy serves the debug report alone: made only when shown.
-    if (step == STATUS_OK && is_report_shown(MESSAGE_DEBUG)) {
-        char *printable = make_printable_copy(text);
-        if (printable == nullptr) {
-            step = STATUS_NO_MEMORY;
-        } else {
-            report_debug(level + 2, offset, "Contents: `%s'", printable);
-            free(printable);
-        }
+    if (step == STATUS_OK) {
+        step = report_printable(text, [&](const char *shown) {
+            report_debug(level + 2, offset, "Contents: `%s'", shown);
+        });
     }
     if (step != STATUS_OK) {
         free(text);

@@ -42,53 +42,36 @@ uint8_t document_type(int level, uint32_t at, uint32_t uid2, uint32_t uid3) {
     return FILE_TYPE_UNKNOWN;
 }
 
-// Reads the fields of the header into h; the consumed length on success.
-status_code read_fields(const buffer *b, int level, uint32_t offset, header_section *h,
-                        uint32_t *consumed) {
-    status_code status = STATUS_OK;
-    report_progress(level + 2, offset, "Going to read UID1 to UID3");
-    h->uid1 = read_long(b, level + 2, offset, &status);
-    if (status != STATUS_OK) {
-        return status;
-    }
-    report_debug(level + 2, offset, "UID1: %08x", h->uid1);
+// Reads the fields of the header into h.
+status_code read_fields(header_section *h, reader_cursor &c) {
+    cursor_progress(c, "Going to read UID1 to UID3");
+    RETURN_IF_FAILED(next_long(c, &h->uid1));
+    cursor_debug(c, "UID1: %08x", h->uid1);
     if (h->uid1 == UID1_CLIPART) {
         h->file_type = FILE_TYPE_CLIPART;
-        report_debug(level + 2, offset + 4, "File is a Clipart file");
-        *consumed = 4;
+        report_debug(c.level, c.position, "File is a Clipart file");
         return STATUS_OK;
     }
     if (h->uid1 != UID1_DOCUMENT) {
-        report_warning(level + 2, offset,
-                       "UID1 has unknown value. This is probably not a (parsable) Psion 5 file");
+        cursor_warning(c, "UID1 has unknown value. This is probably not a (parsable) Psion 5 file");
         return STATUS_BAD_DATA;
     }
-    h->uid2 = read_long(b, level + 2, offset + 4, &status);
-    if (status != STATUS_OK) {
-        return status;
-    }
-    report_debug(level + 2, offset + 4, "UID2: %08x", h->uid2);
-    h->uid3 = read_long(b, level + 2, offset + 8, &status);
-    if (status != STATUS_OK) {
-        return status;
-    }
-    report_debug(level + 2, offset + 8, "UID3: %08x", h->uid3);
-    h->file_type = document_type(level + 2, offset + 12, h->uid2, h->uid3);
+    RETURN_IF_FAILED(next_long(c, &h->uid2));
+    cursor_debug(c, "UID2: %08x", h->uid2);
+    RETURN_IF_FAILED(next_long(c, &h->uid3));
+    cursor_debug(c, "UID3: %08x", h->uid3);
+    h->file_type = document_type(c.level, c.position, h->uid2, h->uid3);
 
-    report_progress(level + 2, offset + 12, "Checking UID4");
-    uint32_t stored = read_long(b, level + 2, offset + 12, &status);
-    if (status != STATUS_OK) {
-        return status;
-    }
+    cursor_progress(c, "Checking UID4");
+    uint32_t stored = 0;
+    RETURN_IF_FAILED(next_long(c, &stored));
     uint32_t expected = compute_uid4_checksum(h->uid1, h->uid2, h->uid3);
     if (stored != expected) {
-        report_warning(level + 2, offset + 12, "Checksum failed, file corrupted!");
-        report_debug(level + 2, offset + 12, "Expected checksum %08x, found %08x", expected,
-                     stored);
+        cursor_warning(c, "Checksum failed, file corrupted!");
+        cursor_debug(c, "Expected checksum %08x, found %08x", expected, stored);
         return STATUS_BAD_DATA;
     }
-    report_debug(level + 2, offset + 12, "Checksum %08x is correct", stored);
-    *consumed = 16;
+    cursor_debug(c, "Checksum %08x is correct", stored);
     return STATUS_OK;
 }
 
@@ -96,15 +79,11 @@ status_code read_fields(const buffer *b, int level, uint32_t offset, header_sect
 
 status_code read_header_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 header_section **result) {
-    return read_new_record(
-        level, offset, "Going to read the header section", free_header_section,
-        "Reading of Header Section failed", length, result,
-        [&](header_section *h, uint32_t *consumed) -> status_code {
-            RETURN_IF_FAILED(read_fields(b, level, offset, h, consumed));
-            report_progress(level + 1, offset + *consumed - 1,
-                            "End of Header Section (total length: %08x)", *consumed);
-            return STATUS_OK;
-        });
+    static constexpr reader_texts texts = {"Going to read the header section",
+                                           "End of Header Section (total length: %08x)",
+                                           "Reading of Header Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) header_section{},
+                       free_header_section, length, result, read_fields);
 }
 
 void free_header_section(header_section *header) {

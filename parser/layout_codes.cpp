@@ -1,10 +1,13 @@
 // The decoder of layout codes lists. Each list kind has a table with one row
 // per code: the id, the progress line traced before its data, the kind of
-// data and the layout member it sets. One generic routine applies a row.
+// data and the layout member it sets, named by a pointer of the member's
+// type. One generic routine applies a row.
 #include "layout_codes.h"
 
 #include <cstddef>
+#include <cstdio>
 #include <new>
+#include <type_traits>
 
 #include "diagnostics.h"
 #include "encodings.h"
@@ -28,190 +31,221 @@ enum code_data : uint8_t {
     CODE_EXTRA_TAB,     // a tab appended to the extras of the tabs member
 };
 
+// One code of a layout kind L. The row names the member it sets, through the
+// pointer of the member's own type; the row makers below set the kind of
+// data and its member together, so that they always agree.
+template <typename L>
 struct layout_code {
-    uint8_t id;
-    const char *trace;
-    code_data data;
-    size_t member;  // offsetof the member in the layout
+    uint8_t id = 0;
+    const char *trace = nullptr;
+    code_data data = CODE_SKIP_BYTE;
+    color *L::*color_member = nullptr;
+    font *L::*font_member = nullptr;
+    border *L::*border_member = nullptr;
+    bullet *L::*bullet_member = nullptr;
+    float L::*float_member = nullptr;         // CODE_SIZE, CODE_LENGTH
+    uint8_t L::*byte_member = nullptr;        // CODE_BOOL, CODE_CHOICE
+    tab_settings *L::*tabs_member = nullptr;  // CODE_STANDARD_TAB, CODE_EXTRA_TAB
     // CODE_CHOICE only: the highest valid value, the value an invalid byte
     // gives (-1: the member keeps its value), the warning and the debug label.
-    uint8_t highest;
-    int fallback;
-    const char *range_warning;
-    const char *label;
+    uint8_t highest = 0;
+    int fallback = 0;
+    const char *range_warning = nullptr;
+    const char *label = nullptr;
 };
 
 constexpr const char *skip_trace = "Going to skip an unknown setting";
 
-const layout_code character_codes[] = {
-    {0x18, skip_trace, CODE_SKIP_BYTE, 0, 0, 0, nullptr, nullptr},
-    {0x19, "Going to read text color", CODE_COLOR, offsetof(character_layout, color), 0, 0,
-     nullptr, nullptr},
-    {0x1A, "Going to read background color (?)", CODE_COLOR,
-     offsetof(character_layout, background_color), 0, 0, nullptr, nullptr},
-    {0x1B, skip_trace, CODE_SKIP_BYTE, 0, 0, 0, nullptr, nullptr},
-    {0x1C, "Going to read font size", CODE_SIZE, offsetof(character_layout, font_size), 0, 0,
-     nullptr, nullptr},
-    {0x1D, "Going to read italic", CODE_BOOL, offsetof(character_layout, italic), 0, 0, nullptr,
-     nullptr},
-    {0x1E, "Going to read bold", CODE_BOOL, offsetof(character_layout, bold), 0, 0, nullptr,
-     nullptr},
-    {0x1F, "Going to read super_sub", CODE_CHOICE, offsetof(character_layout, super_sub), 2, -1,
-     "Unknown super_sub argument in character layout codes list", "Super_sub"},
-    {0x20, "Going to read underline", CODE_BOOL, offsetof(character_layout, underline), 0, 0,
-     nullptr, nullptr},
-    {0x21, "Going to read strikethrough", CODE_BOOL, offsetof(character_layout, strikethrough), 0,
-     0, nullptr, nullptr},
-    {0x22, "Going to read font", CODE_FONT, offsetof(character_layout, font), 0, 0, nullptr,
-     nullptr},
-    {0x23, skip_trace, CODE_SKIP_BYTE, 0, 0, 0, nullptr, nullptr},
-    {0x24, "Going to read unknown code 0x24 (00 expected)", CODE_ZERO_BYTE, 0, 0, 0, nullptr,
-     nullptr},
+template <typename L>
+constexpr layout_code<L> skipped(uint8_t id) {
+    return {id, skip_trace, CODE_SKIP_BYTE};
+}
+template <typename L>
+constexpr layout_code<L> zero_byte(uint8_t id, const char *trace) {
+    return {id, trace, CODE_ZERO_BYTE};
+}
+// A colour, font, border or bullet member, replaced by the part read.
+template <typename L, typename Part>
+constexpr layout_code<L> part(uint8_t id, const char *trace, Part *L::*member) {
+    layout_code<L> row{id, trace};
+    if constexpr (std::is_same_v<Part, color>) {
+        row.data = CODE_COLOR;
+        row.color_member = member;
+    } else if constexpr (std::is_same_v<Part, font>) {
+        row.data = CODE_FONT;
+        row.font_member = member;
+    } else if constexpr (std::is_same_v<Part, border>) {
+        row.data = CODE_BORDER;
+        row.border_member = member;
+    } else {
+        static_assert(std::is_same_v<Part, bullet>, "a layout part member");
+        row.data = CODE_BULLET;
+        row.bullet_member = member;
+    }
+    return row;
+}
+template <typename L>
+constexpr layout_code<L> size(uint8_t id, const char *trace, float L::*member) {
+    layout_code<L> row{id, trace, CODE_SIZE};
+    row.float_member = member;
+    return row;
+}
+template <typename L>
+constexpr layout_code<L> length(uint8_t id, const char *trace, float L::*member) {
+    layout_code<L> row{id, trace, CODE_LENGTH};
+    row.float_member = member;
+    return row;
+}
+template <typename L>
+constexpr layout_code<L> flag(uint8_t id, const char *trace, uint8_t L::*member) {
+    layout_code<L> row{id, trace, CODE_BOOL};
+    row.byte_member = member;
+    return row;
+}
+template <typename L>
+constexpr layout_code<L> choice(uint8_t id, const char *trace, uint8_t L::*member,
+                                uint8_t highest, int fallback, const char *range_warning,
+                                const char *label) {
+    layout_code<L> row{id, trace, CODE_CHOICE};
+    row.byte_member = member;
+    row.highest = highest;
+    row.fallback = fallback;
+    row.range_warning = range_warning;
+    row.label = label;
+    return row;
+}
+template <typename L>
+constexpr layout_code<L> tabs(uint8_t id, const char *trace, code_data data,
+                              tab_settings *L::*member) {
+    layout_code<L> row{id, trace, data};
+    row.tabs_member = member;
+    return row;
+}
+
+using character_code = layout_code<character_layout>;
+using paragraph_code = layout_code<paragraph_layout>;
+using C = character_layout;
+using P = paragraph_layout;
+
+const character_code character_codes[] = {
+    skipped<C>(0x18),
+    part<C>(0x19, "Going to read text color", &C::color),
+    part<C>(0x1A, "Going to read background color (?)", &C::background_color),
+    skipped<C>(0x1B),
+    size<C>(0x1C, "Going to read font size", &C::font_size),
+    flag<C>(0x1D, "Going to read italic", &C::italic),
+    flag<C>(0x1E, "Going to read bold", &C::bold),
+    choice<C>(0x1F, "Going to read super_sub", &C::super_sub, 2, -1,
+              "Unknown super_sub argument in character layout codes list", "Super_sub"),
+    flag<C>(0x20, "Going to read underline", &C::underline),
+    flag<C>(0x21, "Going to read strikethrough", &C::strikethrough),
+    part<C>(0x22, "Going to read font", &C::font),
+    skipped<C>(0x23),
+    zero_byte<C>(0x24, "Going to read unknown code 0x24 (00 expected)"),
 };
 
-const layout_code paragraph_codes[] = {
-    {0x01, "Going to read background color", CODE_COLOR,
-     offsetof(paragraph_layout, background_color), 0, 0, nullptr, nullptr},
-    {0x02, "Going to read indent left", CODE_LENGTH, offsetof(paragraph_layout, indent_left), 0, 0,
-     nullptr, nullptr},
-    {0x03, "Going to read indent right", CODE_LENGTH, offsetof(paragraph_layout, indent_right), 0,
-     0, nullptr, nullptr},
-    {0x04, "Going to read indent left first line", CODE_LENGTH,
-     offsetof(paragraph_layout, indent_first_line), 0, 0, nullptr, nullptr},
-    {0x05, "Going to read horizontal justify", CODE_CHOICE,
-     offsetof(paragraph_layout, horizontal_justify), 3, 0,
-     "Unknown horizontal justify argument in paragraph layout codes list", "Justify"},
-    {0x06, "Going to read vertical justify", CODE_CHOICE,
-     offsetof(paragraph_layout, vertical_justify), 2, 2,
-     "Unknown vertical justify argument in paragraph layout codes list", "Justify"},
-    {0x07, "Going to read linespacing distance", CODE_SIZE, offsetof(paragraph_layout, linespacing),
-     0, 0, nullptr, nullptr},
-    {0x08, "Going to read linespacing exact", CODE_BOOL,
-     offsetof(paragraph_layout, linespacing_exact), 0, 0, nullptr, nullptr},
-    {0x09, "Going to read top space", CODE_SIZE, offsetof(paragraph_layout, top_space), 0, 0,
-     nullptr, nullptr},
-    {0x0A, "Going to read bottom space", CODE_SIZE, offsetof(paragraph_layout, bottom_space), 0, 0,
-     nullptr, nullptr},
-    {0x0B, "Going to read on one page", CODE_BOOL, offsetof(paragraph_layout, on_one_page), 0, 0,
-     nullptr, nullptr},
-    {0x0C, "Going to read together with", CODE_BOOL, offsetof(paragraph_layout, together_with), 0,
-     0, nullptr, nullptr},
-    {0x0D, "Going to read on next page", CODE_BOOL, offsetof(paragraph_layout, on_next_page), 0, 0,
-     nullptr, nullptr},
-    {0x0E, "Going to read no widow protection", CODE_BOOL,
-     offsetof(paragraph_layout, no_widow_protection), 0, 0, nullptr, nullptr},
-    {0x0F, "Going to read wrap to fit cell limits", CODE_BOOL,
-     offsetof(paragraph_layout, wrap_to_fit_cell_limits), 0, 0, nullptr, nullptr},
-    {0x10, "Going to read border distance to text", CODE_LENGTH,
-     offsetof(paragraph_layout, border_distance), 0, 0, nullptr, nullptr},
-    {0x11, "Going to read top border", CODE_BORDER, offsetof(paragraph_layout, top_border), 0, 0,
-     nullptr, nullptr},
-    {0x12, "Going to read bottom border", CODE_BORDER, offsetof(paragraph_layout, bottom_border),
-     0, 0, nullptr, nullptr},
-    {0x13, "Going to read left border", CODE_BORDER, offsetof(paragraph_layout, left_border), 0, 0,
-     nullptr, nullptr},
-    {0x14, "Going to read right border", CODE_BORDER, offsetof(paragraph_layout, right_border), 0,
-     0, nullptr, nullptr},
-    {0x15, "Going to read bullet", CODE_BULLET, offsetof(paragraph_layout, bullet), 0, 0, nullptr,
-     nullptr},
-    {0x16, "Going to read standard tabs", CODE_STANDARD_TAB, offsetof(paragraph_layout, tabs), 0,
-     0, nullptr, nullptr},
-    {0x17, "Going to read extra tab", CODE_EXTRA_TAB, offsetof(paragraph_layout, tabs), 0, 0,
-     nullptr, nullptr},
+const paragraph_code paragraph_codes[] = {
+    part<P>(0x01, "Going to read background color", &P::background_color),
+    length<P>(0x02, "Going to read indent left", &P::indent_left),
+    length<P>(0x03, "Going to read indent right", &P::indent_right),
+    length<P>(0x04, "Going to read indent left first line", &P::indent_first_line),
+    choice<P>(0x05, "Going to read horizontal justify", &P::horizontal_justify, 3, 0,
+              "Unknown horizontal justify argument in paragraph layout codes list", "Justify"),
+    choice<P>(0x06, "Going to read vertical justify", &P::vertical_justify, 2, 2,
+              "Unknown vertical justify argument in paragraph layout codes list", "Justify"),
+    size<P>(0x07, "Going to read linespacing distance", &P::linespacing),
+    flag<P>(0x08, "Going to read linespacing exact", &P::linespacing_exact),
+    size<P>(0x09, "Going to read top space", &P::top_space),
+    size<P>(0x0A, "Going to read bottom space", &P::bottom_space),
+    flag<P>(0x0B, "Going to read on one page", &P::on_one_page),
+    flag<P>(0x0C, "Going to read together with", &P::together_with),
+    flag<P>(0x0D, "Going to read on next page", &P::on_next_page),
+    flag<P>(0x0E, "Going to read no widow protection", &P::no_widow_protection),
+    flag<P>(0x0F, "Going to read wrap to fit cell limits", &P::wrap_to_fit_cell_limits),
+    length<P>(0x10, "Going to read border distance to text", &P::border_distance),
+    part<P>(0x11, "Going to read top border", &P::top_border),
+    part<P>(0x12, "Going to read bottom border", &P::bottom_border),
+    part<P>(0x13, "Going to read left border", &P::left_border),
+    part<P>(0x14, "Going to read right border", &P::right_border),
+    part<P>(0x15, "Going to read bullet", &P::bullet),
+    tabs<P>(0x16, "Going to read standard tabs", CODE_STANDARD_TAB, &P::tabs),
+    tabs<P>(0x17, "Going to read extra tab", CODE_EXTRA_TAB, &P::tabs),
 };
 
 // The texts that tell the two list kinds apart.
+template <typename L>
 struct codes_list_kind {
-    const layout_code *codes;
+    const layout_code<L> *codes;
     size_t code_count;
     const char *opening;
     const char *name;  // "character" or "paragraph"
     const char *unknown_code_warning;
 };
 
-const codes_list_kind character_list = {
+const codes_list_kind<C> character_list = {
     character_codes, sizeof character_codes / sizeof character_codes[0],
     "Going to read character layout codes", "character", "Unknown code in character layout list"};
-const codes_list_kind paragraph_list = {
+const codes_list_kind<P> paragraph_list = {
     paragraph_codes, sizeof paragraph_codes / sizeof paragraph_codes[0],
     "Going to read paragraph layout list", "paragraph",
     "Unknown code in paragraph layout codes list"};
 
-template <typename T>
-T &member_of(void *layout, size_t member) {
-    return *reinterpret_cast<T *>(static_cast<char *>(layout) + member);
-}
-
 // Reads a new part and only then releases the old one in its place.
 template <typename Part>
-status_code replace_part(status_code (*reader)(const buffer *, int, uint32_t, uint32_t *, Part **),
-                         void (*release)(Part *), const buffer *b, int level, uint32_t offset,
-                         uint32_t *data_length, Part *&slot) {
+status_code replace_part(reader_cursor &c,
+                         status_code (*reader)(const buffer *, int, uint32_t, uint32_t *, Part **),
+                         void (*release)(Part *), Part *&slot) {
     Part *part = nullptr;
-    RETURN_IF_FAILED(reader(b, level, offset, data_length, &part));
+    RETURN_IF_FAILED(next_part(c, reader, &part));
     release(slot);
     slot = part;
     return STATUS_OK;
 }
 
-// Applies the data of one code at offset to the layout; data_length gets the
-// number of data bytes read.
-status_code apply_code(const buffer *b, int level, uint32_t offset, const layout_code &code,
-                       void *layout, uint32_t *data_length) {
-    status_code status = STATUS_OK;
-    *data_length = 1;
+// Applies the data of one code at the cursor to the layout.
+template <typename L>
+status_code apply_code(reader_cursor &c, const layout_code<L> &code, L *layout) {
+    uint8_t value = 0;
     switch (code.data) {
     case CODE_SKIP_BYTE:
-        read_byte(b, level, offset, &status);
-        return status;
-    case CODE_ZERO_BYTE: {
-        uint8_t value = read_byte(b, level, offset, &status);
-        if (status == STATUS_OK && value != 0)
-            report_warning(level, offset, "Unknown code 0x24 value != 0x0 (0x%02x)", value);
-        return status;
-    }
+        return next_byte(c, &value);
+    case CODE_ZERO_BYTE:
+        RETURN_IF_FAILED(next_byte(c, &value));
+        if (value != 0)
+            cursor_warning(c, "Unknown code 0x24 value != 0x0 (0x%02x)", value);
+        return STATUS_OK;
     case CODE_COLOR:
-        return replace_part(read_color, free_color, b, level, offset, data_length,
-                            member_of<color *>(layout, code.member));
+        return replace_part(c, read_color, free_color, layout->*code.color_member);
     case CODE_FONT:
-        return replace_part(read_font, free_font, b, level, offset, data_length,
-                            member_of<font *>(layout, code.member));
+        return replace_part(c, read_font, free_font, layout->*code.font_member);
     case CODE_BORDER:
-        return replace_part(read_border, free_border, b, level, offset, data_length,
-                            member_of<border *>(layout, code.member));
+        return replace_part(c, read_border, free_border, layout->*code.border_member);
     case CODE_BULLET:
-        return replace_part(read_bullet, free_bullet, b, level, offset, data_length,
-                            member_of<bullet *>(layout, code.member));
+        return replace_part(c, read_bullet, free_bullet, layout->*code.bullet_member);
     case CODE_SIZE:
-        member_of<float>(layout, code.member) = read_size(b, level, offset, data_length, &status);
-        return status;
+        return next_size(c, &(layout->*code.float_member));
     case CODE_LENGTH:
-        member_of<float>(layout, code.member) =
-            read_length(b, level, offset, data_length, &status);
-        return status;
+        return next_length(c, &(layout->*code.float_member));
     case CODE_BOOL:
-        return read_bool(b, level, offset, data_length, &member_of<uint8_t>(layout, code.member));
+        return next_bool(c, &(layout->*code.byte_member));
     case CODE_CHOICE: {
-        uint8_t value = read_byte(b, level, offset, &status);
-        RETURN_IF_FAILED(status);
-        uint8_t &slot = member_of<uint8_t>(layout, code.member);
+        RETURN_IF_FAILED(next_byte(c, &value));
+        uint8_t &slot = layout->*code.byte_member;
         if (value <= code.highest) {
             slot = value;
         } else {
-            report_warning(level, offset, "%s", code.range_warning);
+            cursor_warning(c, "%s", code.range_warning);
             if (code.fallback >= 0) slot = static_cast<uint8_t>(code.fallback);
         }
-        report_debug(level, offset, "%s: %02x", code.label, value);
+        cursor_debug(c, "%s: %02x", code.label, value);
         return STATUS_OK;
     }
     case CODE_STANDARD_TAB:
-        member_of<tab_settings *>(layout, code.member)->standard =
-            read_length(b, level, offset, data_length, &status);
-        return status;
+        return next_length(c, &(layout->*code.tabs_member)->standard);
     case CODE_EXTRA_TAB: {
         tab *t = nullptr;
-        RETURN_IF_FAILED(read_tab(b, level, offset, data_length, &t));
-        status = add_list_element(member_of<tab_settings *>(layout, code.member)->extras, t);
+        RETURN_IF_FAILED(next_part(c, read_tab, &t));
+        status_code status = add_list_element((layout->*code.tabs_member)->extras, t);
         free_tab(t);
         return status;
     }
@@ -219,70 +253,70 @@ status_code apply_code(const buffer *b, int level, uint32_t offset, const layout
     return STATUS_FAILED;
 }
 
-const layout_code *find_code(const codes_list_kind &kind, uint8_t id) {
+template <typename L>
+const layout_code<L> *find_code(const codes_list_kind<L> &kind, uint8_t id) {
     for (size_t i = 0; i < kind.code_count; i++) {
         if (kind.codes[i].id == id) return &kind.codes[i];
     }
     return nullptr;
 }
 
-status_code read_elements(const buffer *b, int level, uint32_t offset, const codes_list_kind &kind,
-                          void *layout, uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read the list length");
-    int32_t count = static_cast<int32_t>(read_long(b, level + 2, offset, &status));
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Length in bytes: %08x", static_cast<uint32_t>(count));
+template <typename L>
+status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L *layout) {
+    cursor_progress(c, "Going to read the list length");
+    int32_t count = 0;
+    RETURN_IF_FAILED(next_long(c, &count));
+    cursor_debug(c, "Length in bytes: %08x", static_cast<uint32_t>(count));
+    // The elements are reported one level deeper than the list.
+    reader_cursor element = c;
+    element.level = c.level + 1;
+    uint32_t elements_start = c.position;
     // The count is checked only between elements: an element is read whole
     // even where it runs past the stated end.
     int64_t read = 0;
-    for (int element = 0; read < count; element++) {
-        uint32_t position = offset + 4 + static_cast<uint32_t>(read);
-        report_progress(level + 2, position, "Going to read element %d", element);
-        report_progress(level + 3, position, "Going to read the element id");
-        uint8_t id = read_byte(b, level + 3, position, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level + 3, position, "Id: %02x", id);
-        uint32_t data_length = 0;
-        const layout_code *code = find_code(kind, id);
+    for (int number = 0; read < count; number++) {
+        cursor_progress(c, "Going to read element %d", number);
+        cursor_progress(element, "Going to read the element id");
+        uint8_t id = 0;
+        RETURN_IF_FAILED(next_byte(element, &id));
+        cursor_debug(element, "Id: %02x", id);
+        const layout_code<L> *code = find_code(kind, id);
         if (code) {
-            report_progress(level + 3, position + 1, "%s", code->trace);
-            RETURN_IF_FAILED(apply_code(b, level + 3, position + 1, *code, layout, &data_length));
+            cursor_progress(element, "%s", code->trace);
+            RETURN_IF_FAILED(apply_code(element, *code, layout));
         } else {
-            report_warning(level + 3, position, "%s", kind.unknown_code_warning);
-            report_debug(level + 3, position, "Code: %02x", id);
-            read_byte(b, level + 3, position + 1, &status);
-            RETURN_IF_FAILED(status);
-            data_length = 1;
+            cursor_warning(element, "%s", kind.unknown_code_warning);
+            cursor_debug(element, "Code: %02x", id);
+            uint8_t skipped_byte = 0;
+            RETURN_IF_FAILED(next_byte(element, &skipped_byte));
         }
-        read += 1 + data_length;
+        read = element.position - elements_start;
+        c.position = element.position;
     }
     if (read != count) {
-        report_warning(level + 2, offset + 4 + static_cast<uint32_t>(read),
-                       "Read past end of %s layout codes list. I probably lost tracksomewhere!",
-                       kind.name);
-        report_debug(level + 2, offset + 4 + static_cast<uint32_t>(read),
-                     "Read %d characters instead of %d", static_cast<int>(read), count);
+        report_warning(
+            c.level, c.position,
+            "Read past end of %s layout codes list. I probably lost tracksomewhere!",  // sic
+            kind.name);
+        report_debug(c.level, c.position, "Read %d characters instead of %d",
+                     static_cast<int>(read), count);
         return STATUS_BAD_DATA;
     }
-    report_progress(level + 1, offset + 4 + static_cast<uint32_t>(count),
-                    "End of %s layout list (total length: %08x)", kind.name,
-                    static_cast<uint32_t>(count) + 4);
-    *consumed = static_cast<uint32_t>(count) + 4;
+    // This end report stands at the byte behind the list, not its last.
+    report_progress(c.level - 1, c.position, "End of %s layout list (total length: %08x)",
+                    kind.name, cursor_consumed(c));
     return STATUS_OK;
 }
 
+template <typename L>
 status_code read_codes_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                            const codes_list_kind &kind, void *layout) {
-    report_progress(level + 1, offset, "%s", kind.opening);
-    uint32_t consumed = 0;
-    status_code status = read_elements(b, level, offset, kind, layout, &consumed);
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "Reading of %s_layout_list failed", kind.name);
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    return status;
+                            const codes_list_kind<L> &kind, L *layout) {
+    // The failure warning names the list kind, so it is made for the kind.
+    char failure[48];
+    snprintf(failure, sizeof failure, "Reading of %s_layout_list failed", kind.name);
+    const reader_texts texts = {kind.opening, nullptr, failure};
+    return read_into(b, level, offset, texts, length,
+                     [&](reader_cursor &c) { return read_elements(c, kind, layout); });
 }
 
 }  // namespace

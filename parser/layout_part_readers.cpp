@@ -12,135 +12,104 @@
 
 namespace {
 
-status_code read_color_parts(const buffer *b, int level, uint32_t offset, color *c,
-                             uint32_t *consumed) {
-    status_code status;
-    c->red = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    c->green = read_byte(b, level + 2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    c->blue = read_byte(b, level + 2, offset + 2, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Color: red %02x, green %02x, blue %02x", c->red, c->green,
-                 c->blue);
-    *consumed = 3;
-    report_progress(level + 1, offset + 2, "End of color (total length: %08x)", *consumed);
+status_code read_color_parts(color *c, reader_cursor &cursor) {
+    RETURN_IF_FAILED(next_byte(cursor, &c->red));
+    RETURN_IF_FAILED(next_byte(cursor, &c->green));
+    RETURN_IF_FAILED(next_byte(cursor, &c->blue));
+    report_debug(cursor.level, cursor.start, "Color: red %02x, green %02x, blue %02x", c->red,
+                 c->green, c->blue);
     return STATUS_OK;
 }
 
-status_code read_font_parts(const buffer *b, int level, uint32_t offset, font *f,
-                            uint32_t *consumed) {
-    status_code status;
-    uint8_t n = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_font_parts(font *f, reader_cursor &c) {
+    uint8_t n = 0;
+    RETURN_IF_FAILED(next_byte(c, &n));
     // N - 1 name bytes and the NUL; N = 0 still needs room for the NUL.
     f->name = static_cast<char *>(malloc(n ? n : 1));
     if (!f->name) return STATUS_NO_MEMORY;
     for (uint32_t i = 0; i + 1 < n; i++) {
-        f->name[i] = static_cast<char>(read_byte(b, level + 2, offset + 1 + i, &status));
-        RETURN_IF_FAILED(status);
+        uint8_t byte = 0;
+        RETURN_IF_FAILED(next_byte(c, &byte));
+        f->name[i] = static_cast<char>(byte);
     }
     f->name[n ? n - 1 : 0] = '\0';
-    f->screen_font = read_byte(b, level + 2, offset + n, &status);
-    RETURN_IF_FAILED(status);
-    // The printable copy serves the debug report alone: made only when shown.
-    if (is_report_shown(MESSAGE_DEBUG)) {
-        char *printable = make_printable_copy(f->name);
-        if (!printable) return STATUS_NO_MEMORY;
-        report_debug(level + 2, offset, "Found font `%s', displayed with screen font %02x",
-                     printable, f->screen_font);
-        free(printable);
-    }
-    *consumed = n + 1u;
-    report_progress(level + 1, offset + n, "End of font (total length: %08x)", *consumed);
-    return STATUS_OK;
+    // The screen font byte follows the N - 1 name bytes; N = 0 gives none, so
+    // the byte is the length byte's own position read again.
+    c.position = c.start + n;
+    RETURN_IF_FAILED(next_byte(c, &f->screen_font));
+    return report_printable(f->name, [&](const char *shown) {
+        report_debug(c.level, c.start, "Found font `%s', displayed with screen font %02x", shown,
+                     f->screen_font);
+    });
 }
 
-status_code read_border_parts(const buffer *b, int level, uint32_t offset, border *r,
-                              uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read border kind");
-    uint8_t kind = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_border_parts(border *r, reader_cursor &c) {
+    cursor_progress(c, "Going to read border kind");
+    uint8_t kind = 0;
+    RETURN_IF_FAILED(next_byte(c, &kind));
     if (kind > 6) {
-        report_warning(level + 2, offset, "Unknown border kind (defaults to `none')");
+        cursor_warning(c, "Unknown border kind (defaults to `none')");
         r->kind = BORDER_NONE;
     } else {
         r->kind = kind;
     }
-    report_debug(level + 2, offset, "Kind: %02x", kind);
-    report_progress(level + 2, offset + 1, "Going to read border thickness");
-    r->thickness = read_size(b, level + 2, offset + 1, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset + 1, "Thickness: %f", static_cast<double>(r->thickness));
-    report_progress(level + 2, offset + 5, "Going to read the border color");
-    RETURN_IF_FAILED(read_color(b, level + 2, offset + 5, nullptr, &r->color));
-    report_progress(level + 2, offset + 8,
-                    "Going to read the final unknown byte (0x00 or 0x01 expected)");
-    uint8_t last = read_byte(b, level + 2, offset + 8, &status);
-    RETURN_IF_FAILED(status);
+    cursor_debug(c, "Kind: %02x", kind);
+    cursor_progress(c, "Going to read border thickness");
+    RETURN_IF_FAILED(next_size(c, &r->thickness));
+    cursor_debug(c, "Thickness: %f", static_cast<double>(r->thickness));
+    cursor_progress(c, "Going to read the border color");
+    RETURN_IF_FAILED(next_part(c, read_color, &r->color));
+    cursor_progress(c, "Going to read the final unknown byte (0x00 or 0x01 expected)");
+    uint8_t last = 0;
+    RETURN_IF_FAILED(next_byte(c, &last));
     if (last > 1) {
-        report_warning(level + 2, offset, "Unknown last byte in border specification");
-        report_debug(level + 2, offset, "Last byte: read %02x, expected %02x or %02x", last, 0, 1);
+        report_warning(c.level, c.start, "Unknown last byte in border specification");
+        report_debug(c.level, c.start, "Last byte: read %02x, expected %02x or %02x", last, 0, 1);
     }
-    *consumed = 9;
-    report_progress(level + 1, offset + 8, "End of border (total length: %08x)", *consumed);
     return STATUS_OK;
 }
 
-status_code read_bullet_parts(const buffer *b, int level, uint32_t offset, bullet *r,
-                              uint32_t *consumed) {
-    status_code status;
+status_code read_bullet_parts(bullet *r, reader_cursor &c) {
     r->on = 1;
-    report_progress(level + 2, offset, "Going to read bullet length");
-    uint8_t stated = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Length: %02x", stated);
-    report_progress(level + 2, offset + 1, "Going to read bullet font size");
-    r->font_size = read_size(b, level + 2, offset + 1, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_progress(level + 2, offset + 5, "Going to read bullet character");
-    r->character = read_byte(b, level + 2, offset + 5, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset + 5, "Character: %02x", r->character);
-    report_progress(level + 2, offset + 6, "Going to read indent on/off");
-    RETURN_IF_FAILED(read_bool(b, level + 2, offset + 6, nullptr, &r->indent));
-    report_debug(level + 2, offset + 6, "Indent on: %02x", r->indent);
-    report_progress(level + 2, offset + 7, "Going to read bullet color");
-    RETURN_IF_FAILED(read_color(b, level + 2, offset + 7, nullptr, &r->color));
-    report_progress(level + 2, offset + 10, "Going to read bullet font");
-    uint32_t font_length = 0;
-    RETURN_IF_FAILED(read_font(b, level + 2, offset + 10, &font_length, &r->font));
-    *consumed = 10 + font_length;
-    if (stated + 1u != *consumed) {
-        report_warning(level + 2, offset, "Bullet data structure length mismatch");
-        report_debug(level + 2, offset, "Length: specified %02x, found %02x", stated,
-                     *consumed - 1);
+    cursor_progress(c, "Going to read bullet length");
+    uint8_t stated = 0;
+    RETURN_IF_FAILED(next_byte(c, &stated));
+    cursor_debug(c, "Length: %02x", stated);
+    cursor_progress(c, "Going to read bullet font size");
+    RETURN_IF_FAILED(next_size(c, &r->font_size));
+    cursor_progress(c, "Going to read bullet character");
+    RETURN_IF_FAILED(next_byte(c, &r->character));
+    cursor_debug(c, "Character: %02x", r->character);
+    cursor_progress(c, "Going to read indent on/off");
+    RETURN_IF_FAILED(next_bool(c, &r->indent));
+    cursor_debug(c, "Indent on: %02x", r->indent);
+    cursor_progress(c, "Going to read bullet color");
+    RETURN_IF_FAILED(next_part(c, read_color, &r->color));
+    cursor_progress(c, "Going to read bullet font");
+    RETURN_IF_FAILED(next_part(c, read_font, &r->font));
+    uint32_t consumed = cursor_consumed(c);
+    if (stated + 1u != consumed) {
+        report_warning(c.level, c.start, "Bullet data structure length mismatch");
+        report_debug(c.level, c.start, "Length: specified %02x, found %02x", stated,
+                     consumed - 1);
     }
-    report_progress(level + 1, offset + *consumed - 1, "End of bullet data (total length: %08x)",
-                    *consumed);
     return STATUS_OK;
 }
 
-status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t,
-                           uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read tab location");
-    t->location = read_length(b, level + 2, offset, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_progress(level + 2, offset + 4, "Going to read the tab kind");
-    uint8_t kind = read_byte(b, level + 2, offset + 4, &status);
-    RETURN_IF_FAILED(status);
+status_code read_tab_parts(tab *t, reader_cursor &c) {
+    cursor_progress(c, "Going to read tab location");
+    RETURN_IF_FAILED(next_length(c, &t->location));
+    cursor_progress(c, "Going to read the tab kind");
+    uint8_t kind = 0;
+    RETURN_IF_FAILED(next_byte(c, &kind));
     if (kind >= 1 && kind <= 3) {
         t->kind = kind - 1;
     } else {
-        report_warning(level + 2, offset + 4, "Unknown tab kind argument");
-        report_debug(level + 2, offset + 4, "Kind found: %02x (defaulted to left tab)", kind);
+        cursor_warning(c, "Unknown tab kind argument");
+        cursor_debug(c, "Kind found: %02x (defaulted to left tab)", kind);
         t->kind = TAB_LEFT;
     }
-    report_debug(level + 2, offset + 4, "Kind: %02x", kind);
-    *consumed = 5;
-    report_progress(level + 1, offset + 4, "End of tab (total length: %08x)", *consumed);
+    cursor_debug(c, "Kind: %02x", kind);
     return STATUS_OK;
 }
 
@@ -148,29 +117,42 @@ status_code read_tab_parts(const buffer *b, int level, uint32_t offset, tab *t,
 
 status_code read_color(const buffer *b, int level, uint32_t offset, uint32_t *length,
                        color **result) {
-    return read_new_record(b, level, offset, "Going to parse color", read_color_parts, free_color,
-                           "Reading of Color failed", length, result);
+    static constexpr reader_texts texts = {"Going to parse color",
+                                           "End of color (total length: %08x)",
+                                           "Reading of Color failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) color{}, free_color, length,
+                       result, read_color_parts);
 }
 
 status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *length,
                       font **result) {
-    return read_new_record(b, level, offset, "Going to parse font", read_font_parts, free_font,
-                           "Reading of Font failed", length, result);
+    static constexpr reader_texts texts = {
+        "Going to parse font", "End of font (total length: %08x)", "Reading of Font failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) font{}, free_font, length,
+                       result, read_font_parts);
 }
 
 status_code read_border(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         border **result) {
-    return read_new_record(b, level, offset, "Going to parse border data", read_border_parts,
-                           free_border, "Reading of Border failed", length, result);
+    static constexpr reader_texts texts = {"Going to parse border data",
+                                           "End of border (total length: %08x)",
+                                           "Reading of Border failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) border{}, free_border, length,
+                       result, read_border_parts);
 }
 
 status_code read_bullet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         bullet **result) {
-    return read_new_record(b, level, offset, "Going to parse bullet data", read_bullet_parts,
-                           free_bullet, "Reading of Bullet failed", length, result);
+    static constexpr reader_texts texts = {"Going to parse bullet data",
+                                           "End of bullet data (total length: %08x)",
+                                           "Reading of Bullet failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) bullet{}, free_bullet, length,
+                       result, read_bullet_parts);
 }
 
 status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *length, tab **result) {
-    return read_new_record(b, level, offset, "Going to parse tab", read_tab_parts, free_tab,
-                           "Reading of Tab failed", length, result);
+    static constexpr reader_texts texts = {"Going to parse tab", "End of tab (total length: %08x)",
+                                           "Reading of Tab failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) tab{}, free_tab, length, result,
+                       read_tab_parts);
 }

@@ -143,7 +143,7 @@ status_code apply_paragraph_type(const layout_read &r, paragraph *p, uint8_t id,
     for (uint32_t i = 0; i < get_list_length(r.types); i++) {
         const paragraph_type *type = list_at<paragraph_type>(r.types, i);
         if (!type) {
-            report_warning(r.level + 4, r.offset, "Massive memory curruption");
+            report_warning(r.level + 4, r.offset, "Massive memory curruption");  // sic
             return STATUS_NO_MEMORY;
         }
         if (type->id == id) return set_base_layouts(p, type->character, type->paragraph,
@@ -334,7 +334,7 @@ status_code read_in_line_elements(const layout_read &r, uint32_t *position) {
                 // The rest of this paragraph's announced runs have no
                 // elements either: one warning for all of them.
                 report_warning(r.level + 3, *position,
-                               "Layout section inlines: not enough element");
+                               "Layout section inlines: not enough element");  // sic
                 report_debug(r.level + 3, *position, "Can't read element!");
                 break;
             }

@@ -14,80 +14,57 @@ namespace {
 constexpr uint32_t page_dimensions_id = 0x100000FD;
 constexpr uint32_t page_dimensions_other_id = 0x1000010E;
 
-status_code read_header_parts(const buffer *b, int level, uint32_t offset, page_header *header,
-                              uint32_t *consumed) {
-    status_code status;
-    uint32_t length = 0;
-    report_progress(level + 2, offset, "Going to read the has_content flag");
-    uint8_t flag = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_header_parts(page_header *header, reader_cursor &c) {
+    cursor_progress(c, "Going to read the has_content flag");
+    uint8_t flag = 0;
+    RETURN_IF_FAILED(next_byte(c, &flag));
     bool has_content = flag != 0;
     if (flag > 1) {
-        report_warning(level + 2, offset,
-                       "Page header has_content flag unknown value (assumed default)");
-        report_debug(level + 2, offset, "Flag: %02x", flag);
+        cursor_warning(c, "Page header has_content flag unknown value (assumed default)");
+        cursor_debug(c, "Flag: %02x", flag);
     }
-    report_debug(level + 2, offset, "Has_content flag: %02x", has_content ? 1 : 0);
-    report_progress(level + 2, offset + 1, "Going to read displayed-on-first-page flag");
-    RETURN_IF_FAILED(read_bool(b, level + 2, offset + 1, nullptr, &header->on_first_page));
-    report_progress(level + 2, offset + 2, "Going to read three zero bytes");
-    for (uint32_t i = 0; i < 3; i++) {
-        uint8_t byte = read_byte(b, level + 2, offset + 2 + i, &status);
-        RETURN_IF_FAILED(status);
+    cursor_debug(c, "Has_content flag: %02x", has_content ? 1 : 0);
+    cursor_progress(c, "Going to read displayed-on-first-page flag");
+    RETURN_IF_FAILED(next_bool(c, &header->on_first_page));
+    cursor_progress(c, "Going to read three zero bytes");
+    for (int i = 0; i < 3; i++) {
+        uint8_t byte = 0;
+        RETURN_IF_FAILED(next_byte(c, &byte));
         if (byte) {
-            report_warning(level + 2, offset + 2 + i,
-                           "Page Header unknown value in zero bytes section");
-            report_debug(level + 2, offset + 2 + i, "Byte %d: read %02x, expected %02x",
-                         static_cast<int>(i), byte, 0);
+            cursor_warning(c, "Page Header unknown value in zero bytes section");
+            cursor_debug(c, "Byte %d: read %02x, expected %02x", i, byte, 0);
         }
     }
-    uint32_t position = offset + 5;
-    report_progress(level + 2, position, "Going to read base paragraph layout");
+    cursor_progress(c, "Going to read base paragraph layout");
     if (!(header->base_paragraph = new_default_paragraph_layout())) return STATUS_NO_MEMORY;
-    if (has_content) {
-        RETURN_IF_FAILED(
-            read_paragraph_layout_list(b, level + 2, position, &length, header->base_paragraph));
-        position += length;
-    }
-    report_progress(level + 2, position, "Going to read base character layout");
+    if (has_content)
+        RETURN_IF_FAILED(next_part(c, read_paragraph_layout_list, header->base_paragraph));
+    cursor_progress(c, "Going to read base character layout");
     if (!(header->base_character = new_default_character_layout())) return STATUS_NO_MEMORY;
+    if (has_content)
+        RETURN_IF_FAILED(next_part(c, read_character_layout_list, header->base_character));
+    cursor_progress(c, "Going to read the TextEd section");
     if (has_content) {
-        RETURN_IF_FAILED(
-            read_character_layout_list(b, level + 2, position, &length, header->base_character));
-        position += length;
-    }
-    report_progress(level + 2, position, "Going to read the TextEd section");
-    if (has_content) {
-        RETURN_IF_FAILED(read_texted_section(b, level + 2, position, &length, &header->text,
-                                             header->base_character, header->base_paragraph));
-        position += length;
+        RETURN_IF_FAILED(next_part(c, read_texted_section, &header->text, header->base_character,
+                                   header->base_paragraph));
     } else {
-        position += 1;  // a byte that is not examined
+        skip_bytes(c, 1);  // a byte that is not examined
     }
-    *consumed = position - offset;
-    report_progress(level + 1, position - 1, "End of page header(total length: %08x", *consumed);
     return STATUS_OK;
 }
 
 // A length field with its progress line before it and its debug line after.
-status_code read_measure(const buffer *b, int level, uint32_t offset, const char *progress,
-                         const char *label, float *field) {
-    status_code status;
-    report_progress(level + 2, offset, "%s", progress);
-    *field = read_length(b, level + 2, offset, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "%s: %6.3f", label, static_cast<double>(*field));
+status_code read_measure(reader_cursor &c, const char *progress, const char *label, float *field) {
+    cursor_progress(c, "%s", progress);
+    RETURN_IF_FAILED(next_length(c, field));
+    cursor_debug(c, "%s: %6.3f", label, static_cast<double>(*field));
     return STATUS_OK;
 }
 
-status_code read_page_layout_parts(const buffer *b, int level, uint32_t offset,
-                                   page_layout_section *section, uint32_t *consumed) {
-    status_code status;
-    uint32_t length = 0;
-    report_progress(level + 2, offset, "Going to read first page number");
-    section->first_page_number = static_cast<int32_t>(read_long(b, level + 2, offset, &status));
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "First page: %d", section->first_page_number);
+status_code read_page_layout_parts(page_layout_section *section, reader_cursor &c) {
+    cursor_progress(c, "Going to read first page number");
+    RETURN_IF_FAILED(next_long(c, &section->first_page_number));
+    cursor_debug(c, "First page: %d", section->first_page_number);
     struct {
         const char *progress;
         const char *label;
@@ -96,44 +73,32 @@ status_code read_page_layout_parts(const buffer *b, int level, uint32_t offset,
         {"Going to read header distance", "Header distance", &section->header_distance},
         {"Going to read footer distance", "Footer distance", &section->footer_distance},
         {"Going to read the left margin", "Left margin", &section->left_margin},
-        {"Going read the to right margin", "Right margin", &section->right_margin},
+        {"Going read the to right margin", "Right margin", &section->right_margin},  // sic
         {"Going to read the top margin", "Top margin", &section->top_margin},
         {"Going to read the bottom margin", "Bottom margin", &section->bottom_margin},
     };
-    uint32_t position = offset + 4;
     for (const auto &margin : margins) {
-        RETURN_IF_FAILED(
-            read_measure(b, level, position, margin.progress, margin.label, margin.field));
-        position += 4;
+        RETURN_IF_FAILED(read_measure(c, margin.progress, margin.label, margin.field));
     }
-    report_progress(level + 2, position, "Going to read the header");
-    RETURN_IF_FAILED(read_page_header(b, level + 2, position, &length, &section->header));
-    position += length;
-    report_progress(level + 2, position, "Going to read the footer");
-    RETURN_IF_FAILED(read_page_header(b, level + 2, position, &length, &section->footer));
-    position += length;
-    report_progress(level + 2, position, "Going to read page dimensions id");
-    uint32_t id = read_long(b, level + 2, position, &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read the header");
+    RETURN_IF_FAILED(next_part(c, read_page_header, &section->header));
+    cursor_progress(c, "Going to read the footer");
+    RETURN_IF_FAILED(next_part(c, read_page_header, &section->footer));
+    cursor_progress(c, "Going to read page dimensions id");
+    uint32_t id = 0;
+    RETURN_IF_FAILED(next_long(c, &id));
     if (id != page_dimensions_id && id != page_dimensions_other_id) {
-        report_warning(level + 2, position, "Page layout section page dimensions marker not found");
-        report_debug(level + 2, position, "Page dimensions marker: read %08x, expected %08x or %08x",
-                     id, page_dimensions_id, page_dimensions_other_id);
+        cursor_warning(c, "Page layout section page dimensions marker not found");
+        cursor_debug(c, "Page dimensions marker: read %08x, expected %08x or %08x", id,
+                     page_dimensions_id, page_dimensions_other_id);
     }
-    position += 4;
-    RETURN_IF_FAILED(read_measure(b, level, position, "Going to read the page width", "Page width",
+    RETURN_IF_FAILED(read_measure(c, "Going to read the page width", "Page width",
                                   &section->page_width));
-    position += 4;
-    RETURN_IF_FAILED(read_measure(b, level, position, "Going to read the page height",
-                                  "Page height", &section->page_height));
-    position += 4;
-    report_progress(level + 2, position, "Going to read page portrait/landscape");
-    RETURN_IF_FAILED(read_bool(b, level + 2, position, nullptr, &section->landscape));
-    report_debug(level + 2, position, "Landscape: %d", section->landscape);
-    position += 1;
-    *consumed = position - offset;
-    report_progress(level + 1, position - 1, "End of page section (total length: %08x)",
-                    *consumed);
+    RETURN_IF_FAILED(read_measure(c, "Going to read the page height", "Page height",
+                                  &section->page_height));
+    cursor_progress(c, "Going to read page portrait/landscape");
+    RETURN_IF_FAILED(next_bool(c, &section->landscape));
+    cursor_debug(c, "Landscape: %d", section->landscape);
     return STATUS_OK;
 }
 
@@ -141,16 +106,21 @@ status_code read_page_layout_parts(const buffer *b, int level, uint32_t offset,
 
 status_code read_page_header(const buffer *b, int level, uint32_t offset, uint32_t *length,
                              page_header **result) {
-    return read_new_record(b, level, offset, "Going to read a page header (or footer)",
-                           read_header_parts, free_page_header, "Reading of Page Header failed",
-                           length, result);
+    static constexpr reader_texts texts = {
+        "Going to read a page header (or footer)",
+        "End of page header(total length: %08x",  // sic: no space, no closing parenthesis
+        "Reading of Page Header failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) page_header{},
+                       free_page_header, length, result, read_header_parts);
 }
 
 status_code read_page_layout_section(const buffer *b, int level, uint32_t offset,
                                      uint32_t *length, page_layout_section **result) {
-    return read_new_record(b, level, offset, "Going to read the page layout section",
-                           read_page_layout_parts, free_page_layout_section,
-                           "Reading of Page Section failed", length, result);
+    static constexpr reader_texts texts = {"Going to read the page layout section",
+                                           "End of page section (total length: %08x)",
+                                           "Reading of Page Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) page_layout_section{},
+                       free_page_layout_section, length, result, read_page_layout_parts);
 }
 
 page_header *new_empty_page_header() {

@@ -19,13 +19,7 @@ status_code add_paragraph(list *paragraphs, const uint8_t *bytes, uint32_t count
     if (!p.text) return STATUS_NO_MEMORY;
     memcpy(p.text, bytes, count);
     p.text[count] = '\0';
-    // The printable copy serves the debug reports alone: made only when shown.
-    if (is_report_shown(MESSAGE_DEBUG)) {
-        char *shown = make_printable_copy(p.text);
-        if (!shown) {
-            free(p.text);
-            return STATUS_NO_MEMORY;
-        }
+    status_code status = report_printable(p.text, [&](const char *shown) {
         int number = static_cast<int>(get_list_length(paragraphs));
         int characters = static_cast<int>(strlen(p.text)) + 1;
         if (last) {
@@ -35,9 +29,8 @@ status_code add_paragraph(list *paragraphs, const uint8_t *bytes, uint32_t count
             report_debug(level, offset, "Line %d: %d characters", number, characters);
             report_debug(level, offset, "Line %d: `%s'", number, shown);
         }
-        free(shown);
-    }
-    status_code status = add_list_element(paragraphs, &p);
+    });
+    if (status == STATUS_OK) status = add_list_element(paragraphs, &p);
     if (status != STATUS_OK) free(p.text);
     return status;
 }
@@ -65,38 +58,35 @@ status_code split_paragraphs(list *paragraphs, const uint8_t *text, uint32_t cou
     return STATUS_OK;
 }
 
-status_code read_text_parts(const buffer *b, int level, uint32_t offset, list *paragraphs,
-                            uint32_t *consumed) {
-    status_code status;
-    uint32_t indicator = 0;
-    uint32_t count = read_x_length_indicator(b, level + 2, offset, &indicator, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Length: %08x", count);
-    uint32_t start = offset + indicator;
-    report_progress(level + 2, start, "Going to read all paragraph text");
+status_code read_text_parts(list *paragraphs, reader_cursor &c) {
+    cursor_progress(c, "Reading the text length");
+    uint32_t count = 0;
+    RETURN_IF_FAILED(next_x_length_indicator(c, &count));
+    cursor_debug(c, "Length: %08x", count);
+    uint32_t start = c.position;
+    cursor_progress(c, "Going to read all paragraph text");
     // A text that runs past the end of the file yields its paragraphs up to
     // there, then fails at the first missing byte.
-    uint32_t length = get_buffer_length(b);
+    status_code status = STATUS_OK;
+    uint32_t length = get_buffer_length(c.b);
     uint32_t readable = start >= length ? 0 : (count < length - start ? count : length - start);
-    const uint8_t *text = read_bytes(b, level + 2, start, readable, &status);
+    const uint8_t *text = read_bytes(c.b, c.level, start, readable, &status);
     RETURN_IF_FAILED(status);
     if (readable < count) {
-        RETURN_IF_FAILED(split_paragraphs(paragraphs, text, readable, level + 2, start, false));
-        read_byte(b, level + 2, start + readable, &status);
+        RETURN_IF_FAILED(split_paragraphs(paragraphs, text, readable, c.level, start, false));
+        read_byte(c.b, c.level, start + readable, &status);
         return status;
     }
-    RETURN_IF_FAILED(split_paragraphs(paragraphs, text, count, level + 2, start, true));
+    RETURN_IF_FAILED(split_paragraphs(paragraphs, text, count, c.level, start, true));
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
         paragraph *p = list_at<paragraph>(paragraphs, i);
         if (!p) {
-            report_warning(level + 2, start, "Massive memory corruption");
+            report_warning(c.level, start, "Massive memory corruption");
             return STATUS_NO_MEMORY;
         }
         RETURN_IF_FAILED(complete_paragraph(p));
     }
-    *consumed = indicator + count;
-    report_progress(level + 1, offset + *consumed - 1, "End of text section (total length: %08x",
-                    *consumed);
+    skip_bytes(c, count);
     return STATUS_OK;
 }
 
@@ -104,12 +94,10 @@ status_code read_text_parts(const buffer *b, int level, uint32_t offset, list *p
 
 status_code read_text_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                               list **result) {
-    report_progress(level + 1, offset, "Going to parse the text section");
-    report_progress(level + 2, offset, "Reading the text length");
-    list *paragraphs = new_empty_paragraph_list();
-    uint32_t consumed = 0;
-    status_code status =
-        paragraphs ? read_text_parts(b, level, offset, paragraphs, &consumed) : STATUS_NO_MEMORY;
-    return hand_over_record(status, paragraphs, free_paragraph_list, result, length, consumed, level,
-                            offset, "Reading of Text Section failed");
+    static constexpr reader_texts texts = {
+        "Going to parse the text section",
+        "End of text section (total length: %08x",  // sic: no closing parenthesis
+        "Reading of Text Section failed"};
+    return read_record(b, level, offset, texts, new_empty_paragraph_list(), free_paragraph_list,
+                       length, result, read_text_parts);
 }

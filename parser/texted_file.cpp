@@ -54,19 +54,21 @@ status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texte
 }  // namespace
 
 status_code read_texted_file(const buffer *b, int level, uint32_t offset, texted_file **result) {
-    return read_new_record(level, offset, "Going to read a texted file", free_texted_file,
-                           "Reading of TextEd File failed", nullptr, result,
-                           [&](texted_file *file, uint32_t *) {
-                               texted_read r{nullptr, nullptr, nullptr, nullptr};
-                               status_code status = read_texted_parts(b, level, offset, file, r);
-                               free_character_layout(r.base_character);
-                               free_paragraph_layout(r.base_paragraph);
-                               free_application_id_section(r.application);
-                               free_section_table_section(r.table);
-                               if (status == STATUS_OK)
-                                   report_progress(level + 1, offset, "End of TextEd file");
-                               return status;
-                           });
+    // The end report of a file names the file kind alone, at its offset.
+    static constexpr reader_texts texts = {"Going to read a texted file", nullptr,
+                                           "Reading of TextEd File failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) texted_file{}, free_texted_file,
+                       nullptr, result, [&](texted_file *file, reader_cursor &) {
+                           texted_read r{nullptr, nullptr, nullptr, nullptr};
+                           status_code status = read_texted_parts(b, level, offset, file, r);
+                           free_character_layout(r.base_character);
+                           free_paragraph_layout(r.base_paragraph);
+                           free_application_id_section(r.application);
+                           free_section_table_section(r.table);
+                           if (status == STATUS_OK)
+                               report_progress(level + 1, offset, "End of TextEd file");
+                           return status;
+                       });
 }
 
 texted_file *new_empty_texted_file() {

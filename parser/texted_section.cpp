@@ -13,69 +13,59 @@
 
 namespace {
 
-// Walks the jumptable; layout_offset gets the last Layout entry's offset.
-status_code read_jumptable(const buffer *b, int level, uint32_t offset, uint32_t *end,
-                           uint32_t *layout_offset) {
-    status_code status;
-    uint32_t position = offset + 4;
-    report_progress(level + 2, position, "Going to read the section jumptable");
-    uint32_t id = read_long(b, level + 3, position, &status);
-    RETURN_IF_FAILED(status);
+// Walks the jumptable (its entries reported one level deeper) and leaves the
+// cursor behind its end marker; layout_offset gets the last Layout entry's offset.
+status_code read_jumptable(reader_cursor &c, uint32_t *layout_offset) {
+    cursor_progress(c, "Going to read the section jumptable");
+    reader_cursor entries = c;
+    entries.level = c.level + 1;
+    uint32_t id = 0;
+    RETURN_IF_FAILED(next_long(entries, &id));
     while (id != SECTION_ID_TEXTED_END) {
-        uint32_t entry = position + 4;
-        uint32_t target = read_long(b, level + 3, entry, &status);
-        RETURN_IF_FAILED(status);
+        uint32_t target = 0;
+        RETURN_IF_FAILED(next_long(entries, &target));
         if (id == SECTION_ID_TEXTED_LAYOUT) {
             *layout_offset = target;
-            report_debug(level + 3, entry, "Found Layout section at %08x", target);
+            cursor_debug(entries, "Found Layout section at %08x", target);
         } else if (id == SECTION_ID_TEXTED_REPLACEMENT) {
-            report_debug(level + 3, entry, "Found Replacement section at %08x", target);
+            cursor_debug(entries, "Found Replacement section at %08x", target);
         } else if (id == SECTION_ID_TEXTED_UNKNOWN) {
             if (target)
-                report_warning(level + 3, entry,
+                cursor_warning(entries,
                                "Unknown section in TextEd jumptable has real offset (ignoring)");
-            report_debug(level + 3, entry, "Found Unknown section at %08x", target);
+            cursor_debug(entries, "Found Unknown section at %08x", target);
         } else {
-            report_warning(level + 3, entry, "Unknown section in TextEd jumptable (ignoring)");
-            report_debug(level + 3, entry, "Section ID %08x at offset %08x", id, target);
+            cursor_warning(entries, "Unknown section in TextEd jumptable (ignoring)");
+            cursor_debug(entries, "Section ID %08x at offset %08x", id, target);
         }
-        position += 8;
-        id = read_long(b, level + 3, position, &status);
-        RETURN_IF_FAILED(status);
+        RETURN_IF_FAILED(next_long(entries, &id));
     }
-    *end = position + 4;
+    c.position = entries.position;
     return STATUS_OK;
 }
 
-status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texted_section *section,
+status_code read_texted_parts(texted_section *section, reader_cursor &c,
                               const character_layout *base_character,
-                              const paragraph_layout *base_paragraph, uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read section id");
-    uint32_t id = read_long(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+                              const paragraph_layout *base_paragraph) {
+    cursor_progress(c, "Going to read section id");
+    uint32_t id = 0;
+    RETURN_IF_FAILED(next_long(c, &id));
     if (id != SECTION_ID_TEXTED_BODY) {
-        report_warning(level + 2, offset, "Page header section body id not found");
-        report_debug(level + 2, offset, "Page body id: read %08x, expected %08x", id,
+        cursor_warning(c, "Page header section body id not found");
+        cursor_debug(c, "Page body id: read %08x, expected %08x", id,
                      static_cast<uint32_t>(SECTION_ID_TEXTED_BODY));
         return STATUS_BAD_DATA;
     }
-    uint32_t text_offset = 0;
     uint32_t layout_offset = 0;
-    RETURN_IF_FAILED(read_jumptable(b, level, offset, &text_offset, &layout_offset));
-    report_progress(level + 2, text_offset, "Going to read the text");
-    uint32_t text_length = 0;
-    RETURN_IF_FAILED(
-        read_text_section(b, level + 2, text_offset, &text_length, &section->paragraphs));
-    *consumed = text_offset + text_length - offset;
+    RETURN_IF_FAILED(read_jumptable(c, &layout_offset));
+    cursor_progress(c, "Going to read the text");
+    RETURN_IF_FAILED(next_part(c, read_text_section, &section->paragraphs));
     if (layout_offset) {
-        report_progress(level + 2, text_offset + text_length, "Going to read the layout");
-        RETURN_IF_FAILED(read_styleless_layout_section(b, level + 2, layout_offset, nullptr,
+        cursor_progress(c, "Going to read the layout");
+        RETURN_IF_FAILED(read_styleless_layout_section(c.b, c.level, layout_offset, nullptr,
                                                        section->paragraphs, base_character,
                                                        base_paragraph));
     }
-    report_progress(level + 1, offset + *consumed - 1, "End of TextEd section (total length: %08x",
-                    *consumed);
     return STATUS_OK;
 }
 
@@ -84,12 +74,15 @@ status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texte
 status_code read_texted_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 texted_section **result, const character_layout *base_character,
                                 const paragraph_layout *base_paragraph) {
-    return read_new_record(level, offset, "Going to read a texted section", free_texted_section,
-                           "Reading of TextEd Section failed", length, result,
-                           [&](texted_section *section, uint32_t *consumed) {
-                               return read_texted_parts(b, level, offset, section, base_character,
-                                                        base_paragraph, consumed);
-                           });
+    static constexpr reader_texts texts = {
+        "Going to read a texted section",
+        "End of TextEd section (total length: %08x",  // sic: no closing parenthesis
+        "Reading of TextEd Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) texted_section{},
+                       free_texted_section, length, result,
+                       [&](texted_section *section, reader_cursor &c) {
+                           return read_texted_parts(section, c, base_character, base_paragraph);
+                       });
 }
 
 texted_section *new_empty_texted_section() {

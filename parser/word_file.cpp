@@ -72,17 +72,19 @@ status_code read_word_parts(const buffer *b, int level, uint32_t offset, word_fi
 }  // namespace
 
 status_code read_word_file(const buffer *b, int level, uint32_t offset, word_file **result) {
-    return read_new_record(level, offset, "Going to read a word file", free_word_file,
-                           "Reading of Word File failed", nullptr, result,
-                           [&](word_file *file, uint32_t *) {
-                               word_read r{nullptr, nullptr};
-                               status_code status = read_word_parts(b, level, offset, file, r);
-                               free_application_id_section(r.application);
-                               free_section_table_section(r.table);
-                               if (status == STATUS_OK)
-                                   report_progress(level + 1, offset, "End of word file");
-                               return status;
-                           });
+    // The end report of a file names the file kind alone, at its offset.
+    static constexpr reader_texts texts = {"Going to read a word file", nullptr,
+                                           "Reading of Word File failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) word_file{}, free_word_file,
+                       nullptr, result, [&](word_file *file, reader_cursor &) {
+                           word_read r{nullptr, nullptr};
+                           status_code status = read_word_parts(b, level, offset, file, r);
+                           free_application_id_section(r.application);
+                           free_section_table_section(r.table);
+                           if (status == STATUS_OK)
+                               report_progress(level + 1, offset, "End of word file");
+                           return status;
+                       });
 }
 
 word_file *new_empty_word_file() {

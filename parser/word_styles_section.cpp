@@ -33,32 +33,29 @@ void report_hotkey(int level, uint32_t offset, int number, uint8_t hotkey) {
     }
 }
 
-status_code read_normal_style(const buffer *b, int level, uint32_t offset, word_style *normal,
-                              uint32_t *consumed) {
-    status_code status;
-    uint32_t length = 0;
-    uint32_t position = offset;
-    report_progress(level + 2, position, "Going to read style normal");
+// The normal style's codes and hotkey, reported one level deeper.
+status_code read_normal_style(reader_cursor &c, word_style *normal) {
+    cursor_progress(c, "Going to read style normal");
     normal->built_in = 1;
     if (!(normal->paragraph = new_default_paragraph_layout()) ||
         !(normal->character = new_default_character_layout()))
         return STATUS_NO_MEMORY;
-    report_progress(level + 3, position, "Going to read the paragraph codes");
-    RETURN_IF_FAILED(read_paragraph_layout_list(b, level + 3, position, &length, normal->paragraph));
-    position += length;
-    report_progress(level + 3, position, "Going to read the character codes");
-    RETURN_IF_FAILED(read_character_layout_list(b, level + 3, position, &length, normal->character));
-    position += length;
-    report_progress(level + 3, position, "Going to read the hotkey");
-    uint32_t hotkey = read_long(b, level + 3, position, &status);
-    RETURN_IF_FAILED(status);
+    reader_cursor style = c;
+    style.level = c.level + 1;
+    cursor_progress(style, "Going to read the paragraph codes");
+    RETURN_IF_FAILED(next_part(style, read_paragraph_layout_list, normal->paragraph));
+    cursor_progress(style, "Going to read the character codes");
+    RETURN_IF_FAILED(next_part(style, read_character_layout_list, normal->character));
+    cursor_progress(style, "Going to read the hotkey");
+    uint32_t hotkey = 0;
+    RETURN_IF_FAILED(next_long(style, &hotkey));
     if (hotkey > 255) {
-        report_warning(level + 3, position, "Normal style hotkey has unknown value (ignored)");
-        report_debug(level + 3, position, "Hotkey value %08x", hotkey);
+        cursor_warning(style, "Normal style hotkey has unknown value (ignored)");
+        cursor_debug(style, "Hotkey value %08x", hotkey);
     }
     normal->hotkey = hotkey_value(hotkey);
-    report_hotkey(level + 3, position, -1, normal->hotkey);
-    *consumed = position + 4 - offset;
+    report_hotkey(style.level, style.field, -1, normal->hotkey);
+    c.position = style.position;
     return STATUS_OK;
 }
 
@@ -70,46 +67,36 @@ word_style *style_entry(const word_styles_section *sheet, uint32_t index, int le
     return style;
 }
 
-status_code read_named_style(const buffer *b, int level, uint32_t offset, const word_style *normal,
-                             word_style *style, uint32_t *consumed) {
-    status_code status;
-    uint32_t length = 0;
-    uint32_t position = offset;
-    report_progress(level + 3, position, "Going to read the style name");
-    style->name = read_string(b, level + 3, position, &length, &status);
-    RETURN_IF_FAILED(status);
-    position += length;
-    report_progress(level + 3, position, "Going to read whether this style is built-in");
-    uint32_t id = read_long(b, level + 2, position, &status);
-    RETURN_IF_FAILED(status);
+// One named style record; its fields are reported one level deeper than c's.
+status_code read_named_style(reader_cursor &c, const word_style *normal, word_style *style) {
+    reader_cursor r = c;
+    r.level = c.level + 1;
+    cursor_progress(r, "Going to read the style name");
+    RETURN_IF_FAILED(next_string(r, &style->name));
+    cursor_progress(r, "Going to read whether this style is built-in");
+    uint32_t id = 0;
+    RETURN_IF_FAILED(next_long(r, &id));
     if (id == STYLE_ID_BUILT_IN) {
         style->built_in = 1;
-        report_debug(level + 3, position, "Built-in style");
+        cursor_debug(r, "Built-in style");
     } else if (id == STYLE_ID_REMOVABLE) {
         style->built_in = 0;
-        report_debug(level + 3, position, "Removable style");
+        cursor_debug(r, "Removable style");
     } else {
-        report_warning(level + 3, position,
-                       "Word styles section unknown style id (treated as built-in)");
-        report_debug(level + 3, position, "Unknown id: %08x", id);
+        cursor_warning(r, "Word styles section unknown style id (treated as built-in)");
+        cursor_debug(r, "Unknown id: %08x", id);
         style->built_in = 1;
     }
-    position += 4;
-    report_progress(level + 3, position, "Going to read outline level");
-    style->outline_level = static_cast<int32_t>(read_long(b, level + 3, position, &status));
-    RETURN_IF_FAILED(status);
-    report_debug(level + 3, position, "Outline Level: %08x",
-                 static_cast<uint32_t>(style->outline_level));
-    position += 4;
-    report_progress(level + 3, position, "Going to read the character codes");
+    cursor_progress(r, "Going to read outline level");
+    RETURN_IF_FAILED(next_long(r, &style->outline_level));
+    cursor_debug(r, "Outline Level: %08x", static_cast<uint32_t>(style->outline_level));
+    cursor_progress(r, "Going to read the character codes");
     if (!(style->character = clone_character_layout(normal->character))) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(read_character_layout_list(b, level + 3, position, &length, style->character));
-    position += length;
-    report_progress(level + 3, position, "Going to read the paragraph codes");
+    RETURN_IF_FAILED(next_part(r, read_character_layout_list, style->character));
+    cursor_progress(r, "Going to read the paragraph codes");
     if (!(style->paragraph = clone_paragraph_layout(normal->paragraph))) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(read_paragraph_layout_list(b, level + 3, position, &length, style->paragraph));
-    position += length;
-    *consumed = position - offset;
+    RETURN_IF_FAILED(next_part(r, read_paragraph_layout_list, style->paragraph));
+    c.position = r.position;
     return STATUS_OK;
 }
 
@@ -124,78 +111,88 @@ status_code complete_hotkey_only_style(const word_style *normal, word_style *sty
     return STATUS_OK;
 }
 
-status_code read_styles_parts(const buffer *b, int level, uint32_t offset,
-                              word_styles_section *sheet, uint32_t *consumed) {
-    status_code status;
-    uint32_t length = 0;
-    if (!(sheet->normal = new (std::nothrow) word_style{})) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(read_normal_style(b, level, offset, sheet->normal, &length));
-    uint32_t position = offset + length;
-
-    report_progress(level + 2, position, "Going to read hotkeys list");
+status_code read_hotkeys(reader_cursor &c, word_styles_section *sheet) {
+    cursor_progress(c, "Going to read hotkeys list");
     if (!(sheet->styles = new_list(sizeof(word_style)))) return STATUS_NO_MEMORY;
-    report_progress(level + 3, position, "Going to read the number of entries");
-    uint8_t hotkeys = read_byte(b, level + 3, position, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 3, position, "Nummer of hotkeys: %02x", hotkeys);
-    position += 1;
-    for (int i = 0; i < hotkeys; i++, position += 4) {
-        uint32_t value = read_long(b, level + 2, position, &status);
-        RETURN_IF_FAILED(status);
+    reader_cursor count = c;
+    count.level = c.level + 1;
+    cursor_progress(count, "Going to read the number of entries");
+    uint8_t hotkeys = 0;
+    RETURN_IF_FAILED(next_byte(count, &hotkeys));
+    cursor_debug(count, "Nummer of hotkeys: %02x", hotkeys);  // sic
+    c.position = count.position;
+    for (int i = 0; i < hotkeys; i++) {
+        uint32_t value = 0;
+        RETURN_IF_FAILED(next_long(c, &value));
         if (value > 255) {
-            report_warning(level + 2, position, "Style hotkey has unknown value (ignored)");
-            report_debug(level + 2, position, "Hotkey %d value %08x", i, value);
+            cursor_warning(c, "Style hotkey has unknown value (ignored)");
+            cursor_debug(c, "Hotkey %d value %08x", i, value);
         }
         word_style entry{};
         entry.hotkey = hotkey_value(value);
-        report_hotkey(level + 2, position, i, entry.hotkey);
+        report_hotkey(c.level, c.field, i, entry.hotkey);
         RETURN_IF_FAILED(add_list_element(sheet->styles, &entry));
     }
+    return STATUS_OK;
+}
 
-    report_progress(level + 2, position, "Going to read all other styles");
-    report_progress(level + 2, position, "Going to read the number of styles");
-    uint8_t styles = read_byte(b, level + 3, position, &status);
-    RETURN_IF_FAILED(status);
+status_code read_named_styles(reader_cursor &c, word_styles_section *sheet) {
+    cursor_progress(c, "Going to read all other styles");
+    cursor_progress(c, "Going to read the number of styles");
+    uint8_t styles = 0;
+    RETURN_IF_FAILED(next_byte(c, &styles));
     if (styles != get_list_length(sheet->styles)) {
-        report_warning(level + 2, position, "Number of styles and hotkeys do not match");
-        report_debug(level + 2, position, "%d hotkeys, %d styles",
-                     static_cast<int>(get_list_length(sheet->styles)), styles);
+        cursor_warning(c, "Number of styles and hotkeys do not match");
+        cursor_debug(c, "%d hotkeys, %d styles", static_cast<int>(get_list_length(sheet->styles)),
+                     styles);
     }
-    position += 1;
     for (uint32_t i = 0; i < styles; i++) {
-        report_progress(level + 2, position, "Next style: %d", static_cast<int>(i));
+        cursor_progress(c, "Next style: %d", static_cast<int>(i));
         if (i >= get_list_length(sheet->styles)) {
             word_style entry{};
             RETURN_IF_FAILED(add_list_element(sheet->styles, &entry));
-            report_debug(level + 2, position, "New entry added in list");
+            report_debug(c.level, c.position, "New entry added in list");
         }
         // Taken after the list has grown: an earlier pointer may be stale.
-        word_style *style = style_entry(sheet, i, level + 2, offset);
+        word_style *style = style_entry(sheet, i, c.level, c.start);
         if (!style) return STATUS_NO_MEMORY;
-        RETURN_IF_FAILED(read_named_style(b, level, position, sheet->normal, style, &length));
-        position += length;
+        RETURN_IF_FAILED(read_named_style(c, sheet->normal, style));
     }
     for (uint32_t i = styles; i < get_list_length(sheet->styles); i++) {
-        word_style *style = style_entry(sheet, i, level + 2, offset);
+        word_style *style = style_entry(sheet, i, c.level, c.start);
         if (!style) return STATUS_NO_MEMORY;
         RETURN_IF_FAILED(complete_hotkey_only_style(sheet->normal, style));
     }
+    return STATUS_OK;
+}
 
-    report_progress(level + 2, position, "Reading trailing bytes");
-    for (uint32_t i = 0; i < get_list_length(sheet->styles); i++, position++) {
-        uint8_t byte = read_byte(b, level + 3, position, &status);
-        RETURN_IF_FAILED(status);
+status_code read_trailing_bytes(reader_cursor &c, const word_styles_section *sheet) {
+    cursor_progress(c, "Reading trailing bytes");
+    reader_cursor bytes = c;
+    bytes.level = c.level + 1;
+    for (uint32_t i = 0; i < get_list_length(sheet->styles); i++) {
+        uint8_t byte = 0;
+        RETURN_IF_FAILED(next_byte(bytes, &byte));
         if (byte == 0xff) {
-            report_debug(level + 3, position, "Read trailing byte 0xff");
+            cursor_debug(bytes, "Read trailing byte 0xff");
         } else {
-            report_warning(level + 3, position, "Unknown trailing style byte");
-            report_debug(level + 3, position, "Trailing byte: %02x expected, read %02x", 0xff,
-                         byte);
+            cursor_warning(bytes, "Unknown trailing style byte");
+            cursor_debug(bytes, "Trailing byte: %02x expected, read %02x", 0xff, byte);
         }
     }
-    *consumed = position - offset;
-    report_progress(level, position - 1, "End of word styles section (total length: %08x)",
-                    *consumed);
+    c.position = bytes.position;
+    return STATUS_OK;
+}
+
+status_code read_styles_parts(word_styles_section *sheet, reader_cursor &c) {
+    if (!(sheet->normal = new (std::nothrow) word_style{})) return STATUS_NO_MEMORY;
+    RETURN_IF_FAILED(read_normal_style(c, sheet->normal));
+    RETURN_IF_FAILED(read_hotkeys(c, sheet));
+    RETURN_IF_FAILED(read_named_styles(c, sheet));
+    RETURN_IF_FAILED(read_trailing_bytes(c, sheet));
+    // This reader's end report stands at its own level, not one deeper.
+    report_progress(c.level - 2, c.position - 1, "End of word styles section (total length: %08x)",
+                    cursor_consumed(c));
     return STATUS_OK;
 }
 
@@ -210,9 +207,10 @@ word_style *find_word_style(const word_styles_section *sheet, int number) {
 
 status_code read_word_styles_section(const buffer *b, int level, uint32_t offset,
                                      uint32_t *length, word_styles_section **result) {
-    return read_new_record(b, level, offset, "Going to read the word styles section",
-                           read_styles_parts, free_word_styles_section,
-                           "Reading of Word Styles Section failed", length, result);
+    static constexpr reader_texts texts = {"Going to read the word styles section", nullptr,
+                                           "Reading of Word Styles Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) word_styles_section{},
+                       free_word_styles_section, length, result, read_styles_parts);
 }
 
 word_styles_section *new_empty_word_styles_section() {

@@ -117,12 +117,15 @@ const char *locale_code_page(void) {
     return code_page;
 }
 
-size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room) {
-    return convert_text_part(converter, input, length, output, room, nullptr);
-}
+namespace {
 
-size_t convert_text_part(iconv_t converter, const char *input, size_t length, char *output, size_t room,
-                         size_t *unfinished) {
+// The conversion of convert_text and convert_text_part; *exact (when given)
+// becomes false when a byte was replaced by "?" or the output had no room.
+size_t convert_checked(iconv_t converter, const char *input, size_t length, char *output, size_t room,
+                       size_t *unfinished, bool *exact) {
+    if (exact != nullptr) {
+        *exact = true;
+    }
     if (unfinished != nullptr) {
         *unfinished = 0;
     }
@@ -137,6 +140,9 @@ size_t convert_text_part(iconv_t converter, const char *input, size_t length, ch
             break;
         }
         if (errno == E2BIG || out_left == 0) {
+            if (exact != nullptr) {
+                *exact = false;
+            }
             break;
         }
         if (errno == EINVAL && unfinished != nullptr) {
@@ -146,13 +152,30 @@ size_t convert_text_part(iconv_t converter, const char *input, size_t length, ch
         }
         // A byte that is not a character of the source, or that the target
         // cannot show: one "?" in its place, and on with the next byte.
+        if (exact != nullptr) {
+            *exact = false;
+        }
         *out++ = '?';
         out_left--;
         in++;
         in_left--;
     }
+    if (in_left > 0 && exact != nullptr) {
+        *exact = false;
+    }
     if (in_left == 0 && out_left > 0) {
         iconv(converter, nullptr, nullptr, &out, &out_left);
     }
     return static_cast<size_t>(out - output);
+}
+
+}  // namespace
+
+size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room, bool *exact) {
+    return convert_checked(converter, input, length, output, room, nullptr, exact);
+}
+
+size_t convert_text_part(iconv_t converter, const char *input, size_t length, char *output, size_t room,
+                         size_t *unfinished) {
+    return convert_checked(converter, input, length, output, room, unfinished, nullptr);
 }

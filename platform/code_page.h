@@ -12,8 +12,10 @@ iconv_t open_code_page_converter(const char *to_code_page, const char *from_code
 // The character set of the PC's locale (from LC_ALL, LC_CTYPE, LANG).
 const char *locale_code_page(void);
 // Converts length bytes of input into output (room bytes) and returns the
-// number of bytes written. Bytes that cannot be converted become "?".
-size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room);
+// number of bytes written. Bytes that cannot be converted become "?"; when
+// exact is given it is set to false if that happened or the output was cut.
+size_t convert_text(iconv_t converter, const char *input, size_t length, char *output, size_t room,
+                    bool *exact = nullptr);
 // The same for one part of a longer text: when the input ends inside a
 // character, those last bytes are left unconverted and their number is stored
 // in *unfinished (when given), for the caller to send again in front of the

@@ -1,62 +1,130 @@
 // Copies between the PC's files and the emulated handheld's: whole files,
 // byte for byte; a file written on the handheld is marked for backup. A copy
 // onto its own source (both lie on the PC's disk) leaves the file as it is.
+// The handheld keeps its earlier file until a copy onto it is complete: the
+// bytes go into a new file beside it, which takes its place at the end.
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "link_emulator.h"
 
-// Copies all bytes from one descriptor to another; 0, or -1 reading, -2 writing.
-static int copy_bytes(int from, int to) {
-    char block[16384];
+namespace {
+
+constexpr size_t COPY_BLOCK = 1 << 20;
+
+enum copy_outcome { COPY_DONE, COPY_READ_FAILED, COPY_WRITE_FAILED };
+
+// Writes all of length bytes; false on a write error.
+bool write_all(int to, const char *bytes, size_t length) {
+    while (length > 0) {
+        ssize_t put = write(to, bytes, length);
+        if (put < 0 && errno == EINTR) {
+            continue;
+        }
+        if (put <= 0) {
+            return false;
+        }
+        bytes += put;
+        length -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Copies at most limit bytes (all when limit is negative) with read and write.
+copy_outcome copy_through_buffer(int from, int to, long long limit) {
+    static thread_local char *block = nullptr;
+    if (block == nullptr) {
+        block = static_cast<char *>(malloc(COPY_BLOCK));
+        if (block == nullptr) {
+            return COPY_READ_FAILED;
+        }
+    }
     for (;;) {
-        ssize_t got = read(from, block, sizeof block);
+        size_t want = COPY_BLOCK;
+        if (limit >= 0 && static_cast<unsigned long long>(limit) < want) {
+            want = static_cast<size_t>(limit);
+        }
+        if (want == 0) {
+            return COPY_DONE;
+        }
+        ssize_t got = read(from, block, want);
         if (got < 0 && errno == EINTR) {
             continue;
         }
         if (got < 0) {
-            return -1;
+            return COPY_READ_FAILED;
         }
         if (got == 0) {
-            return 0;
+            return COPY_DONE;
         }
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(to, block + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) {
-                continue;
-            }
-            if (put <= 0) {
-                return -2;
-            }
-            done += put;
+        if (!write_all(to, block, static_cast<size_t>(got))) {
+            return COPY_WRITE_FAILED;
+        }
+        if (limit >= 0) {
+            limit -= got;
         }
     }
 }
 
-// Opens the target of a copy for writing, emptied, unless it is the source
-// file itself (the handheld's files lie on the PC's disk): then *same is set
-// and nothing is changed. -1 when it cannot be opened.
-static int open_copy_target(const char *path, int from, bool *same) {
-    *same = false;
-    int to = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-    if (to < 0) {
-        return -1;
+// Copies the bytes from one descriptor to another, at most limit of them
+// when limit is not negative. The kernel copies between files where it can;
+// where it cannot (other file systems, devices) a buffer does.
+copy_outcome copy_bytes(int from, int to, long long limit) {
+    bool kernel_copy = true;
+    for (;;) {
+        size_t want = static_cast<size_t>(1) << 30;
+        if (limit >= 0 && static_cast<unsigned long long>(limit) < want) {
+            want = static_cast<size_t>(limit);
+        }
+        if (want == 0) {
+            return COPY_DONE;
+        }
+        ssize_t moved = copy_file_range(from, nullptr, to, nullptr, want, 0);
+        if (moved < 0 && errno == EINTR) {
+            continue;
+        }
+        if (moved < 0 && kernel_copy &&
+            (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP || errno == EBADF)) {
+            return copy_through_buffer(from, to, limit);
+        }
+        if (moved < 0) {
+            // Was it the reading or the writing side?
+            return errno == ENOSPC || errno == EFBIG || errno == EDQUOT || errno == EROFS ? COPY_WRITE_FAILED
+                                                                                          : COPY_READ_FAILED;
+        }
+        if (moved == 0) {
+            return COPY_DONE;
+        }
+        kernel_copy = false;  // a fallback later on would lose the file position
+        if (limit >= 0) {
+            limit -= moved;
+        }
     }
-    struct stat source {};
-    struct stat target {};
-    if (fstat(from, &source) == 0 && fstat(to, &target) == 0 && source.st_dev == target.st_dev &&
-        source.st_ino == target.st_ino) {
-        *same = true;
-        return to;
-    }
-    if (ftruncate(to, 0) != 0) {
-        close(to);
-        return -1;
-    }
-    return to;
 }
+
+// Copies from one descriptor to another as the call's fault injection says:
+// all of it, or (with a break set) that many bytes before the break's code,
+// returned in *break_code.
+copy_outcome copy_with_faults(const char *call, int from, int to, int *break_code) {
+    long long limit = -1;
+    *break_code = injected_break(call, &limit);
+    if (*break_code == 0) {
+        limit = -1;
+    }
+    return copy_bytes(from, to, limit);
+}
+
+bool same_file(int a, const struct stat &b) {
+    struct stat status {};
+    return fstat(a, &status) == 0 && status.st_dev == b.st_dev && status.st_ino == b.st_ino;
+}
+
+}  // namespace
 
 int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     int result = 0;
@@ -71,21 +139,29 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     if (from < 0) {
         return report_file_error(current_errors().access_denied);
     }
-    bool same = false;
-    int to = pc_path == nullptr ? -1 : open_copy_target(pc_path, from, &same);
+    struct stat target {};
+    if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(from, target)) {
+        close(from);
+        return 0;
+    }
+    int to = pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (to < 0) {
         close(from);
         return LINK_ERROR_WRITE_FILE;
     }
-    int copied = same ? 0 : copy_bytes(from, to);
+    int break_code = 0;
+    copy_outcome copied = copy_with_faults("link_copy_from_psion", from, to, &break_code);
     close(from);
-    if (close(to) != 0 && copied == 0) {
-        copied = -2;
+    if (close(to) != 0 && copied == COPY_DONE) {
+        copied = COPY_WRITE_FAILED;
     }
-    if (copied == -1) {
+    if (copied == COPY_READ_FAILED) {
         return report_file_error(current_errors().access_denied);
     }
-    return copied == 0 ? 0 : LINK_ERROR_WRITE_FILE;
+    if (copied == COPY_WRITE_FAILED) {
+        return LINK_ERROR_WRITE_FILE;
+    }
+    return break_code;
 }
 
 int link_copy_to_psion(const char *pc_path, const char *psion_path) {
@@ -94,8 +170,8 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         return result;
     }
     int from = pc_path == nullptr ? -1 : open(pc_path, O_RDONLY | O_CLOEXEC);
-    struct stat status {};
-    if (from < 0 || fstat(from, &status) != 0 || S_ISDIR(status.st_mode)) {
+    struct stat source {};
+    if (from < 0 || fstat(from, &source) != 0 || S_ISDIR(source.st_mode)) {
         if (from >= 0) {
             close(from);
         }
@@ -106,26 +182,41 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_file_error(error);
     }
-    if (file.is_directory || (file.exists && (read_psion_attributes(file.host) & PSION_ATTR_READ_ONLY))) {
+    int32_t attributes = file.exists ? read_psion_attributes(file.host) : 0;
+    if (file.is_directory || (attributes > 0 && (attributes & PSION_ATTR_READ_ONLY))) {
         close(from);
         return report_file_error(current_errors().access_denied);
     }
-    bool same = false;
-    int to = open_copy_target(file.host.c_str(), from, &same);
+    struct stat existing {};
+    if (file.exists && stat(file.host.c_str(), &existing) == 0 && same_file(from, existing)) {
+        close(from);
+        return 0;
+    }
+    std::string temporary = file.host.substr(0, file.host.rfind('/') + 1) + ".tavlnk-XXXXXX";
+    int to = mkostemp(temporary.data(), O_CLOEXEC);
     if (to < 0) {
         close(from);
-        return report_file_error(current_errors().access_denied);
+        return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
     }
-    int copied = same ? 0 : copy_bytes(from, to);
+    fchmod(to, file.exists ? (existing.st_mode & 07777) : 0644);
+    int break_code = 0;
+    copy_outcome copied = copy_with_faults("link_copy_to_psion", from, to, &break_code);
     close(from);
-    if (close(to) != 0 && copied == 0) {
-        copied = -2;
+    if (close(to) != 0 && copied == COPY_DONE) {
+        copied = COPY_WRITE_FAILED;
     }
-    if (copied != 0) {
-        return copied == -1 ? LINK_ERROR_FILE_NOT_FOUND : report_file_error(current_errors().disk_full);
+    if (copied == COPY_DONE && break_code == 0 && rename(temporary.c_str(), file.host.c_str()) != 0) {
+        copied = COPY_WRITE_FAILED;
     }
-    // A file written on the handheld is new since the last backup.
-    int32_t attributes = read_psion_attributes(file.host);
+    if (copied != COPY_DONE || break_code != 0) {
+        unlink(temporary.c_str());
+        if (copied == COPY_READ_FAILED) {
+            return LINK_ERROR_FILE_NOT_FOUND;
+        }
+        return copied == COPY_WRITE_FAILED ? report_file_error(current_errors().disk_full) : break_code;
+    }
+    // A file written on the handheld is new since the last backup; the
+    // attributes it had stay.
     write_psion_attributes(file.host, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
     return 0;
 }

@@ -64,6 +64,9 @@ enum link_call_channel { CALL_ON_FILE, CALL_ON_RPC, CALL_ON_PRINT };
 // Fault injection: the code a call must return instead of running (0 none),
 // after any delay set for it. A code of 26 means: run, then return 26.
 int injected_fault(const char *call, link_call_channel channel);
+// Fault injection of a break part-way through a copy: the code the copy call
+// must return once it has moved *bytes bytes, or 0 when none is set.
+int injected_break(const char *call, long long *bytes);
 // Fault injection and the connection check that every call on the handheld
 // begins with; true when the call must return *result at once.
 bool call_refused(const char *call, link_call_channel channel, int *result);

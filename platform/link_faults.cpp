@@ -5,6 +5,8 @@
 //   call=20/ERROR[*N]    returns 20 with the handheld error ERROR (negative)
 //                        in the last_error of the call's channel
 //   call=delay:MS        the call waits MS milliseconds before it runs
+//   call=CODE@BYTES[*N]  a copy call moves BYTES bytes of the file, then
+//                        returns CODE (the link broke part-way)
 //   version=M.mm         the library reports version M.mm
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
 // A code of 26 lets the call run and then returns 26, as the library does
@@ -26,6 +28,7 @@ struct fault_item {
     int32_t psion_error = 0;
     long remaining = -1;     // -1: every time
     uint32_t delay_ms = 0;
+    long long after_bytes = -1;  // >= 0: a break part-way through a copy
 };
 
 std::mutex fault_lock;
@@ -71,6 +74,12 @@ void parse_faults(const char *text) {
         if (*rest == '/') {
             fault.psion_error = static_cast<int32_t>(strtol(rest + 1, &rest, 10));
         }
+        if (*rest == '@') {
+            fault.after_bytes = strtoll(rest + 1, &rest, 10);
+            if (fault.after_bytes < 0) {
+                continue;
+            }
+        }
         if (*rest == '*') {
             fault.remaining = strtol(rest + 1, &rest, 10);
         }
@@ -106,7 +115,7 @@ int injected_fault(const char *call, link_call_channel channel) {
             }
             if (item.delay_ms > 0) {
                 delay_ms += item.delay_ms;
-            } else if (code == 0 && item.remaining != 0) {
+            } else if (code == 0 && item.remaining != 0 && item.after_bytes < 0) {
                 code = item.code;
                 psion_error = item.psion_error;
                 if (item.remaining > 0) {
@@ -122,6 +131,21 @@ int injected_fault(const char *call, link_call_channel channel) {
         return report_psion_error(channel, psion_error);
     }
     return code;
+}
+
+int injected_break(const char *call, long long *bytes) {
+    std::lock_guard<std::mutex> guard(fault_lock);
+    refresh_faults();
+    for (fault_item &item : items) {
+        if (item.call == call && item.after_bytes >= 0 && item.remaining != 0) {
+            if (item.remaining > 0) {
+                item.remaining--;
+            }
+            *bytes = item.after_bytes;
+            return item.code;
+        }
+    }
+    return 0;
 }
 
 int reported_version(void) {

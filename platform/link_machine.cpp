@@ -8,7 +8,9 @@
 // "#" starts a comment line): family (series5 or sibo), machine_type,
 // machine_name, version, build, unique_id (two numbers: high low), tz_offset,
 // language, owner (one line of the owner text; repeated for more lines),
-// process (a name ending in "$" and its number, then its arguments).
+// process (a name ending in "$" and its number, then its arguments), clock
+// (seconds since 1970 the handheld clock shows when the info file is read;
+// from then on it runs with the PC's clock).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +29,12 @@ std::string trim(const std::string &text) {
     }
     size_t end = text.find_last_not_of(" \t\r\n");
     return text.substr(start, end - start + 1);
+}
+
+int64_t pc_clock_us() {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
 }
 
 void apply_info_line(const std::string &key, const std::string &value) {
@@ -62,6 +70,11 @@ void apply_info_line(const std::string &key, const std::string &value) {
             handheld.owner += "\n";
         }
         handheld.owner += value;
+    } else if (key == "clock") {
+        // Held within 0 .. 2^40 seconds so that the microseconds fit 64 bits.
+        long long seconds = strtoll(value.c_str(), nullptr, 10);
+        seconds = seconds < 0 ? 0 : seconds > (1LL << 40) ? (1LL << 40) : seconds;
+        handheld.clock_offset_us = static_cast<int64_t>(seconds) * 1000000 - pc_clock_us();
     } else if (key == "process") {
         size_t blank = value.find_first_of(" \t");
         emulated_process process;
@@ -73,12 +86,6 @@ void apply_info_line(const std::string &key, const std::string &value) {
 
 bool refused(const char *call, int *result) {
     return call_refused(call, CALL_ON_RPC, result);
-}
-
-int64_t pc_clock_us() {
-    timeval now{};
-    gettimeofday(&now, nullptr);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_usec;
 }
 
 uint64_t join_words(uint32_t low, uint32_t high) {

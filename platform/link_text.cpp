@@ -43,20 +43,25 @@ bool is_utf8(const char *code_page) {
 }
 
 // Converts text with the converter into a string; unknown converters copy.
-std::string convert_string(iconv_t converter, const char *text, size_t length) {
+// *exact (when given) becomes false when a character could not be converted.
+std::string convert_string(iconv_t converter, const char *text, size_t length, bool *exact = nullptr) {
+    if (exact != nullptr) {
+        *exact = true;
+    }
     if (converter == reinterpret_cast<iconv_t>(-1)) {
         return std::string(text, length);
     }
     std::string out(length * 4 + 16, '\0');
-    size_t written = convert_text(converter, text, length, out.data(), out.size());
+    size_t written = convert_text(converter, text, length, out.data(), out.size(), exact);
     out.resize(written);
     return out;
 }
 
 // Puts converted into text (capacity bytes), cut before a partial character
-// when the target is UTF-8.
-void store_in_place(char *text, size_t capacity, const std::string &converted, bool target_utf8) {
+// when the target is UTF-8; false when it had to be cut.
+bool store_in_place(char *text, size_t capacity, const std::string &converted, bool target_utf8) {
     size_t length = converted.size();
+    bool whole = length < capacity;
     if (length >= capacity) {
         length = capacity - 1;
         if (target_utf8) {
@@ -67,6 +72,7 @@ void store_in_place(char *text, size_t capacity, const std::string &converted, b
     }
     memcpy(text, converted.data(), length);
     text[length] = '\0';
+    return whole;
 }
 
 int convert_in_place(converter_cache &cache, const char *to, const char *from, char *text, size_t capacity) {
@@ -79,9 +85,10 @@ int convert_in_place(converter_cache &cache, const char *to, const char *from, c
         return LINK_ERROR_NO_LOCALE_TABLES;
     }
     size_t length = strnlen(text, capacity - 1);
-    std::string converted = convert_string(converter, text, length);
-    store_in_place(text, capacity, converted, is_utf8(to));
-    return 0;
+    bool exact = true;
+    std::string converted = convert_string(converter, text, length, &exact);
+    bool whole = store_in_place(text, capacity, converted, is_utf8(to));
+    return exact && whole ? 0 : LINK_ERROR_NOT_CONVERTED;
 }
 
 }  // namespace

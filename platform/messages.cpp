@@ -35,6 +35,7 @@ const message_text system_messages[] = {
     {110, "SYS0110: The system cannot open the device or file specified."},
     {112, "SYS0112: There is not enough space on the disk."},
     {115, "SYS0115: A protection violation occurred."},
+    {123, "SYS0123: A file name, directory name or volume label is not valid."},
     {157, "SYS0157: The memory segment has been discarded."},
     {164, "SYS0164: No more threads can be created."},
     {206, "SYS0206: The file name or extension is greater than 8.3 characters."},

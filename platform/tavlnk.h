@@ -47,6 +47,9 @@ enum : int {
     LINK_ERROR_MANY_RESENDS = 25,
     LINK_ERROR_NO_LOCALE_TABLES = 26,  // a code page is unknown: texts pass unconverted (a warning)
     LINK_ERROR_WRITE_FILE = 27,        // a PC file could not be written
+    // Not the library's own: the operating system's "name not valid", given
+    // for a text that the other code page cannot hold.
+    LINK_ERROR_NOT_CONVERTED = 123,
 };
 
 // Error codes the emulated handheld reports (negative), by family.
@@ -232,8 +235,11 @@ int link_stop_print_server(device_handle print_handle);
 
 // ---- Text conversion, in place ------------------------------------------------
 // capacity is the size of the buffer holding text; a converted text that does
-// not fit is cut at a character boundary. Both return 0, or
-// LINK_ERROR_NO_LOCALE_TABLES when a code page is unknown (text unchanged).
+// not fit is cut at a character boundary. Both return 0;
+// LINK_ERROR_NO_LOCALE_TABLES when a code page is unknown (text unchanged);
+// or LINK_ERROR_NOT_CONVERTED when a character has no place in the target
+// code page or the text was cut (a "?" stands for each character lost), so
+// that a name is never changed silently on its way over the link.
 
 int link_convert_to_psion(char *text, size_t capacity);
 int link_convert_from_psion(char *text, size_t capacity);

@@ -209,7 +209,7 @@ int read_print_data(device_handle print_handle, char *buffer, uint32_t *length) 
         return ERROR_TIMEOUT;
     }
     uint32_t attempt_ms = 100u * static_cast<uint32_t>(link_read_timeout_unit) + 100u;
-    uint32_t attempts = job_timeout_ms / attempt_ms + 1;
+    uint32_t attempts = print_data_read_attempts(job_timeout_ms, link_read_timeout_unit);
     for (uint32_t attempt = 0; attempt < attempts; attempt++) {
         uint64_t started = monotonic_ms();
         uint32_t received = 0;
@@ -225,6 +225,10 @@ int read_print_data(device_handle print_handle, char *buffer, uint32_t *length) 
         wait_rest_of_attempt(started, attempt_ms);
     }
     return ERROR_TIMEOUT;
+}
+
+uint32_t print_data_read_attempts(uint32_t timeout_ms, int32_t read_timeout_unit) {
+    return timeout_ms / (100u * static_cast<uint32_t>(read_timeout_unit) + 100u) + 1;
 }
 
 size_t convert_code_page(const char *text, size_t length, char *output, size_t room, size_t *unfinished) {

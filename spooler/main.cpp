@@ -32,6 +32,7 @@ void run_keyboard_loop() {
 
 int main(int argc, char **argv) {
     if (!link_check_version(LINK_LIBRARY_IDENTIFICATION)) {
+        // sic: the blanks before the colons
         console_printf("\r\nSorry. Wrong TavLnk version. Should be :\r\n %s.\r\nBut found version : %d.%d\r\n",
                        LINK_LIBRARY_IDENTIFICATION, (link_get_version() >> 8) & 0xFF, link_get_version() & 0xFF);
         return exit_status_from_code(-1);
@@ -40,7 +41,7 @@ int main(int argc, char **argv) {
     int result = set_up_spooler(argc, argv);
     if (result == LINK_ERROR_NO_LOCALE_TABLES) {
         show_spooler_error(result);
-        console_puts("\aWarning !!!. No national language translation.\r\n");
+        console_puts("\aWarning !!!. No national language translation.\r\n");  // sic
         result = 0;
     } else if (result != 0) {
         show_spooler_error(result);

@@ -43,6 +43,10 @@ int copy_job_general(device_handle print_handle);
 int copy_job_epson(device_handle print_handle);
 int copy_job_pcl(device_handle print_handle);
 int read_print_data(device_handle print_handle, char *buffer, uint32_t *length);
+// The reads read_print_data attempts for the job time-out: the link library
+// bounds one read by 100 * read_timeout_unit + 100 ms, and the attempts
+// together cover the time-out, one attempt at the least.
+uint32_t print_data_read_attempts(uint32_t timeout_ms, int32_t read_timeout_unit);
 // Converts length bytes of text into output (room bytes) and returns the
 // number written; unconverted without a converter. With unfinished given, a
 // character cut off at the end is left over and its length stored there.

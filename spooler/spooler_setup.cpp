@@ -35,14 +35,14 @@ const message_text spooler_messages[] = {
     {1087, "Invalid parameter"}, {1095, "Interrupt"}, {1099, "Device in use"},
     {1108, "Device locked"}, {1109, "Broken pipe"}, {1110, "Open failed"},
     {1112, "Disk full"}, {1115, "Protection violation"}, {1157, "Discarded"},
-    {1164, "Max threads reached"}, {1206, "Filename exced range"}, {1231, "Pipe busy"},
+    {1164, "Max threads reached"}, {1206, "Filename exced range"}, {1231, "Pipe busy"},  // sic: "exced"
     {1232, "No data"}, {1234, "More data"},
 };
 constexpr int MESSAGE_BASE_SYSTEM_ERROR = 1000;
 
 const char *const usage_lines[] = {
     "Version 1.4",
-    "Usage: tavspool [-h|?] [-t:xxx] [-c:N] [-b:N|s:N] [-p:N] [-l:nnn]",
+    "Usage: tavspool [-h|?] [-t:xxx] [-c:N] [-b:N|s:N] [-p:N] [-l:nnn]",  // sic: "tavspool", "s:N"
     "       -h   - this screen;",
     "       -t:xxx - set printer type (GENERAL|EPSON|PCL);",
     "       -c:N - serial port number;",
@@ -52,7 +52,7 @@ const char *const usage_lines[] = {
     "       -l:nnn - codepage for Psion, where",
     "                nnn is valid codepage name (i.e. IBM-850);",
     "",
-    "  There are 5 environment variables :",
+    "  There are 5 environment variables :",  // sic: " :"
     "        TAVCOM=COMx - serial port name;",
     "        TAVBAUD=xxx - serial port speed;",
     "        TAVPTYPE=xxx - set printer type;",

@@ -2,7 +2,12 @@
 // piped standard input, over-long lines, "!" and the setting commands.
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -13,20 +18,20 @@ TEST_F(CommandSource, ACommandFileRunsItsLinesWithBannerAndWithoutPause) {
     program_result result = run({"@" + root + "/cmds.txt"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_NE(result.out.find("FTP like interface started."), std::string::npos);
-    EXPECT_NE(result.out.find("one\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("two\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find("Unknown or bad command"), std::string::npos);
-    EXPECT_EQ(result.out.find("Press any key"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("FTP like interface started."));
+    EXPECT_THAT(result.out, HasSubstr("one\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("two\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Unknown or bad command")));
+    EXPECT_THAT(result.out, Not(HasSubstr("Press any key")));
 }
 
 TEST_F(CommandSource, AfterTheCommandFileTheKeyboardTakesOverWithPromptingStillOff) {
     write_file(drive_path("A.TXT"), "a");
     write_file(root + "/cmds", "echo infile\n");
     program_result result = run({"@" + root + "/cmds"}, "del *.TXT\nbye\n");
-    EXPECT_NE(result.out.find("infile"), std::string::npos);
-    EXPECT_NE(result.out.find("C:\\A.TXT deleted\r\n"), std::string::npos);  // no question asked
-    EXPECT_EQ(result.out.find("(y/n/q)?"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("infile"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\A.TXT deleted\r\n"));  // no question asked
+    EXPECT_THAT(result.out, Not(HasSubstr("(y/n/q)?")));
 }
 
 TEST_F(CommandSource, AnAtCommandAtThePromptReadsTheFileThenReturnsToTheKeyboard) {
@@ -45,22 +50,22 @@ TEST_F(CommandSource, AnAtCommandAtThePromptReadsTheFileThenReturnsToTheKeyboard
 TEST_F(CommandSource, AMissingCommandFileShowsFileNotFoundAndInputGoesOn) {
     std::string missing = root + "/missing.txt";
     program_result result = session("@" + missing + "\necho still here\nbye\n");
-    EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
-    EXPECT_NE(result.err.find("File not found " + missing + "\n"), std::string::npos);
-    EXPECT_NE(result.out.find("still here"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"File not found\"."));
+    EXPECT_THAT(result.err, HasSubstr("File not found " + missing + "\n"));
+    EXPECT_THAT(result.out, HasSubstr("still here"));
     // A directory is no command file either.
     result = session("@" + root + "\necho still here\n");
-    EXPECT_NE(result.out.find("Program error \"File not found\"."), std::string::npos);
-    EXPECT_NE(result.err.find("File not found " + root + "\n"), std::string::npos);
-    EXPECT_NE(result.out.find("still here"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"File not found\"."));
+    EXPECT_THAT(result.err, HasSubstr("File not found " + root + "\n"));
+    EXPECT_THAT(result.out, HasSubstr("still here"));
 }
 
 TEST_F(CommandSource, AnAtCommandInsideACommandFileIsNotFollowed) {
     write_file(root + "/inner", "echo inner\n");
     write_file(root + "/outer", "@" + root + "/inner\necho outer\n");
     program_result result = run({"@" + root + "/outer"});
-    EXPECT_NE(result.out.find("outer\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find("inner\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("outer\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr("inner\n\r")));
 }
 
 TEST_F(CommandSource, AnOverLongLineIsIgnoredWithAMessageAndItsTailNeverRuns) {
@@ -68,15 +73,15 @@ TEST_F(CommandSource, AnOverLongLineIsIgnoredWithAMessageAndItsTailNeverRuns) {
     std::string head = "echo " + std::string(248, 'a');
     write_file(root + "/long", head + "echo tail\necho " + std::string(248, 'b') + "\necho next\n");
     program_result result = run({"@" + root + "/long"});
-    EXPECT_NE(result.out.find("Command line longer than 253 characters ignored: \"echo aaa"), std::string::npos);
-    EXPECT_EQ(result.out.find("tail\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find(std::string(248, 'a') + "\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find(std::string(248, 'b') + "\n\r"), std::string::npos);  // exactly 253: runs
-    EXPECT_NE(result.out.find("next\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Command line longer than 253 characters ignored: \"echo aaa"));
+    EXPECT_THAT(result.out, Not(HasSubstr("tail\n\r")));
+    EXPECT_THAT(result.out, Not(HasSubstr(std::string(248, 'a') + "\n\r")));
+    EXPECT_THAT(result.out, HasSubstr(std::string(248, 'b') + "\n\r"));  // exactly 253: runs
+    EXPECT_THAT(result.out, HasSubstr("next\n\r"));
     result = session("echo " + std::string(250, 'c') + "echo piped\necho after\n");
-    EXPECT_NE(result.out.find("Command line longer than 254 characters ignored"), std::string::npos);
-    EXPECT_EQ(result.out.find("piped\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Command line longer than 254 characters ignored"));
+    EXPECT_THAT(result.out, Not(HasSubstr("piped\n\r")));
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
 }
 
 TEST_F(CommandSource, PipedInputRunsEachLineAndEndsLikeByeAtItsEnd) {
@@ -84,10 +89,10 @@ TEST_F(CommandSource, PipedInputRunsEachLineAndEndsLikeByeAtItsEnd) {
     program_result result = session("dir\npwd\n");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_NE(result.out.find("PSION::C:\\> dir\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("NOTE.TXT"), std::string::npos);
-    EXPECT_NE(result.out.find("Psion dir: \"C:\\\"\r\n"), std::string::npos);
-    EXPECT_EQ(result.out.find("Press any key"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> dir\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("NOTE.TXT"));
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\\"\r\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Press any key")));
 }
 
 TEST_F(CommandSource, UnknownWordsShowTheHelpListAndHelpShowsItPlain) {
@@ -114,9 +119,9 @@ TEST_F(CommandSource, LinesEndedWithCarriageReturnAndLineFeedLoseBoth) {
     program_result result = run({"@" + root + "/dos"});
     EXPECT_TRUE(file_exists(marker));
     EXPECT_FALSE(file_exists(marker + "\r"));
-    EXPECT_NE(result.out.find(std::string(248, 'f') + "\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find("longer than"), std::string::npos);
-    EXPECT_NE(result.out.find("cralone\n\r"), std::string::npos);  // a carriage return inside a line separates words
+    EXPECT_THAT(result.out, HasSubstr(std::string(248, 'f') + "\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr("longer than")));
+    EXPECT_THAT(result.out, HasSubstr("cralone\n\r"));  // a carriage return inside a line separates words
     result = session("!touch '" + marker + "2'\r\n");
     EXPECT_TRUE(file_exists(marker + "2"));
 }
@@ -132,21 +137,21 @@ TEST_F(CommandSource, SettingCommandsShowTheirNewState) {
     program_result result =
         session("resp Q\nresp\nprompt\nprompt ON\nprompt maybe\nprompt off\nsnumb\nsnumb on\ncls\n");
     EXPECT_EQ(count_of(result.out, "Default response for prompting is now 'q'\r\n"), 2u);
-    EXPECT_NE(result.out.find("Prompting is now \"off\"\r\nPSION"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Prompting is now \"off\"\r\nPSION"));
     EXPECT_EQ(count_of(result.out, "Prompting is now \"on\"\r\n"), 2u);
     EXPECT_EQ(count_of(result.out, "Prompting is now \"off\"\r\n"), 2u);
-    EXPECT_NE(result.out.find("Serial number sensitive backup is now \"off\"\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("Serial number sensitive backup is now \"on\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Serial number sensitive backup is now \"off\"\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Serial number sensitive backup is now \"on\"\r\n"));
     std::string cleared;
     for (int i = 0; i < 26; ++i)
         cleared += "\n\r";
-    EXPECT_NE(result.out.find("cls\n\r" + cleared + "PSION"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("cls\n\r" + cleared + "PSION"));
 }
 
 TEST_F(CommandSource, QuotesKeepBlanksAndATrailingQuoteIsHarmless) {
     program_result result = session("echo \"a b\" c\necho \"\nECHO x\"y\n");
-    EXPECT_NE(result.out.find("a bc\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("x\"y\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("a bc\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("x\"y\n\r"));
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // sorted words, and which results end the command loop for each family.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "command_handlers.h"
 #include "command_table.h"
 #include "fatal_codes.h"
@@ -11,7 +14,7 @@ namespace {
 
 TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     sort_command_table();
-    EXPECT_EQ(get_command_count(), 28);
+    EXPECT_EQ(get_command_count(), 44);
     struct word_case {
         const char *word;
         command_handler handler;
@@ -19,12 +22,16 @@ TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     for (const word_case &c : {word_case{"dir", handle_dir}, word_case{"ls", handle_dir}, word_case{"rm", handle_del},
                                word_case{"del", handle_del}, word_case{"?", handle_help}, word_case{";", handle_rem},
                                word_case{"m:", handle_drive_letter}, word_case{"quit", handle_bye},
-                               word_case{"exit", handle_bye}, word_case{"snumb", handle_snumb}}) {
+                               word_case{"exit", handle_bye}, word_case{"snumb", handle_snumb},
+                               word_case{"get", handle_get}, word_case{"mput", handle_mput},
+                               word_case{"sattr", handle_sattr}, word_case{"touch", handle_touch},
+                               word_case{"ps", handle_ps}, word_case{"kill", handle_kill},
+                               word_case{"synct", handle_synct}}) {
         const command_entry *entry = find_command(c.word);
         ASSERT_NE(entry, nullptr) << c.word;
         EXPECT_EQ(entry->handler, c.handler) << c.word;
     }
-    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "get", "install"})
+    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "Get", "install"})
         EXPECT_EQ(find_command(word), nullptr) << word;
 }
 
@@ -39,6 +46,35 @@ TEST(CommandTable, OnlyHandheldNamesAreUpperCased) {
     convert_handheld_words(find_command("del"), 3, del_words);
     EXPECT_STREQ(name, "DOCS\\A.TXT");
     EXPECT_STREQ(extra, "keep");
+}
+
+TEST(CommandTable, ARowMarksAnyOfItsArgumentsAsHandheldNames) {
+    // The shapes of the copy, backup and install commands: a PC name before
+    // or after the handheld one, or two handheld names.
+    struct marking_case {
+        const char *what;
+        uint16_t handheld_words;
+        std::vector<std::string> words;
+        std::vector<std::string> converted;
+    } cases[] = {
+        {"handheld name second", handheld_word(2), {"put", "/home/Me/a.txt", "docs\\a.txt"},
+         {"put", "/home/Me/a.txt", "DOCS\\A.TXT"}},
+        {"handheld name first", handheld_word(1), {"backup", "c:\\docs", "/home/Me/save"},
+         {"backup", "C:\\DOCS", "/home/Me/save"}},
+        {"both", handheld_word(1) | handheld_word(2), {"ren", "old.txt", "new.txt"}, {"ren", "OLD.TXT", "NEW.TXT"}},
+        {"the last of ten words", handheld_word(9),
+         {"w", "a", "b", "c", "d", "e", "f", "g", "h", "i"}, {"w", "a", "b", "c", "d", "e", "f", "g", "h", "I"}},
+        {"a marked word the command does not have", handheld_word(3), {"get", "x"}, {"get", "x"}},
+    };
+    for (const marking_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const command_entry entry{"test", handle_rem, c.handheld_words};
+        std::vector<std::string> words = c.words;
+        std::vector<char *> pointers;
+        for (std::string &word : words) pointers.push_back(word.data());
+        convert_handheld_words(&entry, static_cast<int>(pointers.size()), pointers.data());
+        EXPECT_EQ(words, c.converted);
+    }
 }
 
 class FatalTest : public ::testing::Test {

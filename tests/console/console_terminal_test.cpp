@@ -3,8 +3,13 @@
 // questions answered with single keys, the help pause and the final pause.
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
 #include "terminal_screen.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -56,14 +61,14 @@ TEST_F(ConsoleTerminal, TypedTextIsInsertedAtTheCursorAndOverwrittenAfterIns) {
     EXPECT_EQ(run_line("eho X" + HOME + RIGHT + "c"), "PSION::C:\\> echo X");
     EXPECT_EQ(screen->row(screen->cursor_row() - 1), "X");
     EXPECT_EQ(run_line("echo abc" + LEFT + LEFT + INS + "ZZ" + INS), "PSION::C:\\> echo aZZ");
-    EXPECT_NE(screen->text().find("\naZZ\n"), std::string::npos);
+    EXPECT_THAT(screen->text(), HasSubstr("\naZZ\n"));
     EXPECT_EQ(finish(), 0);
 }
 
 TEST_F(ConsoleTerminal, HomeEndDelAndBackspaceEditTheLine) {
     start();
     EXPECT_EQ(run_line("xecho abcd" + HOME + DEL + END + "\b" + LEFT + "\x7f"), "PSION::C:\\> echo ac");
-    EXPECT_NE(screen->text().find("\nac\n"), std::string::npos);
+    EXPECT_THAT(screen->text(), HasSubstr("\nac\n"));
     // Backspace and Left at the start do nothing; End on a blank line stays at the start.
     EXPECT_EQ(run_line("\b" + LEFT + "   " + END + "echo ok"), "PSION::C:\\> echo ok");
     EXPECT_EQ(finish(), 0);
@@ -77,13 +82,13 @@ TEST_F(ConsoleTerminal, ALongLineScrollsTheFieldAndHomeShowsItsStartAgain) {
     std::string shown = screen->row(screen->cursor_row());
     EXPECT_EQ(shown.substr(0, 12), "PSION::C:\\> ");
     EXPECT_EQ(shown.substr(shown.size() - 3), "END");  // the field follows the cursor
-    EXPECT_EQ(shown.find("echo"), std::string::npos);
+    EXPECT_THAT(shown, Not(HasSubstr("echo")));
     send_keys(session, HOME);
     screen->settle();
     EXPECT_EQ(screen->row(screen->cursor_row()).substr(0, 22), "PSION::C:\\> echo xxxxx");
     EXPECT_EQ(screen->cursor_column(), 12);
     ASSERT_TRUE(screen->type_line(ENTER));
-    EXPECT_NE(session->output.find(tail + "\n\r"), std::string::npos);
+    EXPECT_THAT(session->output, HasSubstr(tail + "\n\r"));
     EXPECT_EQ(finish(), 0);
 }
 
@@ -112,8 +117,8 @@ TEST_F(ConsoleTerminal, EscAtThePromptLeavesLikeBye) {
     send_keys(session, "echo never" + ESC);
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 0);
-    EXPECT_EQ(session->output.find("never\r\n"), std::string::npos);
-    EXPECT_EQ(session->output.find("Press any key"), std::string::npos);
+    EXPECT_THAT(session->output, Not(HasSubstr("never\r\n")));
+    EXPECT_THAT(session->output, Not(HasSubstr("Press any key")));
 }
 
 TEST_F(ConsoleTerminal, QuestionsTakeEnterAndYAsYesEscAsNoAndQAsQuit) {
@@ -131,7 +136,7 @@ TEST_F(ConsoleTerminal, QuestionsTakeEnterAndYAsYesEscAsNoAndQAsQuit) {
     EXPECT_FALSE(file_exists(drive_path("C.TXT")));
     EXPECT_TRUE(file_exists(drive_path("D.TXT")));
     EXPECT_TRUE(file_exists(drive_path("E.TXT")));
-    EXPECT_NE(screen->text().find("Delete \"C:\\C.TXT\" (y/n/q)?Y\nC:\\C.TXT deleted\n"), std::string::npos);
+    EXPECT_THAT(screen->text(), HasSubstr("Delete \"C:\\C.TXT\" (y/n/q)?Y\nC:\\C.TXT deleted\n"));
     EXPECT_EQ(finish(), 0);
 }
 
@@ -141,11 +146,11 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     ASSERT_TRUE(wait_for_output(session, "Press SPACE to continue\r", 10000));
     std::string before = strip_terminal_controls(session->output);
     // 24 lines on the screen, then the pause.
-    EXPECT_NE(before.find("  prompt <on|off>\n\rPress SPACE to continue\r"), std::string::npos);
-    EXPECT_EQ(before.find("  snumb"), std::string::npos);
+    EXPECT_THAT(before, HasSubstr("  prompt <on|off>\n\rPress SPACE to continue\r"));
+    EXPECT_THAT(before, Not(HasSubstr("  snumb")));
     ASSERT_TRUE(screen->type_line(" "));
     std::string after_space = strip_terminal_controls(session->output);
-    EXPECT_NE(after_space.find("  @<cmdfile>\n\r  bye\n\r"), std::string::npos);
+    EXPECT_THAT(after_space, HasSubstr("  @<cmdfile>\n\r  bye\n\r"));
     EXPECT_EQ(count_of(after_space, "Press SPACE"), 1u);
 
     size_t mark = session->output.size();
@@ -153,10 +158,10 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     ASSERT_TRUE(wait_for_output(session, "Press SPACE to continue\r", 10000, mark));
     ASSERT_TRUE(screen->type_line("n"));  // any other key ends the list
     std::string after = strip_terminal_controls(session->output.substr(mark));
-    EXPECT_NE(after.find("Unknown or bad command"), std::string::npos);
+    EXPECT_THAT(after, HasSubstr("Unknown or bad command"));
     // The message and 23 lines, then the pause.
-    EXPECT_NE(after.find("  install <file.ctl> <psiondrive>\n\rPress SPACE"), std::string::npos);
-    EXPECT_EQ(after.find("  prompt"), std::string::npos);
+    EXPECT_THAT(after, HasSubstr("  install <file.ctl> <psiondrive>\n\rPress SPACE"));
+    EXPECT_THAT(after, Not(HasSubstr("  prompt")));
     EXPECT_EQ(finish(), 0);
 }
 
@@ -164,15 +169,15 @@ TEST_F(ConsoleTerminal, TheTitleAndThePromptFollowTheHandheldDirectory) {
     std::string deep = "Directory-Of-21-Chars";  // C:\ + 21 + \ : 25 characters
     write_file(drive_path(deep + "/x"), "");
     start();
-    EXPECT_NE(session->output.find("\033]0;Tavrix (connecting...)\a"), std::string::npos);
-    EXPECT_NE(session->output.find("\033]0;Tavrix (connected)\a"), std::string::npos);
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (connecting...)\a"));
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (connected)\a"));
     size_t mark = session->output.size();
     run_line("cd " + deep);
-    EXPECT_NE(session->output.find("\033]0;Tavrix (C:\\" + deep + "\\)\a", mark), std::string::npos);
+    EXPECT_THAT(session->output.substr(mark), HasSubstr("\033]0;Tavrix (C:\\" + deep + "\\)\a"));
     EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::..." + deep.substr(2) + "\\>");
     mark = session->output.size();
     run_line("cd");
-    EXPECT_EQ(session->output.find("\033]0;", mark), std::string::npos);  // cd alone keeps the title
+    EXPECT_THAT(session->output.substr(mark), Not(HasSubstr("\033]0;")));  // cd alone keeps the title
     EXPECT_EQ(screen->row(screen->cursor_row()), "PSION::C:\\>");
     EXPECT_EQ(finish(), 0);
 }

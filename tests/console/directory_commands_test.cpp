@@ -4,7 +4,12 @@
 
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -14,49 +19,48 @@ using SiboDirectoryCommands = SiboTavrixTest;
 TEST_F(DirectoryCommands, CdFollowsTheHandheldAndShowsItInThePrompt) {
     write_file(drive_path("Documents/Letter.txt"), "x");
     program_result result = session("cd documents\npwd\ncd\npwd\n");
-    EXPECT_NE(result.out.find("PSION::C:\\Documents\\> "), std::string::npos);
-    EXPECT_NE(result.out.find("Psion dir: \"C:\\Documents\\\"\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("cd\n\rPSION::C:\\> pwd"), std::string::npos);  // cd alone: back to C:\ .
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\Documents\\> "));
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\Documents\\\"\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("cd\n\rPSION::C:\\> pwd"));  // cd alone: back to C:\ .
 }
 
 TEST_F(DirectoryCommands, ARefusedCdKeepsTheOldDirectoryAndIsNoFailure) {
     write_file(drive_path("Documents/Letter.txt"), "x");
     program_result result = session("cd Documents\ncd Nowhere\npwd\n");
-    EXPECT_NE(result.out.find("Program error \"Psion returns error\".\n\rPsion error   \"Path not found\"."),
-              std::string::npos);
-    EXPECT_NE(result.out.find("Keeping original directory \"C:\\Documents\\\"\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("Psion dir: \"C:\\Documents\\\"\r\n"), std::string::npos);
-    EXPECT_NE(result.err.find("Path not found Nowhere\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"Psion returns error\".\n\rPsion error   \"Path not found\"."));
+    EXPECT_THAT(result.out, HasSubstr("Keeping original directory \"C:\\Documents\\\"\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\Documents\\\"\r\n"));
+    EXPECT_THAT(result.err, HasSubstr("Path not found Nowhere\n"));
 }
 
 TEST_F(DirectoryCommands, DriveWordsActAsCdToTheDrive) {
     program_result result = session("d:\npwd\nC:\npwd\n");
-    EXPECT_NE(result.out.find("Psion dir: \"D:\\\"\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("PSION::D:\\> "), std::string::npos);
-    EXPECT_NE(result.out.find("Psion dir: \"C:\\\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"D:\\\"\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("PSION::D:\\> "));
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\\"\r\n"));
 }
 
 TEST_F(SiboDirectoryCommands, TheSiboFamilyStartsOnMAndUpperCasesHandheldNames) {
     program_result result = session("mkdir lower\npwd\ncd lower\ncd\npwd\n");
-    EXPECT_NE(result.out.find("PSION::M:\\> "), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("PSION::M:\\> "));
     EXPECT_TRUE(file_exists(root + "/M/LOWER"));
-    EXPECT_NE(result.out.find("PSION::M:\\LOWER\\> "), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("PSION::M:\\LOWER\\> "));
     EXPECT_EQ(count_of(result.out, "Psion dir: \"M:\\\"\r\n"), 2u);
 }
 
 TEST_F(SiboDirectoryCommands, PcPathsKeepTheirCaseOnTheSiboFamily) {
     std::string pc_dir = make_temp_dir("Mixed.Case");
     program_result result = session("lcd " + pc_dir + "\npwd\n");
-    EXPECT_EQ(result.out.find("No such directory"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("No such directory")));
     char *real = realpath(pc_dir.c_str(), nullptr);
-    EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Local dir: \"" + std::string(real) + "\"\r\n"));
     free(real);
     remove_tree(pc_dir);
     // Nor do the text of "!" and the name of a command file.
     write_file(root + "/Cmds.Txt", "echo from file\n");
     result = session("!touch '" + root + "/Made.Here'\n@" + root + "/Cmds.Txt\n");
     EXPECT_TRUE(file_exists(root + "/Made.Here"));
-    EXPECT_NE(result.out.find("fromfile\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("fromfile\n\r"));
 }
 
 TEST_F(DirectoryCommands, LcdChangesThePcDirectoryOrKeepsIt) {
@@ -65,9 +69,8 @@ TEST_F(DirectoryCommands, LcdChangesThePcDirectoryOrKeepsIt) {
     std::string real_dir = real;
     free(real);
     program_result result = session("lcd " + pc_dir + "\nlcd " + pc_dir + "/missing\npwd\n");
-    EXPECT_NE(result.out.find("No such directory\r\nKeeping original directory \"" + real_dir + "\"\r\n"),
-              std::string::npos);
-    EXPECT_NE(result.out.find("Local dir: \"" + real_dir + "\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("No such directory\r\nKeeping original directory \"" + real_dir + "\"\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Local dir: \"" + real_dir + "\"\r\n"));
     remove_tree(pc_dir);
 }
 
@@ -79,7 +82,7 @@ TEST_F(DirectoryCommands, APcDirectoryLongerThan259CharactersIsKeptWhole) {
     ASSERT_TRUE(write_file(path + "/.keep", ""));
     program_result result = session("pwd\n", {}, path);
     char *real = realpath(path.c_str(), nullptr);
-    EXPECT_NE(result.out.find("Local dir: \"" + std::string(real) + "\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Local dir: \"" + std::string(real) + "\"\r\n"));
     free(real);
     remove_tree(deep);
 }
@@ -88,7 +91,7 @@ TEST_F(DirectoryCommands, MkdirAndRmdirWorkOnTheJoinedPathAndReportFailures) {
     program_result result = session("mkdir\nmkdir Box\nmkdir Box\nrmdir Box\nrmdir Box\n");
     EXPECT_FALSE(file_exists(drive_path("Box")));
     EXPECT_EQ(count_of(result.out, "Program error \"Psion returns error\"."), 2u);
-    EXPECT_NE(result.err.find("File already exists C:\\Box\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("File already exists C:\\Box\n"));
 }
 
 TEST_F(DirectoryCommands, APathTooLongForItsBufferIsRefusedNeverCut) {
@@ -97,8 +100,8 @@ TEST_F(DirectoryCommands, APathTooLongForItsBufferIsRefusedNeverCut) {
                                     "\nmkdir " + std::string(30, 'X') + "\npwd\n");
     // 240 characters fit: C:\ and the name. Below it, 30 more do not.
     EXPECT_TRUE(file_exists(drive_path(name.substr(0, 240))));
-    EXPECT_NE(result.out.find("Program error \"206\".\r\n"), std::string::npos);
-    EXPECT_NE(result.err.find(" " + std::string(30, 'X') + "\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\".\r\n"));
+    EXPECT_THAT(result.err, HasSubstr(" " + std::string(30, 'X') + "\n"));
     std::string created_below = drive_path(name.substr(0, 240) + "/" + std::string(15, 'X'));
     EXPECT_FALSE(file_exists(created_below));
 }
@@ -112,25 +115,25 @@ TEST_F(DirectoryCommands, APathThatGrowsPastItsBufferInTheHandheldsCodePageIsRef
     write_file(drive_path(folder + "/" + cut_name), "keep");
     std::string typed = "del " + folder + "\\" + std::string(80, '\xE9') + "\n";
     program_result result = session(typed, {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
-    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\"."));
     EXPECT_TRUE(file_exists(drive_path(folder + "/" + cut_name)));  // no other file was deleted
     result = session("cd " + folder + "\ncd " + std::string(80, '\xE9') + "\npwd\n",
                      {"LC_ALL=en_US.ISO-8859-1", "TAVCP=IBM-1208"});
-    EXPECT_NE(result.out.find("Psion dir: \"C:\\" + folder + "\\\"\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\" + folder + "\\\"\r\n"));
 }
 
 TEST_F(DirectoryCommands, DevsListsEveryDriveThatAnswers) {
     write_file(root + "/E/.keep", "");
     program_result result = session("devs\n");
-    EXPECT_NE(result.out.find("Total 3 drive(s)\r\n"), std::string::npos);
-    EXPECT_NE(result.out.find("\r\nC: "), std::string::npos);
-    EXPECT_NE(result.out.find("\r\nD: "), std::string::npos);
-    EXPECT_NE(result.out.find("\r\nE: "), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Total 3 drive(s)\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("\r\nC: "));
+    EXPECT_THAT(result.out, HasSubstr("\r\nD: "));
+    EXPECT_THAT(result.out, HasSubstr("\r\nE: "));
     result = session("devs\n", {"TAVLNK_FAULTS=query_volume=20/-18*1"});
-    EXPECT_NE(result.out.find("Total 3 drive(s)\r\n"), std::string::npos);
-    EXPECT_EQ(result.out.find("\r\nC: "), std::string::npos);  // skipped without a message
-    EXPECT_NE(result.out.find("\r\nD: "), std::string::npos);
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Total 3 drive(s)\r\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("\r\nC: ")));  // skipped without a message
+    EXPECT_THAT(result.out, HasSubstr("\r\nD: "));
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
 }
 
 }  // namespace

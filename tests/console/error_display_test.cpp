@@ -3,7 +3,12 @@
 // redirected standard error, and which results end the command loop.
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -13,15 +18,14 @@ using SiboErrorDisplay = SiboTavrixTest;
 TEST_F(ErrorDisplay, ALinkCodeShowsItsTextAndCopiesItWithTheNameToStandardError) {
     write_file(drive_path("GONE.TXT"), "x");
     program_result result = run({"del", "GONE.TXT"}, "", {"TAVLNK_FAULTS=delete_file=23"});
-    EXPECT_NE(result.out.find("\r\nProgram error \"File not found\".\n\r\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find("GONE"), std::string::npos);  // the name goes only to the copy
+    EXPECT_THAT(result.out, HasSubstr("\r\nProgram error \"File not found\".\n\r\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr("GONE")));  // the name goes only to the copy
     EXPECT_EQ(result.err, "File not found C:\\GONE.TXT\n");
 }
 
 TEST_F(ErrorDisplay, AHandheldErrorShowsBothLinesAndItsCopyLeavesTheNameOffTheFirst) {
     program_result result = run({"dir"}, "", {"TAVLNK_FAULTS=link_list_dir=20/-33"});
-    EXPECT_NE(result.out.find("\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Comms timeout\".\n\r\n\r"),
-              std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Comms timeout\".\n\r\n\r"));
     EXPECT_EQ(result.err, "Psion returns error \nComms timeout C:\\*.*\n");
 }
 
@@ -34,7 +38,7 @@ TEST_F(ErrorDisplay, ACodeWithoutATextShowsTheNumberAndTheSystemMessage) {
     ASSERT_FALSE(rest.empty());
     EXPECT_NE(rest[0], '\n');  // the system's text follows
     EXPECT_FALSE(result.err.empty());
-    EXPECT_NE(result.err.find(" C:\\X\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr(" C:\\X\n"));
 }
 
 TEST_F(ErrorDisplay, TheChannelErrorIsClearedOnceShown) {
@@ -47,17 +51,17 @@ TEST_F(ErrorDisplay, TheChannelErrorIsClearedOnceShown) {
 
 TEST_F(SiboErrorDisplay, ASiboErrorWithoutATextIsShownAsItsNumber) {
     program_result result = run({"dir"}, "", {"TAVLNK_FAULTS=link_list_dir=20/-49"});
-    EXPECT_NE(result.out.find("Psion error   \"-49\"."), std::string::npos);
-    EXPECT_NE(result.err.find("-49 M:\\*.*\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Psion error   \"-49\"."));
+    EXPECT_THAT(result.err, HasSubstr("-49 M:\\*.*\n"));
     result = run({"dir"}, "", {"TAVLNK_FAULTS=link_list_dir=20/-33"});
-    EXPECT_NE(result.out.find("Psion error   \"Entry does not exist\"."), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Psion error   \"Entry does not exist\"."));
 }
 
 TEST_F(ErrorDisplay, AnOperationIsRetriedWhileTheHandheldReconnectsAtMostFiveTimes) {
     write_file(drive_path("NOTE.TXT"), "abc");
     program_result result = run({"dir"}, "", {"TAVLNK_FAULTS=link_list_dir=21*4"});
-    EXPECT_NE(result.out.find("NOTE.TXT"), std::string::npos);
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("NOTE.TXT"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     result = session("dir\ndir\n", {"TAVLNK_FAULTS=link_list_dir=21*5"});
     EXPECT_EQ(count_of(result.out, "Program error \"Retry operation. Psion is reconnected.\"."), 1u);
     EXPECT_EQ(count_of(result.out, "NOTE.TXT"), 1u);  // the second dir succeeds
@@ -68,31 +72,31 @@ TEST_F(ErrorDisplay, RetriesCoverEveryKindOfOperation) {
     program_result result = session("mkdir NEW\nrmdir NEW\ncd \\\ndevs\ndel A.TXT\n",
                                     {"TAVLNK_FAULTS=make_dir=21*4;remove_dir=21*4;link_set_dir=21*4;"
                                      "query_volume=21*2;delete_file=21*4"});
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     EXPECT_FALSE(file_exists(drive_path("A.TXT")));
     EXPECT_FALSE(file_exists(drive_path("NEW")));
 }
 
 TEST_F(ErrorDisplay, AFatalHandheldCodeEndsTheLoopWhereTheSameCodeOfTheOtherFamilyDoesNot) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-36"});
-    EXPECT_EQ(result.out.find("after\n\r"), std::string::npos);
-    EXPECT_NE(result.out.find("Press any key to continue."), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("after\n\r")));
+    EXPECT_THAT(result.out, HasSubstr("Press any key to continue."));
     EXPECT_EQ(result.exit_code, 0);
     result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-3"});
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
 }
 
 TEST_F(SiboErrorDisplay, SiboCodesHaveTheirOwnFatalList) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-36"});
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
     result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-41"});
-    EXPECT_EQ(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("after\n\r")));
 }
 
 TEST_F(ErrorDisplay, AHandheldErrorReportedWithCode20LetsTheLoopGoOn) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=20/-36"});
-    EXPECT_NE(result.out.find("Psion error   \"Disconnected\"."), std::string::npos);
-    EXPECT_NE(result.out.find("after\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Psion error   \"Disconnected\"."));
+    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "handheld_root.h"
 #include "pty_session.h"
+#include "run_program.h"
 
 // The environment that points tavrix at root, with nothing inherited that
 // changes its behaviour; extra entries are added last.
@@ -28,7 +29,8 @@ protected:
 
     program_result run(const std::vector<std::string> &arguments, const std::string &input = "",
                        const std::vector<std::string> &extra_env = {}, const std::string &cwd = "") {
-        return run_program(TAVRIX_PATH, arguments, tavrix_env(root, extra_env), input, cwd, 20000);
+        return run_program({.path = TAVRIX_PATH, .arguments = arguments, .env = tavrix_env(root, extra_env),
+                            .input = input, .cwd = cwd, .timeout_ms = 20000});
     }
 
     // A session piped on standard input.

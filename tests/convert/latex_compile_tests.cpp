@@ -16,7 +16,7 @@
 
 #include "kit_formatted.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -79,25 +79,23 @@ compile_result compile(const temporary_directory &dir, const std::string &name,
                        const std::string &latex) {
     compile_result result;
     std::string source = dir.file(name + ".tex");
-    write_whole_file(source, latex);
-    program_run latex_run;
-    latex_run.arguments = {"/usr/bin/pdflatex", "-interaction=nonstopmode", "-halt-on-error",
-                           "-no-shell-escape", "-output-directory=" + dir.path(), source};
-    program_result r = run_program(latex_run);
-    result.compiled = r.status == 0 && !r.timed_out;
+    write_file(source, latex);
+    program_result r = run_program(
+        {.path = "/usr/bin/pdflatex",
+         .arguments = {"-interaction=nonstopmode", "-halt-on-error", "-no-shell-escape",
+                       "-output-directory=" + dir.path(), source}});
+    result.compiled = r.finished && r.exit_code == 0;
     result.log = r.out;
     if (!result.compiled) return result;
-    program_run text_run;
-    text_run.arguments = {"/usr/bin/pdftotext", "-enc", "UTF-8", dir.file(name + ".pdf"),
-                          dir.file(name + ".txt")};
-    run_program(text_run);
-    result.text = condensed(read_whole_file(dir.file(name + ".txt")));
+    run_program({.path = "/usr/bin/pdftotext",
+                 .arguments = {"-enc", "UTF-8", dir.file(name + ".pdf"), dir.file(name + ".txt")}});
+    result.text = condensed(read_file(dir.file(name + ".txt")));
     return result;
 }
 
 std::string to_latex(const kit::bytes &file) {
     program_result r = run_tavdoc({"-s", "-T", "LaTeX"}, std::string(file.begin(), file.end()));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
 }
 

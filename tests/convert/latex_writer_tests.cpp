@@ -5,7 +5,6 @@
 // argument, nothing read as an optional argument, no two strings joined).
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,7 +13,7 @@
 #include "output_formats.h"
 #include "rtf_writer.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ const std::string preamble =
 
 std::string to_latex(const kit::bytes &file) {
     program_result r = run_tavdoc({"-T", "LaTeX"}, std::string(file.begin(), file.end()));
-    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
 }
 
@@ -88,7 +87,7 @@ TEST(LatexWriter, RefusesOtherFileTypesBeforeOpeningTheOutput) {
         for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART, FILE_TYPE_SHEET}) {
             psion_file file{type, nullptr};
             EXPECT_EQ(writer(dir.file("out").c_str(), &file, "LATEX"), -1) << int(type);
-            EXPECT_FALSE(std::filesystem::exists(dir.file("out")));
+            EXPECT_FALSE(file_exists(dir.file("out")));
         }
     }
 }

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@
 #include "psion_file.h"
 #include "rtf_writer.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -38,7 +37,7 @@ std::string to_rtf(const kit::bytes &file) {
     psion_file_ptr parsed = parse(file);
     if (!parsed) return "";
     EXPECT_EQ(write_rtf(dir.file("out.rtf").c_str(), parsed.get(), "RTF"), 0);
-    return read_whole_file(dir.file("out.rtf"));
+    return read_file(dir.file("out.rtf"));
 }
 
 std::string word_rtf(const std::vector<kit::formatted_paragraph> &paragraphs) {
@@ -170,11 +169,11 @@ TEST(RtfWriter, FontNamesAreEscaped) {
 
 TEST(RtfWriter, NoOutputTypeReachesIt) {
     program_result help = run_tavdoc({"-h"}, "");
-    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.exit_code, 0);
     EXPECT_EQ(help.out.find("RTF"), std::string::npos);
     kit::bytes file = kit::word_file(kit::word_with({"Hi"}));
     program_result r = run_tavdoc({"-T", "RTF"}, std::string(file.begin(), file.end()));
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.err, "Unknown output type: `RTF'\n");
 }
 
@@ -205,11 +204,9 @@ std::string without_blanks(const std::string &text) {
 // rule it draws for the section break.
 std::string unrtf_text(const std::string &rtf) {
     temporary_directory dir;
-    write_whole_file(dir.file("in.rtf"), rtf);
-    program_run run;
-    run.arguments = {"/usr/bin/unrtf", "--text", dir.file("in.rtf")};
-    program_result r = run_program(run);
-    EXPECT_EQ(r.status, 0) << r.err;
+    write_file(dir.file("in.rtf"), rtf);
+    program_result r = run_program({.path = "/usr/bin/unrtf", .arguments = {"--text", dir.file("in.rtf")}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
     size_t rule = r.out.find("-----------------\n");
     if (rule == std::string::npos) return "no section rule: " + r.out;
     return without_blanks(r.out.substr(rule + 18));

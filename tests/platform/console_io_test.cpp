@@ -2,6 +2,7 @@
 // extended keys (function keys and modified keys as a PC gives them), Alt and
 // a letter comes as 0 and the scan code, a lone ESC as 27, Enter as 13 and
 // Backspace as 8; keys typed before a cursor-position answer are kept.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "console_io.h"
 #include "pty_session.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -48,27 +51,25 @@ std::string output_for_keys(std::initializer_list<const char *> groups) {
     return output;
 }
 
-TEST(console_io, terminal_keys_become_the_programs_key_codes) {
+TEST(ConsoleIo, TerminalKeysBecomeTheProgramsKeyCodes) {
     std::string output = output_for_keys({"a\r", "\177", "\033[A\033[B\033[C\033[D",
                                           "\033[H\033[F\033[2~\033[3~\033[5~\033[6~", "\033OH\033[1~\033[4~",
                                           "\033x\033X", "\033"});
-    EXPECT_NE(output.find("codes: 97 13 8 224 72 224 80 224 77 224 75 224 71 224 79 224 82 224 83 "
-                          "224 73 224 81 224 71 224 71 224 79 0 45 0 45 27 |\n"),
-              std::string::npos)
+    EXPECT_THAT(output, HasSubstr("codes: 97 13 8 224 72 224 80 224 77 224 75 224 71 224 79 224 82 224 83 "
+                          "224 73 224 81 224 71 224 71 224 79 0 45 0 45 27 |\n"))
         << output;
     EXPECT_EQ(output.substr(output.size() - 6), "exit 0");
 }
 
 // Function keys and modified keys of a PC keyboard, as terminals send them,
 // each with the two codes a PC gives; sequences of no key are dropped.
-TEST(console_io, function_and_modified_keys_come_as_pc_extended_keys) {
+TEST(ConsoleIo, FunctionAndModifiedKeysComeAsPcExtendedKeys) {
     std::string output = output_for_keys({"\033OP\033OQ\033OR\033OS", "\033[15~\033[17~\033[18~\033[19~\033[20~\033[21~",
                                           "\033[23~\033[24~", "\033[11~\033[[A", "\033[1;2P\033[15;5~\033[24;3~",
                                           "\033[1;5D\033[1;5C\033[1;3A\033[Z", "\033[I\033[?1;2c", "z"});
-    EXPECT_NE(output.find("codes: 0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 "
+    EXPECT_THAT(output, HasSubstr("codes: 0 59 0 60 0 61 0 62 0 63 0 64 0 65 0 66 0 67 0 68 "
                           "0 133 0 134 0 59 0 59 0 84 0 98 0 140 "
-                          "224 115 224 116 0 152 0 15 122 |\n"),
-              std::string::npos)
+                          "224 115 224 116 0 152 0 15 122 |\n"))
         << output;
 }
 
@@ -101,15 +102,15 @@ std::string cursor_report_after(const std::string &typed) {
     return output;
 }
 
-TEST(console_io, the_cursor_position_is_read_from_the_terminal) {
+TEST(ConsoleIo, TheCursorPositionIsReadFromTheTerminal) {
     std::string output = cursor_report_after("");
-    EXPECT_NE(output.find("cursor 0 4 11, codes |"), std::string::npos) << output;
+    EXPECT_THAT(output, HasSubstr("cursor 0 4 11, codes |")) << output;
 }
 
 // Keys typed before the terminal answers the position query stay typed, in order.
-TEST(console_io, keys_typed_before_the_cursor_answer_are_kept) {
+TEST(ConsoleIo, KeysTypedBeforeTheCursorAnswerAreKept) {
     std::string output = cursor_report_after("ab\033[A\r\033OP\033-xy");
-    EXPECT_NE(output.find("cursor 0 4 11, codes 97 98 224 72 13 0 59 27 45 120 121 |"), std::string::npos) << output;
+    EXPECT_THAT(output, HasSubstr("cursor 0 4 11, codes 97 98 224 72 13 0 59 27 45 120 121 |")) << output;
 }
 
 }  // namespace

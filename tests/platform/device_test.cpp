@@ -15,7 +15,7 @@
 namespace {
 
 // Runs the test body in a fresh temporary current directory.
-class in_temp_dir : public ::testing::Test {
+class InTempDir : public ::testing::Test {
 protected:
     void SetUp() override {
         char here[4096];
@@ -32,7 +32,7 @@ protected:
     std::string dir;
 };
 
-TEST_F(in_temp_dir, printer_ports_name_a_file_here_or_the_line_printer_device) {
+TEST_F(InTempDir, PrinterPortsNameAFileHereOrTheLinePrinterDevice) {
     char path[64];
     resolve_device_name("LPT2", path, sizeof path);
     EXPECT_STREQ(path, "/dev/lp1");
@@ -49,7 +49,7 @@ TEST_F(in_temp_dir, printer_ports_name_a_file_here_or_the_line_printer_device) {
     EXPECT_STREQ(path, "printer.out");
 }
 
-TEST_F(in_temp_dir, a_port_is_opened_at_its_end_and_never_created) {
+TEST_F(InTempDir, APortIsOpenedAtItsEndAndNeverCreated) {
     device_handle port = 0;
     const uint32_t flags = DEVICE_OPEN_WRITE | DEVICE_OPEN_EXISTING_ONLY | DEVICE_OPEN_APPEND;
     EXPECT_EQ(device_open("LPT1", flags, &port), OS_ERROR_OPEN_FAILED);
@@ -66,7 +66,7 @@ TEST_F(in_temp_dir, a_port_is_opened_at_its_end_and_never_created) {
     EXPECT_EQ(device_write(port, "x", 1, &written), OS_ERROR_INVALID_HANDLE);
 }
 
-TEST(device, a_timed_read_ends_without_data_and_a_close_ends_a_waiting_read) {
+TEST(Device, ATimedReadEndsWithoutDataAndACloseEndsAWaitingRead) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     device_handle reader = 0;

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_F(connected_handheld, a_retry_code_is_returned_as_often_as_asked) {
+TEST_F(ConnectedHandheld, ARetryCodeIsReturnedAsOftenAsAsked) {
     ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
     setenv("TAVLNK_FAULTS", "stat_file=21*2", 1);
     file_info info{};
@@ -18,7 +18,7 @@ TEST_F(connected_handheld, a_retry_code_is_returned_as_often_as_asked) {
     EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
 }
 
-TEST_F(connected_handheld, a_handheld_error_stands_in_the_channel_of_the_call) {
+TEST_F(ConnectedHandheld, AHandheldErrorStandsInTheChannelOfTheCall) {
     setenv("TAVLNK_FAULTS", "delete_file=20/-33;link_get_owner_info=20/-7*1", 1);
     EXPECT_EQ(link_file_ops.delete_file("C:\\a.txt"), LINK_ERROR_PSION);
     EXPECT_EQ(link_channels[link_file_channel].last_error, -33);
@@ -28,7 +28,7 @@ TEST_F(connected_handheld, a_handheld_error_stands_in_the_channel_of_the_call) {
     EXPECT_EQ(link_get_owner_info(owner), 0);
 }
 
-TEST_F(connected_handheld, every_code_can_be_injected_and_the_list_is_read_again_when_changed) {
+TEST_F(ConnectedHandheld, EveryCodeCanBeInjectedAndTheListIsReadAgainWhenChanged) {
     setenv("TAVLNK_FAULTS", "link_list_dir=2;link_copy_to_psion=27", 1);
     EXPECT_EQ(link_list_dir("C:\\*.*"), 2);
     EXPECT_EQ(link_copy_to_psion("/dev/null", "C:\\x"), 27);
@@ -36,7 +36,25 @@ TEST_F(connected_handheld, every_code_can_be_injected_and_the_list_is_read_again
     EXPECT_EQ(link_list_dir("C:\\*.*"), 0);
 }
 
-TEST(link_faults, a_warning_at_port_open_still_opens_the_port) {
+// A link broken part-way: the copy moves the bytes asked for, then fails
+// with the code asked for; the handheld's earlier file survives a broken copy
+// onto it, and the count of breaks runs out like any other.
+TEST_F(ConnectedHandheld, ACopyBreaksAfterTheBytesAskedFor) {
+    std::string bytes(100000, 'x');
+    ASSERT_TRUE(write_file(root + "/C/big.bin", bytes));
+    ASSERT_TRUE(write_file(root + "/pc.bin", std::string(5000, 'y')));
+    setenv("TAVLNK_FAULTS", "link_copy_from_psion=6@4096*1;link_copy_to_psion=21@10", 1);
+    EXPECT_EQ(link_copy_from_psion("C:\\big.bin", (root + "/part.bin").c_str()), LINK_ERROR_BREAK_CONNECTION);
+    EXPECT_EQ(read_file(root + "/part.bin"), std::string(4096, 'x'));
+    EXPECT_EQ(link_copy_from_psion("C:\\big.bin", (root + "/part.bin").c_str()), 0);
+    EXPECT_EQ(read_file(root + "/part.bin"), bytes);
+    EXPECT_EQ(link_copy_to_psion((root + "/pc.bin").c_str(), "C:\\big.bin"), LINK_ERROR_RETRY);
+    EXPECT_EQ(read_file(root + "/C/big.bin"), bytes);
+    ASSERT_EQ(link_list_dir("C:\\*"), 0);
+    EXPECT_EQ(listed_names(), "big.bin");  // nothing of the broken copy is left behind
+}
+
+TEST(LinkFaults, AWarningAtPortOpenStillOpensThePort) {
     std::string root = make_temp_handheld();
     setenv("TAVLNK_FAULTS", "link_open_port=26", 1);
     EXPECT_EQ(link_open_port(root.c_str(), 115200), LINK_ERROR_NO_LOCALE_TABLES);
@@ -50,14 +68,14 @@ TEST(link_faults, a_warning_at_port_open_still_opens_the_port) {
     remove_tree(root);
 }
 
-TEST(link_faults, a_port_that_names_no_directory_fails_to_open) {
+TEST(LinkFaults, APortThatNamesNoDirectoryFailsToOpen) {
     unsetenv("TAVLNK_FAULTS");
     EXPECT_EQ(link_open_port("/nonexistent/port", 115200), 110);
     EXPECT_EQ(link_open_port("/dev/null", 115200), 110);
     EXPECT_EQ(link_start(), LINK_ERROR_TIMEOUT);
 }
 
-TEST(link_faults, the_version_check_accepts_only_its_own_identification) {
+TEST(LinkFaults, TheVersionCheckAcceptsOnlyItsOwnIdentification) {
     unsetenv("TAVLNK_FAULTS");
     EXPECT_EQ(link_check_version(LINK_LIBRARY_IDENTIFICATION), 1);
     EXPECT_EQ(link_check_version("TavLnk link library 1.50"), 0);
@@ -68,7 +86,7 @@ TEST(link_faults, the_version_check_accepts_only_its_own_identification) {
     unsetenv("TAVLNK_FAULTS");
 }
 
-TEST_F(connected_handheld, a_delayed_call_waits_before_it_runs) {
+TEST_F(ConnectedHandheld, ADelayedCallWaitsBeforeItRuns) {
     setenv("TAVLNK_FAULTS", "link_get_dir=delay:150", 1);
     char current[LINK_PATH_SIZE];
     uint64_t started = monotonic_ms();

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST_F(connected_handheld, stat_reports_size_time_and_attributes) {
+TEST_F(ConnectedHandheld, StatReportsSizeTimeAndAttributes) {
     ASSERT_TRUE(write_file(root + "/C/a.txt", "12345"));
     utimbuf times{946684799, 946684799};
     ASSERT_EQ(utime((root + "/C/a.txt").c_str(), &times), 0);
@@ -25,7 +25,7 @@ TEST_F(connected_handheld, stat_reports_size_time_and_attributes) {
     EXPECT_EQ(file_error(), PSION_5_ERROR_PATH_NOT_FOUND);
 }
 
-TEST_F(connected_handheld, attributes_are_set_and_cleared_as_the_family_says) {
+TEST_F(ConnectedHandheld, AttributesAreSetAndClearedAsTheFamilySays) {
     ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
     file_info info{};
     ASSERT_EQ(link_file_ops.set_attributes("C:\\a.txt", PSION_ATTR_READ_ONLY | PSION_ATTR_HIDDEN, PSION_ATTR_ARCHIVE), 0);
@@ -45,13 +45,13 @@ TEST_F(connected_handheld, attributes_are_set_and_cleared_as_the_family_says) {
     EXPECT_FALSE(file_exists(root + "/C/a.txt"));
 }
 
-TEST_F(connected_handheld, attribute_text_names_each_bit) {
+TEST_F(ConnectedHandheld, AttributeTextNamesEachBit) {
     char text[LINK_ATTRIBUTE_TEXT_SIZE];
     EXPECT_STREQ(link_file_ops.attribute_text(PSION_ATTR_ARCHIVE, text), "-w--a");
     EXPECT_STREQ(link_file_ops.attribute_text(0x37, text), "drhsa");
 }
 
-TEST_F(connected_handheld, directories_are_made_renamed_and_removed) {
+TEST_F(ConnectedHandheld, DirectoriesAreMadeRenamedAndRemoved) {
     EXPECT_EQ(link_file_ops.make_dir("C:\\New"), 0);
     EXPECT_EQ(link_file_ops.make_dir("C:\\NEW"), LINK_ERROR_PSION);
     EXPECT_EQ(file_error(), PSION_5_ERROR_ALREADY_EXISTS);
@@ -73,7 +73,7 @@ TEST_F(connected_handheld, directories_are_made_renamed_and_removed) {
     EXPECT_EQ(file_error(), PSION_5_ERROR_ACCESS_DENIED);
 }
 
-TEST_F(connected_handheld, file_time_is_set) {
+TEST_F(ConnectedHandheld, FileTimeIsSet) {
     ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
     EXPECT_EQ(link_file_ops.set_file_time("C:\\a.txt", 1000000000), 0);
     struct stat status {};
@@ -81,7 +81,7 @@ TEST_F(connected_handheld, file_time_is_set) {
     EXPECT_EQ(status.st_mtime, 1000000000);
 }
 
-TEST_F(connected_handheld, listings_match_patterns_without_regard_to_case) {
+TEST_F(ConnectedHandheld, ListingsMatchPatternsWithoutRegardToCase) {
     for (const char *name : {"b.txt", "A.TXT", "c.doc", "README"}) {
         ASSERT_TRUE(write_file(root + "/C/Docs/" + name, name));
     }
@@ -102,7 +102,7 @@ TEST_F(connected_handheld, listings_match_patterns_without_regard_to_case) {
     EXPECT_EQ(link_dir_count, 0);
 }
 
-TEST_F(connected_handheld, the_drive_list_names_each_drive_and_its_volume) {
+TEST_F(ConnectedHandheld, TheDriveListNamesEachDriveAndItsVolume) {
     ASSERT_EQ(link_list_dir(link_drive_list_path), 0);
     EXPECT_EQ(listed_names(), "C: D:");
     volume_info volume{};
@@ -114,7 +114,7 @@ TEST_F(connected_handheld, the_drive_list_names_each_drive_and_its_volume) {
     EXPECT_EQ(file_error(), -18);
 }
 
-TEST_F(connected_handheld, files_are_copied_both_ways_and_written_files_are_marked_for_backup) {
+TEST_F(ConnectedHandheld, FilesAreCopiedBothWaysAndWrittenFilesAreMarkedForBackup) {
     std::string bytes("binary\0\xFF data", 13);
     ASSERT_TRUE(write_file(root + "/pc.bin", bytes));
     ASSERT_EQ(link_copy_to_psion((root + "/pc.bin").c_str(), "C:\\copy.bin"), 0);
@@ -136,7 +136,7 @@ TEST_F(connected_handheld, files_are_copied_both_ways_and_written_files_are_mark
 
 // The emulated handheld's files lie on the PC's disk: a copy whose PC file is
 // the handheld file itself leaves its bytes in place in either direction.
-TEST_F(connected_handheld, a_copy_onto_the_same_file_keeps_its_bytes) {
+TEST_F(ConnectedHandheld, ACopyOntoTheSameFileKeepsItsBytes) {
     ASSERT_TRUE(write_file(root + "/C/same.txt", "keep me"));
     EXPECT_EQ(link_copy_from_psion("C:\\same.txt", (root + "/C/same.txt").c_str()), 0);
     EXPECT_EQ(read_file(root + "/C/same.txt"), "keep me");
@@ -151,7 +151,7 @@ TEST_F(connected_handheld, a_copy_onto_the_same_file_keeps_its_bytes) {
     EXPECT_EQ(read_file(root + "/longer.txt"), "keep me");
 }
 
-TEST_F(connected_handheld, calls_after_disconnection_are_refused) {
+TEST_F(ConnectedHandheld, CallsAfterDisconnectionAreRefused) {
     link_disconnect();
     file_info info{};
     EXPECT_EQ(link_file_ops.stat_file("C:\\", &info), LINK_ERROR_BREAK_CONNECTION);
@@ -160,12 +160,12 @@ TEST_F(connected_handheld, calls_after_disconnection_are_refused) {
 
 // The Sibo family: its start directory, its error codes and its way of
 // changing attributes (the clear mask names the bits to change).
-class connected_sibo : public connected_handheld {
+class ConnectedSibo : public ConnectedHandheld {
 protected:
     std::string info_text() override { return "family = sibo\n"; }
 };
 
-TEST_F(connected_sibo, reports_sibo_codes_and_changes_attributes_by_mask) {
+TEST_F(ConnectedSibo, ReportsSiboCodesAndChangesAttributesByMask) {
     EXPECT_EQ(link_machine_family, MACHINE_FAMILY_SIBO);
     ASSERT_EQ(mkdir((root + "/M").c_str(), 0755), 0);
     char current[LINK_PATH_SIZE];

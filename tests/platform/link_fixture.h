@@ -12,7 +12,7 @@
 #include "handheld_root.h"
 #include "tavlnk.h"
 
-class connected_handheld : public ::testing::Test {
+class ConnectedHandheld : public ::testing::Test {
 protected:
     // The info file of the handheld; tests override it for other machines.
     virtual std::string info_text() { return ""; }

@@ -6,7 +6,7 @@
 
 namespace {
 
-class described_handheld : public connected_handheld {
+class DescribedHandheld : public ConnectedHandheld {
 protected:
     std::string info_text() override {
         return "# a test machine\n"
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(described_handheld, machine_information_comes_from_the_info_file) {
+TEST_F(DescribedHandheld, MachineInformationComesFromTheInfoFile) {
     machine_info info{};
     ASSERT_EQ(link_get_machine_info(&info), 0);
     EXPECT_EQ(info.machine_type, 32);
@@ -40,7 +40,7 @@ TEST_F(described_handheld, machine_information_comes_from_the_info_file) {
     EXPECT_STREQ(owner, "Ann Example\n1 High Street");
 }
 
-TEST_F(described_handheld, processes_are_listed_killed_and_started) {
+TEST_F(DescribedHandheld, ProcessesAreListedKilledAndStarted) {
     process_entry list[4];
     int32_t count = 0;
     ASSERT_EQ(link_get_process_list('C', list, 4, &count), 0);
@@ -62,7 +62,7 @@ TEST_F(described_handheld, processes_are_listed_killed_and_started) {
     EXPECT_STREQ(list[1].arguments, "level 2");
 }
 
-TEST_F(described_handheld, the_clock_keeps_the_time_it_was_set_to) {
+TEST_F(DescribedHandheld, TheClockKeepsTheTimeItWasSetTo) {
     uint32_t clock[2];
     link_time_to_clock(1000000000, &clock[1], &clock[0]);
     ASSERT_EQ(link_set_clock(clock), 0);
@@ -73,7 +73,7 @@ TEST_F(described_handheld, the_clock_keeps_the_time_it_was_set_to) {
     EXPECT_LE(seconds, 1000000002);
 }
 
-TEST(link_clock, word_pairs_add_subtract_and_multiply_across_the_words) {
+TEST(LinkClock, WordPairsAddSubtractAndMultiplyAcrossTheWords) {
     uint32_t out[2];
     link_add_64(out, 0xFFFFFFFFu, 0, 1, 0);
     EXPECT_EQ(out[0], 0u);
@@ -96,12 +96,12 @@ TEST(link_clock, word_pairs_add_subtract_and_multiply_across_the_words) {
     EXPECT_EQ(link_clock_to_time(0xFFFFFFFFu, 0), 0);  // beyond the 32-bit seconds
 }
 
-class sibo_handheld : public connected_handheld {
+class SiboHandheld : public ConnectedHandheld {
 protected:
     std::string info_text() override { return "family = sibo\n"; }
 };
 
-TEST_F(sibo_handheld, a_sibo_machine_is_described_as_one) {
+TEST_F(SiboHandheld, ASiboMachineIsDescribedAsOne) {
     machine_info info{};
     ASSERT_EQ(link_get_machine_info(&info), 0);
     EXPECT_EQ(link_machine_family, MACHINE_FAMILY_SIBO);

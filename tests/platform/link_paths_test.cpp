@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST_F(connected_handheld, names_are_matched_without_regard_to_case) {
+TEST_F(ConnectedHandheld, NamesAreMatchedWithoutRegardToCase) {
     ASSERT_TRUE(write_file(root + "/C/Documents/Letter.txt", "dear"));
     file_info info{};
     ASSERT_EQ(link_file_ops.stat_file("c:\\DOCUMENTS\\letter.TXT", &info), 0);
@@ -22,7 +22,46 @@ TEST_F(connected_handheld, names_are_matched_without_regard_to_case) {
     EXPECT_STREQ(current, "C:\\Documents\\");
 }
 
-TEST_F(connected_handheld, letters_beyond_ascii_match_in_either_case) {
+// The name rules of the emulated handheld, each case with the error it must
+// give: "." and ".." are bad names wherever they stand (they are never
+// resolved, not even when the result would stay inside the root), a name is
+// found only whole, and every ASCII letter, Z included, matches in either case
+// while the characters around the letters do not.
+TEST_F(ConnectedHandheld, NameRulesGiveTheirOwnErrors) {
+    ASSERT_TRUE(write_file(root + "/C/Docs/Letter.txt", "dear"));
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+    ASSERT_TRUE(write_file(root + "/C/abcdefghijklmnopqrstuvwxyz", "lower"));
+    ASSERT_TRUE(write_file(root + "/C/ABCDEFGHIJKLMNOPQRSTUVWXYZ.up", "upper"));
+    ASSERT_TRUE(write_file(root + "/C/x@y[z", "marks"));
+    const struct {
+        const char *path;
+        int32_t error;  // 0: found
+    } cases[] = {
+        {"C:\\Docs\\..\\a.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\.\\Letter.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\..", PSION_5_ERROR_BAD_NAME},
+        {"Docs\\..\\a.txt", PSION_5_ERROR_BAD_NAME},
+        {"C:\\Docs\\Lett", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Docs\\Letter.tx", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Docs\\Letter.txtx", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\Doc\\Letter.txt", PSION_5_ERROR_PATH_NOT_FOUND},
+        {"C:\\Docsx\\Letter.txt", PSION_5_ERROR_PATH_NOT_FOUND},
+        {"C:\\ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0},
+        {"C:\\abcdefghijklmnopqrstuvwxyz.UP", 0},
+        {"C:\\abcdefghijklmnopqrstuvwxy", PSION_5_ERROR_NOT_FOUND},
+        {"C:\\X@Y[Z", 0},
+        {"C:\\x`y[z", PSION_5_ERROR_NOT_FOUND},  // ` is not a capital @
+        {"C:\\x@y{z", PSION_5_ERROR_NOT_FOUND},  // { is not a capital [
+    };
+    for (const auto &c : cases) {
+        file_info info{};
+        int32_t result = link_file_ops.stat_file(c.path, &info);
+        EXPECT_EQ(result, c.error == 0 ? 0 : LINK_ERROR_PSION) << c.path;
+        EXPECT_EQ(file_error(), c.error) << c.path;
+    }
+}
+
+TEST_F(ConnectedHandheld, LettersBeyondAsciiMatchInEitherCase) {
     ASSERT_TRUE(write_file(root + "/C/\xC3\x89t\xC3\xA9.txt", "summer"));  // "Été.txt" on the PC's disk
     file_info info{};
     // "été.TXT" in the handheld's code page 1252
@@ -30,7 +69,7 @@ TEST_F(connected_handheld, letters_beyond_ascii_match_in_either_case) {
     EXPECT_STREQ(info.name, "\xC9t\xE9.txt");
 }
 
-TEST_F(connected_handheld, a_drive_directory_in_lower_case_serves_its_drive) {
+TEST_F(ConnectedHandheld, ADriveDirectoryInLowerCaseServesItsDrive) {
     ASSERT_EQ(mkdir((root + "/e").c_str(), 0755), 0);
     ASSERT_TRUE(write_file(root + "/e/x.txt", "x"));
     file_info info{};
@@ -39,7 +78,7 @@ TEST_F(connected_handheld, a_drive_directory_in_lower_case_serves_its_drive) {
     EXPECT_EQ(file_error(), -18);  // not ready: no such drive
 }
 
-TEST_F(connected_handheld, relative_paths_follow_the_current_directory) {
+TEST_F(ConnectedHandheld, RelativePathsFollowTheCurrentDirectory) {
     ASSERT_TRUE(write_file(root + "/C/Docs/Sub/a.txt", "a"));
     ASSERT_TRUE(write_file(root + "/C/top.txt", "t"));
     ASSERT_EQ(link_set_dir("C:\\Docs"), 0);
@@ -60,7 +99,7 @@ TEST_F(connected_handheld, relative_paths_follow_the_current_directory) {
 
 // The current directory must fit the path buffer of the programs: a cut one
 // would name another directory.
-TEST_F(connected_handheld, a_current_directory_too_long_for_a_path_is_refused) {
+TEST_F(ConnectedHandheld, ACurrentDirectoryTooLongForAPathIsRefused) {
     const std::string name(100, 'd');
     ASSERT_TRUE(write_file(root + "/C/" + name + "/" + name + "/" + name + "/f.txt", "f"));
     ASSERT_EQ(link_set_dir(("C:\\" + name).c_str()), 0);
@@ -72,7 +111,7 @@ TEST_F(connected_handheld, a_current_directory_too_long_for_a_path_is_refused) {
     EXPECT_EQ(std::string(current), "C:\\" + name + "\\" + name + "\\");
 }
 
-TEST_F(connected_handheld, paths_that_leave_the_root_are_refused) {
+TEST_F(ConnectedHandheld, PathsThatLeaveTheRootAreRefused) {
     ASSERT_TRUE(write_file(root + "/secret.txt", "outside"));
     ASSERT_EQ(symlink("/etc", (root + "/C/escape").c_str()), 0);
     ASSERT_EQ(symlink((root + "/secret.txt").c_str(), (root + "/C/link.txt").c_str()), 0);
@@ -123,7 +162,7 @@ std::string outside_state(const std::string &outside) {
     return state;
 }
 
-TEST_F(connected_handheld, no_file_operation_reaches_outside_the_root) {
+TEST_F(ConnectedHandheld, NoFileOperationReachesOutsideTheRoot) {
     std::string outside = make_temp_dir("outside");
     ASSERT_TRUE(write_file(outside + "/secret.txt", "outside"));
     ASSERT_TRUE(write_file(outside + "/dir/inner.txt", "inner"));
@@ -196,7 +235,7 @@ TEST_F(connected_handheld, no_file_operation_reaches_outside_the_root) {
     remove_tree(outside);
 }
 
-TEST_F(connected_handheld, links_that_stay_inside_the_root_are_followed) {
+TEST_F(ConnectedHandheld, LinksThatStayInsideTheRootAreFollowed) {
     ASSERT_TRUE(write_file(root + "/D/real.txt", "inside"));
     ASSERT_EQ(symlink((root + "/D/real.txt").c_str(), (root + "/C/alias.txt").c_str()), 0);
     file_info info{};

@@ -1,5 +1,6 @@
 // Message texts by id, the system message file's texts, and exit statuses
 // that keep every failure a failure in 8 bits.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +8,12 @@
 #include "exit_status.h"
 #include "messages.h"
 
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
+
 namespace {
 
-TEST(messages, a_table_gives_its_text_by_id_and_nothing_for_other_ids) {
+TEST(Messages, ATableGivesItsTextByIdAndNothingForOtherIds) {
     const message_text table[] = {{1002, "File not found"}, {1110, "Open failed"}};
     char text[MESSAGE_BUFFER_SIZE];
     EXPECT_EQ(load_message(table, 2, 1110, text, sizeof text), 11u);
@@ -21,15 +25,15 @@ TEST(messages, a_table_gives_its_text_by_id_and_nothing_for_other_ids) {
     EXPECT_STREQ(small, "File");
 }
 
-TEST(messages, the_system_message_file_has_a_text_for_every_number) {
+TEST(Messages, TheSystemMessageFileHasATextForEveryNumber) {
     char text[MESSAGE_BUFFER_SIZE];
     ASSERT_GT(get_system_message(110, text, sizeof text), 0u);
-    EXPECT_EQ(std::string(text).rfind("SYS0110: ", 0), 0u);
+    EXPECT_THAT(std::string(text), StartsWith("SYS0110: "));
     ASSERT_GT(get_system_message(1000, text, sizeof text), 0u);
-    EXPECT_NE(std::string(text).find("1000"), std::string::npos);
+    EXPECT_THAT(std::string(text), HasSubstr("1000"));
 }
 
-TEST(exit_status, failure_codes_never_end_as_success) {
+TEST(ExitStatus, FailureCodesNeverEndAsSuccess) {
     const int cases[][2] = {{0, 0}, {1, 1}, {110, 110}, {255, 255}, {256, 255}, {512, 255},
                             {640, 128}, {-1, 255}, {-256, 255}, {-33, 223}};
     for (const auto &test : cases) {

@@ -20,7 +20,7 @@ void use_deep_stack(uintptr_t argument) {
     deep_result = block[sizeof block - 1] + block[0];
 }
 
-TEST(threads, a_thread_asked_for_a_small_stack_gets_a_normal_one) {
+TEST(Threads, AThreadAskedForASmallStackGetsANormalOne) {
     thread_record *thread = nullptr;
     ASSERT_EQ(create_thread(&thread, use_deep_stack, 3, 16384), 0);
     ASSERT_EQ(wait_thread(thread, 10000), 0);
@@ -31,7 +31,7 @@ void wait_for_post(uintptr_t semaphore) {
     wait_event_semaphore(reinterpret_cast<event_semaphore *>(semaphore), 10000);
 }
 
-TEST(threads, a_waiting_thread_is_waited_for_with_a_limit) {
+TEST(Threads, AWaitingThreadIsWaitedForWithALimit) {
     event_semaphore *go = nullptr;
     ASSERT_EQ(create_event_semaphore(&go, 0), 0);
     thread_record *thread = nullptr;
@@ -42,7 +42,7 @@ TEST(threads, a_waiting_thread_is_waited_for_with_a_limit) {
     close_event_semaphore(go);
 }
 
-TEST(event_semaphore, posts_are_counted_until_a_reset) {
+TEST(EventSemaphore, PostsAreCountedUntilAReset) {
     event_semaphore *event = nullptr;
     ASSERT_EQ(create_event_semaphore(&event, 0), 0);
     uint32_t count = 99;

@@ -1,6 +1,7 @@
 // tavspl as a user meets it: started against an emulated handheld under a
 // pseudo-terminal, jobs written into the print FIFO, the printer port file
 // checked, keys and signals sent, exit statuses read.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +13,11 @@
 #include <unistd.h>
 
 #include "handheld_root.h"
+#include "run_program.h"
 #include "spooler_session.h"
+
+using ::testing::HasSubstr;
+using ::testing::StartsWith;
 
 namespace {
 
@@ -31,24 +36,23 @@ std::string count_text(size_t length) {
     return text;
 }
 
-TEST(spooler_run, banner_and_settings_lines_are_shown_and_alt_x_ends_with_status_0) {
+TEST(SpoolerRun, BannerAndSettingsLinesAreShownAndAltXEndsWithStatus0) {
     spooler_guard guard(start_spooler({"-j:3", "-b:9600"}));
     ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
     std::string screen = screen_text(guard.run);
-    EXPECT_NE(screen.find("version 1.4\r\n"), std::string::npos);
-    EXPECT_NE(screen.find("PRN spooler interface started. Type \"Alt-X\" for exit.\r\n"
+    EXPECT_THAT(screen, HasSubstr("version 1.4\r\n"));
+    EXPECT_THAT(screen, HasSubstr("PRN spooler interface started. Type \"Alt-X\" for exit.\r\n"
                           "\r\nPrinter GENERAL, printer port LPT1, job timeout 3 sec.\r\n"
-                          "Serial port " + guard.run->root + ", baud 9600.\r\n\r\n"),
-              std::string::npos)
+                          "Serial port " + guard.run->root + ", baud 9600.\r\n\r\n"))
         << screen;
-    EXPECT_NE(guard.run->session->output.find("\033]0;Tavrix (ready)\007"), std::string::npos);
+    EXPECT_THAT(guard.run->session->output, HasSubstr("\033]0;Tavrix (ready)\007"));
     send_keys(guard.run->session, "q");  // other keys are read and ignored
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
     screen = screen_text(guard.run);
     EXPECT_EQ(screen.substr(screen.size() - 2), "\r\n");
 }
 
-TEST(spooler_run, a_job_is_written_in_one_opening_and_the_next_job_after_it) {
+TEST(SpoolerRun, AJobIsWrittenInOneOpeningAndTheNextJobAfterIt) {
     spooler_guard guard(start_spooler({"-j:1", "-t:epson"}));
     ASSERT_TRUE(wait_for_banner(guard.run));
     std::string first = count_text(70);
@@ -60,14 +64,15 @@ TEST(spooler_run, a_job_is_written_in_one_opening_and_the_next_job_after_it) {
     ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #2\r", JOB_WAIT_MS));
     EXPECT_EQ(read_file(guard.run->work + "/LPT1"), first + second);  // EPSON copies unchanged
     std::string screen = screen_text(guard.run);
-    EXPECT_NE(screen.find("Start job #1\r"), std::string::npos);
-    EXPECT_NE(screen.find("Start job #2\r"), std::string::npos);
-    EXPECT_NE(guard.run->session->output.find("\033]0;Tavrix (printing...)\007"), std::string::npos);
+    EXPECT_THAT(screen, HasSubstr("Start job #1\r"));
+    EXPECT_THAT(screen, HasSubstr("Start job #2\r"));
+    EXPECT_THAT(guard.run->session->output, HasSubstr("\033]0;Tavrix (printing...)\007"));
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-// GENERAL converts from the handheld's code page to the PC's; the printer
-// type name picks the copier by exact name.
+// The real program picks the copier by the exact printer type name and
+// takes the code pages from its options, its environment and the locale
+// (the conversions themselves are tested in process, CopyJob).
 struct conversion_case {
     const char *name;
     std::vector<std::string> options;
@@ -78,9 +83,9 @@ struct conversion_case {
 
 void PrintTo(const conversion_case &test, std::ostream *out) { *out << test.name; }
 
-class spooler_conversion : public ::testing::TestWithParam<conversion_case> {};
+class SpoolerConversion : public ::testing::TestWithParam<conversion_case> {};
 
-TEST_P(spooler_conversion, job_reaches_the_printer_as_expected) {
+TEST_P(SpoolerConversion, JobReachesThePrinterAsExpected) {
     const conversion_case &test = GetParam();
     std::vector<std::string> options = test.options;
     options.push_back("-j:1");
@@ -92,43 +97,23 @@ TEST_P(spooler_conversion, job_reaches_the_printer_as_expected) {
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-// 40 letters of code page 850 that each become two bytes of UTF-8: every chunk grows.
-const std::string accents_850 = std::string(20, '\x82') + std::string(20, '\x85');
-std::string accents_utf8() {
-    std::string text;
-    for (int index = 0; index < 20; index++) text += "\xC3\xA9";
-    for (int index = 0; index < 20; index++) text += "\xC3\xA0";
-    return text;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    cases, spooler_conversion,
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerConversion,
     ::testing::Values(
-        conversion_case{"growing_text_is_converted_whole", {"-l:IBM-850"}, {}, accents_850, accents_utf8()},
-        conversion_case{"windows_code_page", {"-l:IBM-1252"}, {}, "caf\xE9 \x80", "caf\xC3\xA9 \xE2\x82\xAC"},
-        conversion_case{"bytes_after_a_zero_byte_are_written_unconverted",
-                        {"-l:IBM-850"}, {}, std::string("\x82\0\x82z", 4), std::string("\xC3\xA9\0\x82z", 5)},
-        conversion_case{"characters_split_between_chunks_are_converted_whole",
-                        {"-l:IBM-1208"}, {}, "a" + accents_utf8(), "a" + accents_utf8()},
-        conversion_case{"a_job_that_ends_inside_a_character_ends_with_a_question_mark",
-                        {"-l:IBM-1208"}, {}, "ab\xC3", "ab?"},
-        conversion_case{"equal_code_pages_copy_unchanged", {"-l:UTF-8"}, {}, "\xC3\xA9 \x82", "\xC3\xA9 \x82"},
         conversion_case{"pcl_copies_unchanged", {"-l:IBM-850", "-t:pcl"}, {}, "\x82\x85", "\x82\x85"},
         conversion_case{"environment_printer_type_is_not_upper_cased",
                         {}, {"TAVPTYPE=epson", "TAVCP=IBM-850"}, "\x82", "\xC3\xA9"},
         conversion_case{"unknown_printer_type_falls_back_to_general",
                         {"-t:laser", "-l:IBM-850"}, {}, "\x85", "\xC3\xA0"},
         conversion_case{"pc_code_page_named_by_a_locale_that_is_not_installed",
-                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"},
-        conversion_case{"unknown_code_page_passes_text_unchanged", {"-l:IBM-99999"}, {}, "\x82\x85", "\x82\x85"}),
+                        {"-l:IBM-850"}, {"LC_ALL=", "LC_CTYPE=", "LANG=xx_YY.ISO-8859-15"}, "\x82\x85", "\xE9\xE0"}),
     [](const ::testing::TestParamInfo<conversion_case> &param) { return std::string(param.param.name); });
 
-TEST(spooler_run, an_unknown_code_page_is_a_warning_only) {
+TEST(SpoolerRun, AnUnknownCodePageIsAWarningOnly) {
     spooler_guard guard(start_spooler({"-l:NO-SUCH-PAGE"}));
     ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
     std::string screen = screen_text(guard.run);
-    EXPECT_NE(screen.find("\r\nProgram error \"Not DOS disk\".\r\n"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("\aWarning !!!. No national language translation.\r\n"), std::string::npos);
+    EXPECT_THAT(screen, HasSubstr("\r\nProgram error \"Not DOS disk\".\r\n")) << screen;
+    EXPECT_THAT(screen, HasSubstr("\aWarning !!!. No national language translation.\r\n"));
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
@@ -141,18 +126,17 @@ struct setting_case {
 
 void PrintTo(const setting_case &test, std::ostream *out) { *out << test.shown; }
 
-class spooler_settings : public ::testing::TestWithParam<setting_case> {};
+class SpoolerSettings : public ::testing::TestWithParam<setting_case> {};
 
-TEST_P(spooler_settings, banner_shows_the_setting) {
+TEST_P(SpoolerSettings, BannerShowsTheSetting) {
     const setting_case &test = GetParam();
     spooler_guard guard(start_spooler(test.options, test.env));
     ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
-    EXPECT_NE(screen_text(guard.run).find(test.shown), std::string::npos) << screen_text(guard.run);
+    EXPECT_THAT(screen_text(guard.run), HasSubstr(test.shown)) << screen_text(guard.run);
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, spooler_settings,
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerSettings,
     ::testing::Values(
         setting_case{{"-j:0"}, {}, "job timeout 15 sec."},
         setting_case{{"-J:1"}, {}, "job timeout 1 sec."},
@@ -168,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
         setting_case{{"-b:2400"}, {"TAVBAUD=1200"}, ", baud 2400."},
         setting_case{{}, {"TAVBAUD=1200"}, ", baud 1200."}));
 
-TEST(spooler_run, port_number_option_names_a_port_directory) {
+TEST(SpoolerRun, PortNumberOptionNamesAPortDirectory) {
     spooler_run *run = new spooler_run{};
     run->work = make_temp_dir("spooler");
     run->root = run->work + "/COM3";
@@ -178,24 +162,24 @@ TEST(spooler_run, port_number_option_names_a_port_directory) {
                                      run->work);
     spooler_guard guard(run);
     ASSERT_TRUE(wait_for_banner(run)) << screen_text(run);
-    EXPECT_NE(screen_text(run).find("Serial port COM3, baud 115200.\r\n"), std::string::npos);
+    EXPECT_THAT(screen_text(run), HasSubstr("Serial port COM3, baud 115200.\r\n"));
     ASSERT_TRUE(send_print_data(run, "via COM3"));
     ASSERT_TRUE(wait_for_output(run->session, "End of job #1\r", JOB_WAIT_MS));
     EXPECT_EQ(read_file(run->work + "/LPT1"), "via COM3");
     EXPECT_EQ(end_with_alt_x(run), 0);
 }
 
-TEST(spooler_run, help_prints_the_usage_text_to_standard_output) {
-    program_result result = run_program(TAVSPL_PATH, {"/?"});
+TEST(SpoolerRun, HelpPrintsTheUsageTextToStandardOutput) {
+    program_result result = run_program({.path = TAVSPL_PATH, .arguments = {"/?"}});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_EQ(result.out.find("Version 1.4\nUsage: tavspool [-h|?] [-t:xxx] [-c:N] [-b:N|s:N] [-p:N] [-l:nnn]\n"), 0u);
-    EXPECT_NE(result.out.find("\n\n  There are 5 environment variables :\n"), std::string::npos);
+    EXPECT_THAT(result.out, StartsWith("Version 1.4\nUsage: tavspool [-h|?] [-t:xxx] [-c:N] [-b:N|s:N] [-p:N] [-l:nnn]\n"));
+    EXPECT_THAT(result.out, HasSubstr("\n\n  There are 5 environment variables :\n"));
     const std::string last_line = "\n        TAVCP=IBM-xxx - Psion's codepage name.\n";
     ASSERT_GT(result.out.size(), last_line.size());
     EXPECT_EQ(result.out.substr(result.out.size() - last_line.size()), last_line);
     EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 17);
-    program_result upper = run_program(TAVSPL_PATH, {"-H"});
+    program_result upper = run_program({.path = TAVSPL_PATH, .arguments = {"-H"}});
     EXPECT_EQ(upper.out, result.out);
 }
 
@@ -211,9 +195,9 @@ struct failure_case {
 
 void PrintTo(const failure_case &test, std::ostream *out) { *out << test.name; }
 
-class spooler_failure : public ::testing::TestWithParam<failure_case> {};
+class SpoolerFailure : public ::testing::TestWithParam<failure_case> {};
 
-TEST_P(spooler_failure, shows_the_error_and_ends_with_its_code) {
+TEST_P(SpoolerFailure, ShowsTheErrorAndEndsWithItsCode) {
     const failure_case &test = GetParam();
     spooler_guard guard(start_spooler(test.options, test.env, true));
     ASSERT_NE(guard.run->session, nullptr);
@@ -222,12 +206,11 @@ TEST_P(spooler_failure, shows_the_error_and_ends_with_its_code) {
         ASSERT_TRUE(send_print_data(guard.run, "job"));
     }
     ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS)) << screen_text(guard.run);
-    EXPECT_NE(screen_text(guard.run).find(test.shown), std::string::npos) << screen_text(guard.run);
+    EXPECT_THAT(screen_text(guard.run), HasSubstr(test.shown)) << screen_text(guard.run);
     EXPECT_EQ(exit_code(guard.run->session), test.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    cases, spooler_failure,
+INSTANTIATE_TEST_SUITE_P(Cases, SpoolerFailure,
     ::testing::Values(
         failure_case{"port_that_is_no_directory", {}, {"TAVCOM=/nonexistent/port"}, false,
                      "\r\nProgram error \"Open failed\".\r\nSYS0110", 110},
@@ -242,22 +225,22 @@ INSTANTIATE_TEST_SUITE_P(
                      {"TAVLNK_FAULTS=link_start_print_server=512"}, false, "Program error \"512\".", 255}),
     [](const ::testing::TestParamInfo<failure_case> &param) { return std::string(param.param.name); });
 
-TEST(spooler_run, a_printer_port_that_cannot_be_written_stops_the_spooler) {
+TEST(SpoolerRun, APrinterPortThatCannotBeWrittenStopsTheSpooler) {
     spooler_guard guard(start_spooler({"-j:1"}, {}, false));
     ASSERT_EQ(mkdir((guard.run->work + "/LPT1").c_str(), 0755), 0);  // a directory cannot be written
     ASSERT_TRUE(wait_for_banner(guard.run));
     ASSERT_TRUE(send_print_data(guard.run, "job"));
     ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
     std::string screen = screen_text(guard.run);
-    EXPECT_NE(screen.find("Start job #1\r"), std::string::npos);
-    EXPECT_NE(screen.find("End of job #1\r"), std::string::npos);
-    EXPECT_NE(screen.find("\r\nProgram error \"Access denied\".\r\nSYS0005"), std::string::npos) << screen;
+    EXPECT_THAT(screen, HasSubstr("Start job #1\r"));
+    EXPECT_THAT(screen, HasSubstr("End of job #1\r"));
+    EXPECT_THAT(screen, HasSubstr("\r\nProgram error \"Access denied\".\r\nSYS0005")) << screen;
     EXPECT_EQ(exit_code(guard.run->session), 5);
 }
 
 // A printer port that is a pipe to a print filter: when the filter goes away,
 // the next write fails as a broken pipe, shown and ended with, not a silent death.
-TEST(spooler_run, a_printer_pipe_whose_reader_went_away_is_a_broken_pipe) {
+TEST(SpoolerRun, APrinterPipeWhoseReaderWentAwayIsABrokenPipe) {
     spooler_guard guard(start_spooler({"-j:60", "-t:pcl"}, {}, false));
     std::string port = guard.run->work + "/LPT1";
     ASSERT_EQ(mkfifo(port.c_str(), 0600), 0);
@@ -280,12 +263,12 @@ TEST(spooler_run, a_printer_pipe_whose_reader_went_away_is_a_broken_pipe) {
     ASSERT_TRUE(send_print_data(guard.run, "second"));
     ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
     std::string screen = screen_text(guard.run);
-    EXPECT_NE(screen.find("End of job #1\r"), std::string::npos) << screen;
-    EXPECT_NE(screen.find("\r\nProgram error \"Broken pipe\".\r\nSYS0109"), std::string::npos) << screen;
+    EXPECT_THAT(screen, HasSubstr("End of job #1\r")) << screen;
+    EXPECT_THAT(screen, HasSubstr("\r\nProgram error \"Broken pipe\".\r\nSYS0109")) << screen;
     EXPECT_EQ(exit_code(guard.run->session), 109);
 }
 
-TEST(spooler_run, a_missing_port_shows_open_failed_after_the_job_lines) {
+TEST(SpoolerRun, AMissingPortShowsOpenFailedAfterTheJobLines) {
     spooler_guard guard(start_spooler({"-p:9", "-j:1"}));
     ASSERT_TRUE(wait_for_banner(guard.run));
     ASSERT_TRUE(send_print_data(guard.run, "job"));
@@ -300,7 +283,7 @@ TEST(spooler_run, a_missing_port_shows_open_failed_after_the_job_lines) {
     EXPECT_FALSE(file_exists(guard.run->work + "/LPT9"));  // never created
 }
 
-TEST(spooler_run, a_print_fifo_that_is_a_plain_file_is_refused) {
+TEST(SpoolerRun, APrintFifoThatIsAPlainFileIsRefused) {
     spooler_run *run = new spooler_run{};
     run->root = make_temp_handheld();
     run->work = make_temp_dir("spooler");
@@ -308,21 +291,21 @@ TEST(spooler_run, a_print_fifo_that_is_a_plain_file_is_refused) {
     run->session = start_pty_session(TAVSPL_PATH, {}, {"TAVCOM=" + run->root, "TAVLNK_FAULTS="}, run->work);
     spooler_guard guard(run);
     ASSERT_TRUE(wait_for_exit(run->session, EXIT_WAIT_MS));
-    EXPECT_NE(screen_text(run).find("Program error \"Open failed\"."), std::string::npos);
+    EXPECT_THAT(screen_text(run), HasSubstr("Program error \"Open failed\"."));
     EXPECT_EQ(exit_code(run->session), 110);
 }
 
-TEST(spooler_run, a_start_up_warning_from_the_print_server_lets_it_run) {
+TEST(SpoolerRun, AStartUpWarningFromThePrintServerLetsItRun) {
     spooler_guard guard(start_spooler({"-j:1"}, {"TAVLNK_FAULTS=link_start_print_server=26"}));
     ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
-    EXPECT_NE(screen_text(guard.run).find("Program error \"Not DOS disk\".\r\nSYS0026"), std::string::npos);
+    EXPECT_THAT(screen_text(guard.run), HasSubstr("Program error \"Not DOS disk\".\r\nSYS0026"));
     ASSERT_TRUE(send_print_data(guard.run, "plain"));
     ASSERT_TRUE(wait_for_output(guard.run->session, "End of job #1\r", JOB_WAIT_MS));
     EXPECT_EQ(read_file(guard.run->work + "/LPT1"), "plain");
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
-TEST(spooler_run, alt_x_ends_the_spooler_while_a_job_prints) {
+TEST(SpoolerRun, AltXEndsTheSpoolerWhileAJobPrints) {
     spooler_guard guard(start_spooler({"-j:600"}));
     ASSERT_TRUE(wait_for_banner(guard.run));
     ASSERT_TRUE(send_print_data(guard.run, "half a job"));
@@ -331,9 +314,9 @@ TEST(spooler_run, alt_x_ends_the_spooler_while_a_job_prints) {
     EXPECT_EQ(read_file(guard.run->work + "/LPT1"), "half a job");
 }
 
-class spooler_signal : public ::testing::TestWithParam<int> {};
+class SpoolerSignal : public ::testing::TestWithParam<int> {};
 
-TEST_P(spooler_signal, runs_the_stop_and_ends_by_the_signal) {
+TEST_P(SpoolerSignal, RunsTheStopAndEndsByTheSignal) {
     spooler_guard guard(start_spooler({"-j:600"}));
     ASSERT_TRUE(wait_for_banner(guard.run));
     ASSERT_TRUE(send_print_data(guard.run, "job"));
@@ -344,18 +327,18 @@ TEST_P(spooler_signal, runs_the_stop_and_ends_by_the_signal) {
     std::string screen = screen_text(guard.run);
     size_t message = screen.find("\r\nProcess Terminate.\r\n");
     EXPECT_NE(message, std::string::npos) << screen;
-    EXPECT_EQ(screen.find("Process Terminate.", message + 5), std::string::npos);
+    EXPECT_EQ(screen.find("Process Terminate.", message + 5), std::string::npos) << screen;
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, spooler_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, SpoolerSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
-TEST(spooler_run, ctrl_c_at_the_terminal_stops_the_spooler_as_a_break) {
+TEST(SpoolerRun, CtrlCAtTheTerminalStopsTheSpoolerAsABreak) {
     spooler_guard guard(start_spooler({"-j:1"}));
     ASSERT_TRUE(wait_for_banner(guard.run));
     send_keys(guard.run->session, "\003");
     ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
     EXPECT_EQ(exit_code(guard.run->session), 128 + SIGINT);
-    EXPECT_NE(screen_text(guard.run).find("\r\nProcess Terminate.\r\n"), std::string::npos);
+    EXPECT_THAT(screen_text(guard.run), HasSubstr("\r\nProcess Terminate.\r\n"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The window title and the termination handler shared by the link tools,
 // run under a pseudo-terminal: titles set and cut, a user's own title left
 // alone, and the one-shot shutdown on signals but not on a normal end.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,6 +13,9 @@
 #include "termination.h"
 #include "window_list.h"
 #include "window_title.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -27,14 +31,14 @@ int set_titles() {
     return 0;
 }
 
-TEST(window_title, titles_are_set_cut_and_a_foreign_title_is_kept) {
+TEST(WindowTitle, TitlesAreSetCutAndAForeignTitleIsKept) {
     pty_session *session = start_pty_routine(set_titles);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_output(session, "|", 10000));
-    EXPECT_NE(session->output.find("\033]0;Tavrix (ready)\007"), std::string::npos);
-    EXPECT_NE(session->output.find("\033]0;" + std::string(63, 'x') + "\007"), std::string::npos);
-    EXPECT_EQ(session->output.find("Tavrix (printing...)"), std::string::npos);
-    EXPECT_NE(session->output.find("result 1|"), std::string::npos);
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (ready)\007"));
+    EXPECT_THAT(session->output, HasSubstr("\033]0;" + std::string(63, 'x') + "\007"));
+    EXPECT_THAT(session->output, Not(HasSubstr("Tavrix (printing...)")));
+    EXPECT_THAT(session->output, HasSubstr("result 1|"));
     free_pty_session(session);
 }
 
@@ -45,13 +49,13 @@ int set_title_with_control_character() {
     return 0;
 }
 
-TEST(window_title, a_title_with_a_control_character_does_not_block_later_titles) {
+TEST(WindowTitle, ATitleWithAControlCharacterDoesNotBlockLaterTitles) {
     pty_session *session = start_pty_routine(set_title_with_control_character);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_output(session, "done|", 10000));
     // The control character is not sent to the terminal, where it would end the title early.
-    EXPECT_NE(session->output.find("\033]0;Tavrix (C:\\Odd name\\)\007"), std::string::npos) << session->output;
-    EXPECT_NE(session->output.find("\033]0;Tavrix (connected)\007"), std::string::npos) << session->output;
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (C:\\Odd name\\)\007")) << session->output;
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (connected)\007")) << session->output;
     free_pty_session(session);
 }
 
@@ -75,9 +79,9 @@ int wait_for_signal() {
     return 3;
 }
 
-class termination_signal : public ::testing::TestWithParam<int> {};
+class TerminationSignal : public ::testing::TestWithParam<int> {};
 
-TEST_P(termination_signal, runs_the_shutdown_once_and_ends_by_the_signal) {
+TEST_P(TerminationSignal, RunsTheShutdownOnceAndEndsByTheSignal) {
     pty_session *session = start_pty_routine(wait_for_signal);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_output(session, "ready\r\n", 10000));
@@ -90,12 +94,12 @@ TEST_P(termination_signal, runs_the_shutdown_once_and_ends_by_the_signal) {
     ASSERT_NE(shutdown, std::string::npos) << output;
     ASSERT_NE(terminate, std::string::npos) << output;
     EXPECT_LT(shutdown, terminate);  // the signal's shutdown first, the termination message after
-    EXPECT_EQ(output.find("shutdown ran", shutdown + 1), std::string::npos);
-    EXPECT_EQ(output.find("Process Terminate.", terminate + 5), std::string::npos);
+    EXPECT_EQ(output.find("shutdown ran", shutdown + 1), std::string::npos) << output;
+    EXPECT_EQ(output.find("Process Terminate.", terminate + 5), std::string::npos) << output;
     free_pty_session(session);
 }
 
-INSTANTIATE_TEST_SUITE_P(signals, termination_signal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 int end_normally() {
     install_termination_handler(count_shutdown);
@@ -103,13 +107,13 @@ int end_normally() {
     return 7;
 }
 
-TEST(termination, a_normal_end_runs_no_shutdown_and_prints_nothing) {
+TEST(Termination, ANormalEndRunsNoShutdownAndPrintsNothing) {
     pty_session *session = start_pty_routine(end_normally);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 7);
-    EXPECT_EQ(session->output.find("shutdown"), std::string::npos);
-    EXPECT_EQ(session->output.find("Terminate"), std::string::npos);
+    EXPECT_THAT(session->output, Not(HasSubstr("shutdown")));
+    EXPECT_THAT(session->output, Not(HasSubstr("Terminate")));
     free_pty_session(session);
 }
 

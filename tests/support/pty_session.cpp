@@ -1,8 +1,11 @@
-// Programs under a pseudo-terminal (forkpty) and plain runs with pipes, for
-// the tests that drive the real binaries. Every wait is bounded by a deadline.
+// Programs under a pseudo-terminal (forkpty), for the tests that drive the
+// real binaries by keys. Every wait is bounded by a deadline.
 #include "pty_session.h"
 
+#include "child_process.h"
+
 #include <cerrno>
+#include <cstdio>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -21,52 +24,6 @@ using clock_type = std::chrono::steady_clock;
 int remaining_ms(clock_type::time_point deadline) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock_type::now()).count();
     return left < 0 ? 0 : static_cast<int>(left);
-}
-
-// Builds the child's environment: ours with the changes applied.
-std::vector<std::string> child_environment(const std::vector<std::string> &changes) {
-    std::vector<std::string> result;
-    for (char **at = environ; *at != nullptr; at++) {
-        result.emplace_back(*at);
-    }
-    for (const std::string &change : changes) {
-        size_t equals = change.find('=');
-        std::string name = change.substr(0, equals);
-        for (size_t index = 0; index < result.size();) {
-            if (result[index].compare(0, name.size() + 1, name + "=") == 0) {
-                result.erase(result.begin() + static_cast<long>(index));
-            } else {
-                index++;
-            }
-        }
-        if (equals != std::string::npos && equals + 1 < change.size()) {
-            result.push_back(change);
-        }
-    }
-    return result;
-}
-
-[[noreturn]] void exec_child(const std::string &path, const std::vector<std::string> &arguments,
-                             const std::vector<std::string> &environment, const std::string &cwd) {
-    if (!cwd.empty() && chdir(cwd.c_str()) != 0) {
-        _exit(126);
-    }
-    // The program starts with the signal dispositions a shell gives it, not
-    // with whatever this test process ignores.
-    signal(SIGPIPE, SIG_DFL);
-    std::vector<char *> argv;
-    argv.push_back(const_cast<char *>(path.c_str()));
-    for (const std::string &argument : arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (const std::string &entry : environment) {
-        envp.push_back(const_cast<char *>(entry.c_str()));
-    }
-    envp.push_back(nullptr);
-    execve(path.c_str(), argv.data(), envp.data());
-    _exit(127);
 }
 
 // Reads what is available on fd into text, waiting at most timeout_ms; false at its end.
@@ -97,14 +54,20 @@ void reap(pty_session *session, bool block) {
     }
 }
 
-int code_of(int status) {
-    if (WIFEXITED(status)) {
-        return WEXITSTATUS(status);
+// The text with control bytes as \xNN escapes (line ends kept), so that a
+// failure message does not drive the terminal it is shown on.
+std::string printable(const std::string &text) {
+    std::string result;
+    for (unsigned char byte : text) {
+        if (byte == '\n' || (byte >= 0x20 && byte != 0x7F)) {
+            result += static_cast<char>(byte);
+        } else {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\x%02x", byte);
+            result += escape;
+        }
     }
-    if (WIFSIGNALED(status)) {
-        return 128 + WTERMSIG(status);
-    }
-    return -1;
+    return result;
 }
 
 }  // namespace
@@ -165,23 +128,31 @@ bool send_keys(pty_session *session, const std::string &keys) {
     return true;
 }
 
-bool wait_for_output(pty_session *session, const std::string &text, int timeout_ms, size_t from) {
+::testing::AssertionResult wait_for_output(pty_session *session, const std::string &text, int timeout_ms,
+                                           size_t from) {
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
+    auto found = [&] { return session->output.size() >= from && session->output.find(text, from) != std::string::npos; };
     for (;;) {
-        if (session->output.size() >= from && session->output.find(text, from) != std::string::npos) {
-            return true;
+        if (found()) {
+            return ::testing::AssertionSuccess();
         }
         int left = remaining_ms(deadline);
         if (left == 0) {
-            return false;
+            break;
         }
         if (!read_some(session->master, session->output, left < 50 ? left : 50)) {
             reap(session, false);
             if (session->exited) {
-                return session->output.find(text, from) != std::string::npos;
+                if (found()) {
+                    return ::testing::AssertionSuccess();
+                }
+                break;
             }
         }
     }
+    return ::testing::AssertionFailure() << (session->exited ? "the program ended" : "timed out") << " without \""
+                                         << printable(text) << "\" after position " << from << " of its output:\n"
+                                         << printable(session->output);
 }
 
 void drain_output(pty_session *session, int timeout_ms) {
@@ -261,76 +232,6 @@ std::string strip_terminal_controls(const std::string &output) {
             }
             at = end;
         }
-    }
-    return result;
-}
-
-program_result run_program(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<std::string> &env, const std::string &stdin_text,
-                           const std::string &cwd, int timeout_ms) {
-    program_result result;
-    std::vector<std::string> environment = child_environment(env);
-    int in_pipe[2];
-    int out_pipe[2];
-    int err_pipe[2];
-    if (pipe2(in_pipe, O_CLOEXEC) != 0 || pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0) {
-        return result;
-    }
-    pid_t pid = fork();
-    if (pid < 0) {
-        return result;
-    }
-    if (pid == 0) {
-        setsid();  // no controlling terminal: the program sees plain streams
-        dup2(in_pipe[0], 0);
-        dup2(out_pipe[1], 1);
-        dup2(err_pipe[1], 2);
-        exec_child(path, arguments, environment, cwd);
-    }
-    close(in_pipe[0]);
-    close(out_pipe[1]);
-    close(err_pipe[1]);
-    signal(SIGPIPE, SIG_IGN);
-    if (!stdin_text.empty() && write(in_pipe[1], stdin_text.data(), stdin_text.size()) < 0) {
-        // the program did not read its input
-    }
-    close(in_pipe[1]);
-    auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
-    bool out_open = true;
-    bool err_open = true;
-    while ((out_open || err_open) && remaining_ms(deadline) > 0) {
-        pollfd waits[2] = {{out_open ? out_pipe[0] : -1, POLLIN, 0}, {err_open ? err_pipe[0] : -1, POLLIN, 0}};
-        if (poll(waits, 2, remaining_ms(deadline)) <= 0) {
-            continue;
-        }
-        char block[4096];
-        if (waits[0].revents != 0) {
-            ssize_t got = read(out_pipe[0], block, sizeof block);
-            if (got > 0) result.out.append(block, static_cast<size_t>(got));
-            else out_open = false;
-        }
-        if (waits[1].revents != 0) {
-            ssize_t got = read(err_pipe[0], block, sizeof block);
-            if (got > 0) result.err.append(block, static_cast<size_t>(got));
-            else err_open = false;
-        }
-    }
-    close(out_pipe[0]);
-    close(err_pipe[0]);
-    int status = 0;
-    for (;;) {
-        pid_t done = waitpid(pid, &status, WNOHANG);
-        if (done == pid) {
-            result.finished = true;
-            result.exit_code = code_of(status);
-            break;
-        }
-        if (remaining_ms(deadline) == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        usleep(5000);
     }
     return result;
 }

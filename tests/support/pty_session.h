@@ -1,7 +1,9 @@
-// Running a program as a user meets it: under a pseudo-terminal, with keys
-// sent to it and its screen output read back, every wait bounded. Also a
-// plain run with captured standard output and error for non-interactive use.
+// Running a program as a user meets it at a terminal: under a
+// pseudo-terminal, with keys sent to it and its screen output read back,
+// every wait bounded. (Runs without a terminal: run_program.h.)
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <string>
 #include <sys/types.h>
@@ -28,8 +30,9 @@ pty_session *start_pty_routine(int (*routine)(void));
 // Writes the bytes as typed keys; false when they could not be written.
 bool send_keys(pty_session *session, const std::string &keys);
 // Reads output until text appears after position from (default: anywhere);
-// false when timeout_ms passed or the program ended without it.
-bool wait_for_output(pty_session *session, const std::string &text, int timeout_ms, size_t from = 0);
+// a failure, which shows the output read, when timeout_ms passed or the
+// program ended without it.
+::testing::AssertionResult wait_for_output(pty_session *session, const std::string &text, int timeout_ms, size_t from = 0);
 // Reads whatever output arrives for up to timeout_ms (or until the end).
 void drain_output(pty_session *session, int timeout_ms);
 // Waits for the program's end, reading its output meanwhile; false when
@@ -43,15 +46,3 @@ void free_pty_session(pty_session *session);
 
 // The output without terminal control sequences (title, cursor queries and moves).
 std::string strip_terminal_controls(const std::string &output);
-
-struct program_result {
-    bool finished = false;  // false: it did not end within the time limit (killed)
-    int exit_code = -1;     // as exit_code above
-    std::string out;
-    std::string err;
-};
-
-// Runs path without a terminal, with stdin_text as its standard input.
-program_result run_program(const std::string &path, const std::vector<std::string> &arguments,
-                           const std::vector<std::string> &env = {}, const std::string &stdin_text = "",
-                           const std::string &cwd = "", int timeout_ms = 20000);

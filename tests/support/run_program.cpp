@@ -11,7 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
+
+#include "child_process.h"
 
 namespace {
 
@@ -22,53 +23,45 @@ void close_quietly(int &fd) {
     }
 }
 
-[[noreturn]] void start_child(const program_run &run, int in_read, int out_write, int err_write) {
+// Puts the file at path (opened with flags) in place of standard stream fd.
+void redirect(int fd, const std::string &path, int flags) {
+    int opened = open(path.c_str(), flags, 0644);
+    if (opened < 0) {
+        _exit(126);
+    }
+    dup2(opened, fd);
+}
+
+[[noreturn]] void start_child(const program_run &run, const std::vector<std::string> &environment, int in_read,
+                              int out_write, int err_write) {
+    setsid();  // no controlling terminal: the program sees plain streams
     if (!run.input_path.empty()) {
-        int fd = open(run.input_path.c_str(), O_RDONLY);
-        if (fd < 0) {
-            _exit(126);
-        }
-        dup2(fd, 0);
+        redirect(0, run.input_path, O_RDONLY);
     } else {
         dup2(in_read, 0);
     }
     if (!run.output_path.empty()) {
-        int fd = open(run.output_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd < 0) {
-            _exit(126);
-        }
-        dup2(fd, 1);
+        redirect(1, run.output_path, O_WRONLY | O_CREAT | O_APPEND);
     } else {
         dup2(out_write, 1);
     }
     dup2(err_write, 2);
-    for (const std::string &name : run.unset_environment) {
-        unsetenv(name.c_str());
-    }
-    for (const auto &[name, value] : run.environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-    }
-    std::vector<char *> argv;
-    for (const std::string &argument : run.arguments) {
-        argv.push_back(const_cast<char *>(argument.c_str()));
-    }
-    argv.push_back(nullptr);
     closefrom(3);
-    execv(argv[0], argv.data());
-    _exit(127);
+    exec_child(run.path, run.arguments, environment, run.cwd);
 }
 
 }  // namespace
 
 program_result run_program(const program_run &run) {
     program_result result;
+    std::vector<std::string> environment = child_environment(run.env);
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return result;
     }
     pid_t child = fork();
     if (child == 0) {
-        start_child(run, in[0], out[1], err[1]);
+        start_child(run, environment, in[0], out[1], err[1]);
     }
     close(in[0]);
     close(out[1]);
@@ -83,16 +76,16 @@ program_result run_program(const program_run &run) {
     fcntl(to_child, F_SETFL, O_NONBLOCK);
     signal(SIGPIPE, SIG_IGN);
 
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(run.timeout_seconds);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(run.timeout_ms);
     size_t written = 0;
     if (run.input.empty()) {
         close_quietly(to_child);
     }
+    bool timed_out = false;
     while (from_out >= 0 || from_err >= 0 || to_child >= 0) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
-            result.timed_out = true;
+            timed_out = true;
             break;
         }
         pollfd fds[3] = {{from_out, POLLIN, 0}, {from_err, POLLIN, 0}, {to_child, POLLOUT, 0}};
@@ -125,16 +118,23 @@ program_result run_program(const program_run &run) {
     close_quietly(to_child);
     close_quietly(from_out);
     close_quietly(from_err);
-    if (result.timed_out) {
-        kill(child, SIGKILL);
-    }
+    // A program may close its streams before it ends: its end is waited for
+    // under the same deadline.
     int wait_status = 0;
-    while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+    while (!timed_out && waitpid(child, &wait_status, WNOHANG) != child) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            timed_out = true;
+        } else {
+            usleep(2000);
+        }
     }
-    if (WIFEXITED(wait_status)) {
-        result.status = WEXITSTATUS(wait_status);
-    } else if (WIFSIGNALED(wait_status)) {
-        result.signal = WTERMSIG(wait_status);
+    if (timed_out) {
+        kill(child, SIGKILL);
+        while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
+        }
     }
+    result.finished = !timed_out;
+    result.exit_code = code_of(wait_status);
+    result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return result;
 }

@@ -1,29 +1,32 @@
-// Test helper: runs a real program as a user would, with chosen arguments,
-// environment additions and standard input, and collects its exit status,
-// standard output and standard error. Every wait is bounded: a program that
-// does not end in time is killed and reported as timed out.
+// Running a program as a user meets it without a terminal: chosen arguments,
+// environment, working directory and standard input, with its exit code,
+// standard output and standard error collected. Every wait is bounded: a
+// program that does not end in time is killed. (At a terminal: pty_session.h.)
 #pragma once
 
 #include <string>
-#include <utility>
 #include <vector>
 
+// (Every member has an initializer, so that designated initializers may leave
+// any of them out.)
 struct program_run {
-    std::vector<std::string> arguments;                        // argument 0 is the program path
-    std::vector<std::pair<std::string, std::string>> environment;  // added or replaced
-    std::vector<std::string> unset_environment;                // removed (before the additions)
-    std::string input;             // bytes for standard input (a pipe) ...
-    std::string input_path;        // ... or, when set, a file opened as standard input
-    std::string output_path;       // when set, standard output goes to this file (appending)
-    int timeout_seconds = 30;
+    std::string path{};                    // the program
+    std::vector<std::string> arguments{};  // not counting the program name
+    std::vector<std::string> env{};        // "NAME=VALUE" added or replacing; "NAME=" removes NAME
+    std::string input{};                   // bytes for standard input (a pipe) ...
+    std::string input_path{};              // ... or, when set, a file opened as standard input
+    std::string output_path{};             // when set, standard output is appended to this file
+    std::string cwd{};                     // when set, the working directory
+    int timeout_ms = 30000;
 };
 
 struct program_result {
-    int status = -1;          // exit status; -1 when killed by a signal
-    int signal = 0;           // the signal that ended it, if any
-    bool timed_out = false;
+    bool finished = false;  // false: it did not end in time and was killed
+    int exit_code = -1;     // 0..255, or 128 + signal for a program ended by a signal
+    int signal = 0;         // that signal, if any
     std::string out;
     std::string err;
 };
 
+// For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).
 program_result run_program(const program_run &run);

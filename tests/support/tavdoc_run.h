@@ -1,6 +1,6 @@
-// Test helper for the convert area: runs the real tavdoc with options and
-// bytes on standard input (TAVDOC_PATH comes from the build), checking that
-// it neither hung nor died of a signal.
+// tavdoc run as a user meets it (TAVDOC_PATH comes from the build): options,
+// bytes on standard input and environment changes, checking that it neither
+// hung nor died of a signal. POSIXLY_CORRECT is removed unless env sets it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,14 +10,13 @@
 
 #include "run_program.h"
 
-inline program_result run_tavdoc(const std::vector<std::string> &options, const std::string &input) {
-    program_run run;
-    run.arguments = {TAVDOC_PATH};
-    run.arguments.insert(run.arguments.end(), options.begin(), options.end());
-    run.input = input;
-    run.unset_environment = {"POSIXLY_CORRECT"};
+inline program_result run_tavdoc(const std::vector<std::string> &arguments, const std::string &input = "",
+                                 const std::vector<std::string> &env = {}) {
+    program_run run{.path = TAVDOC_PATH, .arguments = arguments, .input = input};
+    run.env = {"POSIXLY_CORRECT="};
+    run.env.insert(run.env.end(), env.begin(), env.end());
     program_result result = run_program(run);
-    EXPECT_FALSE(result.timed_out);
+    EXPECT_TRUE(result.finished);
     EXPECT_EQ(result.signal, 0);
     return result;
 }

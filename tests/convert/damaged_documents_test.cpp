@@ -40,7 +40,7 @@ TEST(DamagedDocuments, ALayoutCodesListThatLosesTrackFailsTheWholeFile) {
     plan.layout->paragraphs[0].paragraph.element(0x02, {0, 0, 0, 0}).state_count(3);
     kit::bytes file = kit::word_file(plan);
     program_result r = tavdoc(file, {"-T", "ASCII"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(warnings_of(r.err),
               (std::vector<std::string>{
@@ -58,7 +58,7 @@ TEST(DamagedDocuments, HugeCountsInASmallFileAreCheap) {
     plan.layout->element_count = 0x7FFFFFFF;
     kit::bytes file = kit::word_file(plan);
     program_result r = tavdoc(file, {"-T", "ASCII"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_LT(lines_of(r.err).size(), file.size() / 4);
     EXPECT_EQ(lines_of(r.err).back(), "Parse error");
 
@@ -66,7 +66,7 @@ TEST(DamagedDocuments, HugeCountsInASmallFileAreCheap) {
     kit::word_plan few = kit::word_with({"Hi"});
     few.layout->paragraphs[0].announced_runs = 0x7FFFFFFF;
     r = tavdoc(kit::word_file(few), {"-T", "ASCII"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(warnings_of(r.err),
               std::vector<std::string>{"Layout section inlines: not enough element"});
     EXPECT_EQ(r.out, "\n\nHi\n\n\n\n");
@@ -75,13 +75,13 @@ TEST(DamagedDocuments, HugeCountsInASmallFileAreCheap) {
     kit::word_plan many = kit::word_with({"Hi"});
     many.layout->paragraph_count = 0x7FFFFFFF;
     r = tavdoc(kit::word_file(many), {"-T", "ASCII"});
-    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(lines_of(r.err).back(), "Parse error");
 }
 
 TEST(DamagedDocuments, TheDebugTraceShowsEveryStepWithItsOffset) {
     program_result r = tavdoc(kit::sample_letter(), {"-d", "-T", "ASCII"});
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     std::vector<std::string> lines = lines_of(r.err);
     ASSERT_GT(lines.size(), 500u);
     const std::regex shape("[0-9a-f]{8} (-+|=+)> .*");

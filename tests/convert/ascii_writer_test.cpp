@@ -10,7 +10,7 @@
 #include "ascii_writer.h"
 #include "kit_word.h"
 #include "tavdoc_run.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -22,14 +22,14 @@ program_result convert(const kit::bytes &file, std::vector<std::string> options 
 
 TEST(AsciiWriter, WordParagraphsEndInABlankLine) {
     program_result r = convert(kit::word_file(kit::word_with({"First", "Second"})));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out, "\n\nFirst\n\nSecond\n\n\n\n");
 }
 
 TEST(AsciiWriter, TextEdParagraphsAreSingleLines) {
     program_result r = convert(kit::texted_file(kit::texted_with({"First", "Second"})));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "\nFirst\nSecond\n\n");
 }
 
@@ -64,7 +64,7 @@ TEST(AsciiWriter, HeaderAndFooterLinesFrameTheBody) {
             file = kit::texted_file(plan);
         }
         program_result r = convert(file);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.out, c.expected);
     }
 }
@@ -76,7 +76,7 @@ TEST(AsciiWriter, BulletedParagraphsStartWithTheirBullet) {
     plan.layout->paragraphs[1].paragraph.bullet(kit::bullet_bytes(
         10, 'o', true, kit::color_bytes(0, 0, 0), kit::font_bytes("Symbol", 1)));
     program_result r = convert(kit::word_file(plan));
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.out, "\n\n* apples\n\no pears\n\nplums\n\n\n\n");
 }
 
@@ -86,7 +86,7 @@ TEST(AsciiWriter, EveryByteGoesThroughTheCharacterTable) {
     for (int byte = 1; byte < 256; byte++)
         if (byte != 6) text.push_back(static_cast<char>(byte));
     program_result r = convert(kit::texted_file(kit::texted_with({text})));
-    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.exit_code, 0);
     std::string expected = "\n\n\t";  // 7 and 8 are line ends, 9 a tab
     expected += " ";                    // 16
     for (int byte = 32; byte < 127; byte++) expected.push_back(static_cast<char>(byte));
@@ -110,7 +110,7 @@ TEST(AsciiWriter, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
 
 TEST(AsciiWriter, TheSampleLetter) {
     program_result r = convert(kit::sample_letter());
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.out,
               "Tavistock & Sons - Market Gardeners\n\n\n\n"

@@ -1,5 +1,6 @@
 // File identification: the type and header length decided from the UIDs,
 // the checksum, and the header reader's reports and failures.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <random>
@@ -7,6 +8,8 @@
 #include "file_identification.h"
 #include "kit.h"
 #include "parser_support.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -79,7 +82,7 @@ TEST(Identification, TypesAndHeaderLengths) {
             EXPECT_TRUE(warnings.empty());
         } else {
             ASSERT_FALSE(warnings.empty());
-            EXPECT_NE(warnings.front().find(c.warning), std::string::npos) << warnings.front();
+            EXPECT_THAT(warnings.front(), HasSubstr(c.warning)) << warnings.front();
         }
         bool failed = c.header_length == 0;
         EXPECT_EQ(capture.contains("Reading of Header Section failed"), failed);

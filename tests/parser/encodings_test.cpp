@@ -1,6 +1,7 @@
 // Value readers: integers, length indicators, strings, booleans, sizes,
 // lengths and floats, each on tiny byte fixtures, with their consumed
 // lengths, failure codes and warnings.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,8 @@
 
 #include "encodings.h"
 #include "parser_support.h"
+
+using ::testing::HasSubstr;
 
 using bytes = std::vector<uint8_t>;
 
@@ -264,8 +267,8 @@ TEST(Encodings, ShortFloatsFailAtTheFirstMissingByte) {
         EXPECT_EQ(status, STATUS_BAD_DATA);
         EXPECT_EQ(length, 0u);
         ASSERT_EQ(capture.warnings().size(), 2u);
-        EXPECT_NE(capture.warnings()[0].find(c.warning), std::string::npos);
-        EXPECT_NE(capture.warnings()[1].find("Reading of float failed"), std::string::npos);
+        EXPECT_THAT(capture.warnings()[0], HasSubstr(c.warning));
+        EXPECT_THAT(capture.warnings()[1], HasSubstr("Reading of float failed"));
     }
 }
 

@@ -13,7 +13,7 @@
 
 #include "help.h"
 #include "output_formats.h"
-#include "temporary_directory.h"
+#include "temp_files.h"
 #include "text_writer_frame.h"
 
 namespace {
@@ -94,7 +94,7 @@ TEST(OutputFormats, HelpListsEveryRecordPaddedToFifteenColumns) {
 TEST(TextWriterFrame, RefusedFileTypeLeavesTheOutputUntouched) {
     temporary_directory dir;
     std::string output = dir.file("out.txt");
-    write_whole_file(output, "keep me");
+    write_file(output, "keep me");
     for (uint8_t type : {FILE_TYPE_UNKNOWN, FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART,
                          FILE_TYPE_SHEET}) {
         psion_file file{type, nullptr};
@@ -102,20 +102,20 @@ TEST(TextWriterFrame, RefusedFileTypeLeavesTheOutputUntouched) {
     }
     psion_file texted{FILE_TYPE_TEXTED, nullptr};
     EXPECT_EQ(write_text_document(output.c_str(), &texted, word_only), -1);
-    EXPECT_EQ(read_whole_file(output), "keep me");
+    EXPECT_EQ(read_file(output), "keep me");
     EXPECT_EQ(access(dir.file("never").c_str(), F_OK), -1);
 }
 
 TEST(TextWriterFrame, WritesThroughTheRoutineOfTheType) {
     temporary_directory dir;
     std::string output = dir.file("out.txt");
-    write_whole_file(output, "old contents, longer than the new");
+    write_file(output, "old contents, longer than the new");
     psion_file word{FILE_TYPE_WORD, nullptr};
     EXPECT_EQ(write_text_document(output.c_str(), &word, word_only), 0);
-    EXPECT_EQ(read_whole_file(output), "hello\n");
+    EXPECT_EQ(read_file(output), "hello\n");
     psion_file texted{FILE_TYPE_TEXTED, nullptr};
     EXPECT_EQ(write_text_document(output.c_str(), &texted, texted_only), 0);
-    EXPECT_EQ(read_whole_file(output), "hello\n");
+    EXPECT_EQ(read_file(output), "hello\n");
 }
 
 TEST(TextWriterFrame, OutputThatCannotBeOpenedOrWrittenFails) {
@@ -156,13 +156,13 @@ int frame_in_child_writing_to(int fd) {
 TEST(TextWriterFrame, StandardOutputAppendsToARedirectedFile) {
     temporary_directory dir;
     std::string output = dir.file("log.txt");
-    write_whole_file(output, "earlier\n");
+    write_file(output, "earlier\n");
     int fd = open(output.c_str(), O_WRONLY | O_APPEND);
     ASSERT_GE(fd, 0);
     fflush(stdout);
     EXPECT_EQ(frame_in_child_writing_to(fd), 0);
     close(fd);
-    EXPECT_EQ(read_whole_file(output), "earlier\nhello\nafter\n");
+    EXPECT_EQ(read_file(output), "earlier\nhello\nafter\n");
 }
 
 TEST(TextWriterFrame, StandardOutputWritesIntoAPipe) {

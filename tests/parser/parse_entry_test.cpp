@@ -1,6 +1,7 @@
 // The parse entry and the root record: unrecognised files, types without a
 // reader yet, the file-reader row adapter, release of none, and kit files cut
 // at every length, all ending cleanly.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -9,6 +10,8 @@
 #include "kit.h"
 #include "parser_support.h"
 #include "psion_file.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -80,7 +83,7 @@ TEST(ParseEntry, EmptyAndCorruptFilesGiveTypeZeroWithoutDocument) {
         EXPECT_EQ(f->file, nullptr);
         std::vector<std::string> warnings = capture.warnings();
         ASSERT_GE(warnings.size(), 2u);
-        EXPECT_NE(warnings.front().find(c.warning), std::string::npos);
+        EXPECT_THAT(warnings.front(), HasSubstr(c.warning));
         EXPECT_EQ(warnings.back(), "WARNING (offset 00000000): Unknown file type: can't parse!");
     }
 }

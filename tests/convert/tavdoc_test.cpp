@@ -2,16 +2,23 @@
 // version texts, every input failure, "Parse error" for what is not a
 // readable Psion file, the type look-up and writer failures, where the output
 // goes, verbosity levels and traces, and cut files.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "kit.h"
 #include "kit_word.h"
-#include "run_program.h"
-#include "temporary_directory.h"
+#include "parser_support.h"
+#include "psion_file.h"
+#include "tavdoc_run.h"
+#include "temp_files.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -30,20 +37,6 @@ const std::string help_text =
     "The following output types are known:\n";
 
 const std::string try_help = "Try `-h' for more information\n";
-
-program_result tavdoc(std::vector<std::string> arguments, const std::string &input = "",
-                      std::vector<std::pair<std::string, std::string>> environment = {}) {
-    program_run run;
-    run.arguments = {TAVDOC_PATH};
-    run.arguments.insert(run.arguments.end(), arguments.begin(), arguments.end());
-    run.input = input;
-    run.environment = std::move(environment);
-    run.unset_environment = {"POSIXLY_CORRECT"};
-    program_result result = run_program(run);
-    EXPECT_FALSE(result.timed_out);
-    EXPECT_EQ(result.signal, 0);
-    return result;
-}
 
 std::string as_string(const kit::bytes &bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -71,8 +64,8 @@ std::string last_line(const std::string &text) {
 }  // namespace
 
 TEST(Tavdoc, HelpTextListsTheRegisteredTypes) {
-    program_result r = tavdoc({"-h"});
-    EXPECT_EQ(r.status, 0);
+    program_result r = run_tavdoc({"-h"});
+    EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(r.err, "");
     ASSERT_EQ(r.out.substr(0, help_text.size()), help_text);
     // Each type line: two blanks, the name padded to 15 columns, the description.
@@ -99,8 +92,8 @@ TEST(Tavdoc, HelpAndVersionWhereverTheyStand) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.back());
-        program_result r = tavdoc(c.arguments);
-        EXPECT_EQ(r.status, 0);
+        program_result r = run_tavdoc(c.arguments);
+        EXPECT_EQ(r.exit_code, 0);
         EXPECT_EQ(r.err, "");
         if (c.help) {
             EXPECT_EQ(r.out.substr(0, help_text.size()), help_text);
@@ -126,14 +119,14 @@ TEST(Tavdoc, OptionErrorsAndTheirMessages) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.front());
-        program_result r = tavdoc(c.arguments);
-        EXPECT_EQ(r.status, 1);
+        program_result r = run_tavdoc(c.arguments);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, "");
         ASSERT_GE(r.err.size(), c.err_end.size()) << r.err;
         EXPECT_EQ(r.err.substr(r.err.size() - c.err_end.size()), c.err_end);
     }
-    program_result ambiguous = tavdoc({"--ver"});
-    EXPECT_NE(ambiguous.err.find("ambiguous"), std::string::npos);
+    program_result ambiguous = run_tavdoc({"--ver"});
+    EXPECT_THAT(ambiguous.err, HasSubstr("ambiguous"));
 }
 
 TEST(Tavdoc, OptionFormsThatAreAcceptedReachTheParse) {
@@ -147,8 +140,8 @@ TEST(Tavdoc, OptionFormsThatAreAcceptedReachTheParse) {
     };
     for (const auto &arguments : cases) {
         SCOPED_TRACE(arguments.front());
-        program_result r = tavdoc(arguments, "not a Psion file");
-        EXPECT_EQ(r.status, 1);
+        program_result r = run_tavdoc(arguments, "not a Psion file");
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(last_line(r.err), "Parse error");
     }
 }
@@ -156,37 +149,34 @@ TEST(Tavdoc, OptionFormsThatAreAcceptedReachTheParse) {
 TEST(Tavdoc, PosixlyCorrectStopsAtTheFirstOperand) {
     temporary_directory dir;
     std::string file = dir.file("doc");
-    write_whole_file(file, "x");
-    program_result permuted = tavdoc({file, "-V"});
-    EXPECT_EQ(permuted.status, 0);
-    program_result posix = tavdoc({file, "-V"}, "", {{"POSIXLY_CORRECT", "1"}});
-    EXPECT_EQ(posix.status, 1);
+    write_file(file, "x");
+    program_result permuted = run_tavdoc({file, "-V"});
+    EXPECT_EQ(permuted.exit_code, 0);
+    program_result posix = run_tavdoc({file, "-V"}, "", {"POSIXLY_CORRECT=1"});
+    EXPECT_EQ(posix.exit_code, 1);
     EXPECT_EQ(posix.err, "I can only convert one file!\n" + try_help);
 }
 
 TEST(Tavdoc, InputErrorsNameTheInput) {
     temporary_directory dir;
-    program_result missing = tavdoc({dir.file("missing.wrd")});
-    EXPECT_EQ(missing.status, 1);
+    program_result missing = run_tavdoc({dir.file("missing.wrd")});
+    EXPECT_EQ(missing.exit_code, 1);
     EXPECT_EQ(missing.err, dir.file("missing.wrd") + ": No such file or directory\n");
 
-    program_result directory = tavdoc({dir.path()});
-    EXPECT_EQ(directory.status, 1);
+    program_result directory = run_tavdoc({dir.path()});
+    EXPECT_EQ(directory.exit_code, 1);
     EXPECT_EQ(directory.err, dir.path() + ": Is a directory\n");
 
-    program_run from_directory;
-    from_directory.arguments = {TAVDOC_PATH};
-    from_directory.input_path = dir.path();
-    program_result stdin_directory = run_program(from_directory);
-    EXPECT_EQ(stdin_directory.status, 1);
+    program_result stdin_directory = run_program({.path = TAVDOC_PATH, .input_path = dir.path()});
+    EXPECT_EQ(stdin_directory.exit_code, 1);
     EXPECT_EQ(stdin_directory.err, "standard input: Is a directory\n");
 
     if (geteuid() != 0) {  // root reads any file
         std::string locked = dir.file("locked.wrd");
-        write_whole_file(locked, word_skeleton());
+        write_file(locked, word_skeleton());
         chmod(locked.c_str(), 0);
-        program_result unreadable = tavdoc({locked});
-        EXPECT_EQ(unreadable.status, 1);
+        program_result unreadable = run_tavdoc({locked});
+        EXPECT_EQ(unreadable.exit_code, 1);
         EXPECT_EQ(unreadable.err, locked + ": Permission denied\n");
     }
 }
@@ -207,8 +197,8 @@ TEST(Tavdoc, WhatIsNotAReadablePsionFileIsAParseError) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        program_result r = tavdoc(c.arguments, c.input);
-        EXPECT_EQ(r.status, 1);
+        program_result r = run_tavdoc(c.arguments, c.input);
+        EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(last_line(r.err), "Parse error");
         EXPECT_EQ(access(output.c_str(), F_OK), -1) << "no output file is created";
@@ -219,21 +209,21 @@ TEST(Tavdoc, NamedFileAndStandardInputReadAlike) {
     temporary_directory dir;
     std::string file = dir.file("doc.wrd");
     std::string skeleton = word_skeleton();
-    write_whole_file(file, skeleton);
-    program_result named = tavdoc({"-d", file});
-    program_result piped = tavdoc({"-d"}, skeleton);
-    EXPECT_EQ(named.status, 1);
+    write_file(file, skeleton);
+    program_result named = run_tavdoc({"-d", file});
+    program_result piped = run_tavdoc({"-d"}, skeleton);
+    EXPECT_EQ(named.exit_code, 1);
     EXPECT_EQ(named.err, piped.err);
-    EXPECT_NE(named.err.find("File is a Word file"), std::string::npos);
+    EXPECT_THAT(named.err, HasSubstr("File is a Word file"));
 }
 
 TEST(Tavdoc, LineEndAndEndOfFileBytesReachTheParserUnchanged) {
     // UID1 made of CR, LF, ^Z and NUL bytes shows up in the debug trace.
     std::string bytes("\r\n\x1a\0\r\n\x1a\0", 8);
     temporary_directory dir;
-    write_whole_file(dir.file("crlf"), bytes);
-    for (const program_result &r : {tavdoc({"-d", dir.file("crlf")}), tavdoc({"-d"}, bytes)}) {
-        EXPECT_NE(r.err.find("00000000 --> UID1: 001a0a0d\n"), std::string::npos) << r.err;
+    write_file(dir.file("crlf"), bytes);
+    for (const program_result &r : {run_tavdoc({"-d", dir.file("crlf")}), run_tavdoc({"-d"}, bytes)}) {
+        EXPECT_THAT(r.err, HasSubstr("00000000 --> UID1: 001a0a0d\n")) << r.err;
     }
 }
 
@@ -261,17 +251,17 @@ TEST(Tavdoc, VerbosityLevels) {
             joined += a + " ";
         }
         SCOPED_TRACE(joined);
-        program_result r = tavdoc(c.arguments, input);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err.find("WARNING (offset ") != std::string::npos, c.warnings);
-        EXPECT_EQ(r.err.find("=> Going to read the header section") != std::string::npos, c.progress);
-        EXPECT_EQ(r.err.find("--> UID1: 10000037") != std::string::npos, c.debug);
+        program_result r = run_tavdoc(c.arguments, input);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err.find("WARNING (offset ") != std::string::npos, c.warnings) << r.err;
+        EXPECT_EQ(r.err.find("=> Going to read the header section") != std::string::npos, c.progress) << r.err;
+        EXPECT_EQ(r.err.find("--> UID1: 10000037") != std::string::npos, c.debug) << r.err;
         EXPECT_EQ(last_line(r.err), "Parse error");
     }
 }
 
 TEST(Tavdoc, DebugTraceOfAWordHeader) {
-    program_result r = tavdoc({"-d"}, word_skeleton());
+    program_result r = run_tavdoc({"-d"}, word_skeleton());
     const std::string start =
         "00000000 => Going to read the header section\n"
         "00000000 ==> Going to read UID1 to UID3\n"
@@ -288,7 +278,7 @@ TEST(Tavdoc, DebugTraceOfAWordHeader) {
 TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
     temporary_directory dir;
     const std::string letter = as_string(kit::sample_letter());
-    const std::string written = tavdoc({"-T", "ASCII"}, letter).out;
+    const std::string written = run_tavdoc({"-T", "ASCII"}, letter).out;
     ASSERT_FALSE(written.empty());
     const std::string output = dir.file("out.txt");
     const std::string earlier = "earlier contents, longer than nothing\n";
@@ -303,61 +293,84 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         {"unknown type", {"-T", "nosuch", "-o", output}, 1, "Unknown output type: `NOSUCH'\n",
          earlier},
         {"type in any case", {"-T", "aScIi", "-o", output}, 0, "", written},
+        // The system's reason comes first, with the output's name.
         {"output that cannot be opened", {"-T", "ascii", "-o", dir.file("none/out.txt")}, 1,
+         dir.file("none/out.txt") + ": No such file or directory\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
         {"output that cannot be written", {"-T", "ascii", "-o", "/dev/full"}, 1,
+         "/dev/full: No space left on device\n"
          "Output format `ASCII' not permitted for this file type\n", earlier},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        write_whole_file(output, earlier);
-        program_result r = tavdoc(c.arguments, letter);
-        EXPECT_EQ(r.status, c.status);
+        write_file(output, earlier);
+        program_result r = run_tavdoc(c.arguments, letter);
+        EXPECT_EQ(r.exit_code, c.status);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
-        EXPECT_EQ(read_whole_file(output), c.file_after);
+        EXPECT_EQ(read_file(output), c.file_after);
     }
 
     // Without -o the output is standard output itself: a redirection that
     // appends keeps what the file held.
-    write_whole_file(output, earlier);
-    program_run appending;
-    appending.arguments = {TAVDOC_PATH, "-T", "ascii"};
-    appending.input = letter;
-    appending.output_path = output;
-    program_result r = run_program(appending);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(read_whole_file(output), earlier + written);
+    write_file(output, earlier);
+    program_result r =
+        run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = output});
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(read_file(output), earlier + written);
 }
 
-// Where a file is cut for the runs of the real program: every length through
-// the header and section table offset, then about forty more spread over the
-// file (the parser's own tests cut every file at every length).
-std::vector<size_t> cut_sizes(size_t size) {
-    std::vector<size_t> sizes;
-    for (size_t n = 0; n < size && n < 24; n++) {
-        sizes.push_back(n);
-    }
-    for (size_t k = 1; k < 40 && size > 24; k++) {
-        size_t n = 24 + (size - 24) * k / 40;
-        if (n > sizes.back() && n < size) {
-            sizes.push_back(n);
-        }
-    }
-    if (size > 0 && sizes.back() != size - 1) {
-        sizes.push_back(size - 1);
-    }
-    return sizes;
+// A few cuts of each kit file for the runs of the real program: nothing,
+// inside the first UID, half the file and all but its last byte. Every
+// length is cut in-process below, as tavdoc decides on the parser's result.
+std::set<size_t> cut_sizes(size_t size) {
+    return {0, std::min<size_t>(2, size - 1), size / 2, size - 1};
 }
 
 TEST(Tavdoc, CutKitFilesFailCleanly) {
     for (const auto &[name, data] : kit::seed_files()) {
         SCOPED_TRACE(name);
         for (size_t size : cut_sizes(data.size())) {
-            program_result r = tavdoc({"-s"}, as_string(kit::bytes(data.begin(), data.begin() + size)));
-            ASSERT_EQ(r.status, 1) << "cut at " << size;
+            program_result r = run_tavdoc({"-s"}, as_string(kit::bytes(data.begin(), data.begin() + size)));
+            ASSERT_EQ(r.exit_code, 1) << "cut at " << size;
             ASSERT_EQ(r.err, "Parse error\n") << "cut at " << size;
             ASSERT_EQ(r.out, "");
         }
+    }
+}
+
+// tavdoc reports "Parse error" when the parser fails or names no file type:
+// so must every cut of every kit file, at every length.
+TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
+    diagnostics_capture quiet(0);
+    for (const auto &[name, data] : kit::seed_files()) {
+        SCOPED_TRACE(name);
+        for (size_t size = 0; size < data.size(); size++) {
+            buffer_ptr b = make_buffer(kit::bytes(data.begin(), data.begin() + static_cast<long>(size)));
+            psion_file *parsed = nullptr;
+            if (parse_psion_file(b.get(), &parsed) == STATUS_OK) {
+                ASSERT_NE(parsed, nullptr) << "cut at " << size;
+                EXPECT_EQ(parsed->type, FILE_TYPE_UNKNOWN) << "cut at " << size;
+            }
+            free_psion_file(parsed);
+        }
+    }
+}
+
+TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
+    const std::string letter = as_string(kit::sample_letter());
+    for (const char *type : {"ASCII", "HTML3"}) {
+        SCOPED_TRACE(type);
+        const std::string refusal =
+            std::string("Output format `") + type + "' not permitted for this file type\n";
+        // Standard output itself on a full disk.
+        program_result r =
+            run_program({.path = TAVDOC_PATH, .arguments = {"-T", type}, .input = letter, .output_path = "/dev/full"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "/dev/stdout: No space left on device\n" + refusal);
+        // A named output in a directory that does not exist.
+        r = run_tavdoc({"-T", type, "-o", "/nonexistent/out"}, letter);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, "/nonexistent/out: No such file or directory\n" + refusal);
     }
 }

@@ -1,0 +1,171 @@
+// The HTML 3.2 writer: its character table, its layout-change routine for the
+// character-run walk, the paragraph and document routines, and its
+// registration as "HTML3".
+#include "html3_writer.h"
+
+#include <cstring>
+#include <iterator>
+
+#include "character_run_walk.h"
+#include "html_markup.h"
+#include "output_formats.h"
+#include "text_writer_frame.h"
+
+namespace {
+
+constexpr const char *html3_entry(int byte) {
+    switch (byte) {
+    case 6: return "<P>  ";
+    case 7: return "<BR>";
+    case 8: return "<P>";
+    case 9: case 16: return " ";
+    case 34: return "&quot;";
+    case 38: return "&amp;";
+    case 60: return "&lt;";
+    case 62: return "&gt;";
+    default: break;
+    }
+    if (byte < 32 || byte == 127) return "";  // 0 to 5, 10 to 15, 17 to 31, 127
+    return unchanged_byte(byte);
+}
+
+constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change};
+
+// Upper limits of the FONT SIZE steps, in points; larger sizes are "7".
+constexpr double html3_font_size_limits[] = {8, 10, 12, 14, 18, 24};
+constexpr const char *html3_font_sizes[] = {"1", "2", "3", "4", "5", "6", "7"};
+
+bool same_font_and_size(const character_layout *a, const character_layout *b) {
+    return a->font_size == b->font_size && a->color->red == b->color->red &&
+           a->color->green == b->color->green && a->color->blue == b->color->blue &&
+           strcmp(a->font->name, b->font->name) == 0 &&
+           a->font->screen_font == b->font->screen_font;
+}
+
+// Closes (or opens) the elements of a layout's attributes, in the order
+// I, B, U, STRIKE, SUP or SUB.
+void write_attribute_elements(FILE *out, const character_layout *layout, bool closing) {
+    const char *slash = closing ? "/" : "";
+    if (layout->italic) fprintf(out, "<%sI>", slash);
+    if (layout->bold) fprintf(out, "<%sB>", slash);
+    if (layout->underline) fprintf(out, "<%sU>", slash);
+    if (layout->strikethrough) fprintf(out, "<%sSTRIKE>", slash);
+    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) fprintf(out, "<%sSUP>", slash);
+    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) fprintf(out, "<%sSUB>", slash);
+}
+
+void toggle(FILE *out, uint8_t from, uint8_t to, const char *element) {
+    if (from != to) fprintf(out, from ? "</%s>" : "<%s>", element);
+}
+
+void write_font_element(FILE *out, const character_layout *to) {
+    fprintf(out, "<FONT SIZE=%s COLOR=#%02x%02x%02x FACE=\"", html3_font_size(to->font_size),
+            to->color->red, to->color->green, to->color->blue);
+    write_html_attribute_text(out, to->font->name);
+    switch (to->font->screen_font) {
+    case SCREEN_FONT_SANS_SERIF: fputs(", Sans-Serif\">", out); break;
+    case SCREEN_FONT_MONOSPACE: fputs(", Monospace\">", out); break;
+    default: fputs(", Serif\">", out); break;
+    }
+}
+
+void write_paragraphs(FILE *out, const list *paragraphs, const character_layout *base) {
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
+        write_html3_paragraph(out, list_at<paragraph>(paragraphs, i), base);
+}
+
+// The page around the paragraphs, from the base layout; a base layout that
+// could not be made leaves the page without paragraphs.
+void write_page(FILE *out, const list *paragraphs, character_layout *base) {
+    fputs("<!doctype html public \"-//W3C//DTD HTML 3.2 Final//EN\">"
+          "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\""
+          " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n"
+          "<BODY>\n",
+          out);
+    if (base != nullptr) write_paragraphs(out, paragraphs, base);
+    fputs("</BODY>\n</HTML>\n", out);
+    free_character_layout(base);
+}
+
+}  // namespace
+
+constexpr character_table html3_character_table = make_character_table(html3_entry);
+
+const char *html3_font_size(double points) {
+    size_t step = 0;
+    while (step < std::size(html3_font_size_limits) && points > html3_font_size_limits[step])
+        step++;
+    return html3_font_sizes[step];
+}
+
+character_layout *make_html3_base_layout(const font *f, const color *text_color,
+                                         const color *background_color) {
+    character_layout layout{};
+    layout.color = const_cast<color *>(text_color);
+    layout.background_color = const_cast<color *>(background_color);
+    layout.font_size = 13.0f;
+    layout.font = const_cast<font *>(f);
+    return clone_character_layout(&layout);  // copies of the parts, so they are its own
+}
+
+void write_html3_layout_change(FILE *out, const character_layout *from,
+                               const character_layout *to, int *flags) {
+    const bool closing_font = (*flags & RUN_FLAG_WRITER) && (*flags & RUN_FLAG_CLOSING);
+    if (same_font_and_size(from, to) && !closing_font) {
+        toggle(out, from->italic, to->italic, "I");
+        toggle(out, from->bold, to->bold, "B");
+        toggle(out, from->underline, to->underline, "U");
+        toggle(out, from->strikethrough, to->strikethrough, "STRIKE");
+        if (from->super_sub != to->super_sub) {
+            if (from->super_sub == SUPER_SUB_SUPERSCRIPT) fputs("</SUP>", out);
+            if (from->super_sub == SUPER_SUB_SUBSCRIPT) fputs("</SUB>", out);
+            if (to->super_sub == SUPER_SUB_SUPERSCRIPT) fputs("<SUP>", out);
+            if (to->super_sub == SUPER_SUB_SUBSCRIPT) fputs("<SUB>", out);
+        }
+        return;
+    }
+    write_attribute_elements(out, from, true);
+    if (*flags & RUN_FLAG_WRITER) fputs("</FONT>", out);
+    if (!(*flags & RUN_FLAG_CLOSING)) {
+        *flags |= RUN_FLAG_WRITER;
+        write_font_element(out, to);
+    }
+    write_attribute_elements(out, to, false);
+}
+
+void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base) {
+    static constexpr const char *aligns[] = {" ALIGN=left", " ALIGN=center", " ALIGN=right",
+                                             " ALIGN=left"};  // full justification as left
+    const paragraph_layout *layout = p->base_paragraph;
+    const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
+    fprintf(out, "<P%s>", aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
+    if (bulleted) fputs("<UL><LI>", out);
+    character_run_walk walk = start_character_runs(out, html3_runs, base);
+    write_character_runs(&walk, p);
+    if (p->text[0] == '\0') fputs("<BR>", out);
+    close_character_runs(&walk, base);
+    if (bulleted) fputs("</UL>", out);
+    fputs("</P>\n", out);
+}
+
+void write_html3_word(FILE *out, const word_file *file) {
+    const color white = {255, 255, 255};
+    const color black = {0, 0, 0};
+    write_page(out, file->paragraphs,
+               make_html3_base_layout(file->styles->normal->character->font, &white, &black));
+}
+
+void write_html3_texted(FILE *out, const texted_file *file) {
+    write_page(out, file->texted->paragraphs, new_default_character_layout());
+}
+
+int write_html3(const char *output_name, const psion_file *file, const char * /*type_name*/) {
+    static constexpr text_document_routines documents = {write_html3_word, write_html3_texted};
+    return write_text_document(output_name, file, documents);
+}
+
+status_code register_html3_format(list *formats) {
+    const output_format html3 = {"HTML3", "HTML 3.2, not verified so probably not completely compliant",
+                                 write_html3};
+    return add_list_element(formats, &html3);
+}

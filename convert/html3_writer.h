@@ -1,0 +1,38 @@
+// The HTML 3.2 writer, output type "HTML3" and tavdoc's default: a Word or
+// TextEd document as one page of P elements, with alignment, a list item for
+// a bulleted paragraph, and the character layouts of the text as FONT
+// elements and I, B, U, STRIKE, SUP and SUB elements, written by the
+// character-run walk. No style sheet, page header or footer. The HTML 4.0
+// writer hands every file but a Word file to write_html3.
+#pragma once
+
+#include <cstdio>
+
+#include "character_layout.h"
+#include "character_table.h"
+#include "list.h"
+#include "paragraph.h"
+#include "psion_file.h"
+#include "status.h"
+#include "texted_file.h"
+#include "word_file.h"
+
+extern const character_table html3_character_table;
+
+status_code register_html3_format(list *formats);
+int write_html3(const char *output_name, const psion_file *file, const char *type_name);
+
+void write_html3_word(FILE *out, const word_file *file);
+void write_html3_texted(FILE *out, const texted_file *file);
+void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base);
+void write_html3_layout_change(FILE *out, const character_layout *from,
+                               const character_layout *to, int *flags);
+
+// The Word base layout: white on black, 13 points, the font given, no
+// attributes; with copies of its own of font and colours (none when memory
+// runs out). The caller releases it with free_character_layout.
+character_layout *make_html3_base_layout(const font *f, const color *text_color,
+                                         const color *background_color);
+
+// The FONT SIZE step of a font size in points: "1" to "7".
+const char *html3_font_size(double points);

@@ -1,0 +1,356 @@
+// The copy commands against the emulated handheld, run as a user runs them:
+// get and put of single files (empty, one byte, several MB of every byte
+// value, names with blanks and 8-bit letters), mget and mput with their
+// questions, Retry and the defaults of a command file, ren, and what a
+// broken or refused transfer leaves behind on either side.
+#include <dirent.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tavrix_run.h"
+
+namespace {
+
+// Bytes 0 to 255 over and over, size bytes in all.
+std::string every_byte_value(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<char>((i * 7 + i / 256) & 0xFF);
+    return bytes;
+}
+
+// The names in a directory that a transfer's temporary would have.
+std::vector<std::string> temporaries_in(const std::string &directory) {
+    std::vector<std::string> found;
+    if (DIR *listing = opendir(directory.c_str())) {
+        while (dirent *entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            if (name.rfind(".tavrix-", 0) == 0 || name.rfind(".tavlnk-", 0) == 0)
+                found.push_back(name);
+        }
+        closedir(listing);
+    }
+    return found;
+}
+
+class Copy : public TavrixTest {
+protected:
+    void SetUp() override {
+        TavrixTest::SetUp();
+        pc = make_temp_dir("tavpc");
+    }
+    void TearDown() override {
+        remove_tree(pc);
+        TavrixTest::TearDown();
+    }
+    // A session in the PC directory, piped, in a UTF-8 locale.
+    program_result in_pc(const std::string &input, const std::vector<std::string> &extra_env = {}) {
+        std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL="};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        return session(input, env, pc);
+    }
+    // The commands of a command file, run with prompting off.
+    program_result from_command_file(const std::string &commands, const std::vector<std::string> &extra_env = {}) {
+        write_file(pc + "/commands.txt", commands);
+        std::vector<std::string> env = {"LANG=C.UTF-8", "LC_ALL="};
+        env.insert(env.end(), extra_env.begin(), extra_env.end());
+        return run({"@commands.txt"}, "", env, pc);
+    }
+    std::string pc;
+};
+
+TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
+    struct file_case {
+        std::string name;
+        std::string bytes;
+    };
+    const std::vector<file_case> cases = {
+        {"EMPTY.BIN", ""},
+        {"ONE.BIN", "\xFF"},
+        {"BIG.BIN", every_byte_value(3 * 1024 * 1024 + 17)},
+        {"With blanks.txt", "a b c"},
+        {"Caf\xC3\xA9 M\xC3\xBCller \xE2\x82\xAC.txt", "8-bit"},  // all in IBM-1252
+    };
+    std::string commands;
+    for (const file_case &c : cases) {
+        write_file(drive_path("Docs/" + c.name), c.bytes);
+        commands += "get \"Docs\\" + c.name + "\"\n";
+    }
+    program_result result = from_command_file(commands);
+    for (const file_case &c : cases) {
+        EXPECT_EQ(read_file(pc + "/" + c.name), c.bytes) << c.name;
+        EXPECT_NE(result.out.find("C:\\Docs\\" + c.name + " done\r\n"), std::string::npos) << c.name;
+        remove_tree(drive_path("Docs/" + c.name));
+    }
+    commands.clear();
+    for (const file_case &c : cases)
+        commands += "put \"" + c.name + "\"\n";
+    result = from_command_file(commands);
+    for (const file_case &c : cases) {
+        EXPECT_EQ(read_file(drive_path(c.name)), c.bytes) << c.name;
+        EXPECT_NE(result.out.find(pc + "/" + c.name + " done\r\n"), std::string::npos) << c.name;
+    }
+    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_TRUE(temporaries_in(pc).empty());
+}
+
+TEST_F(Copy, GetShowsTheCopyingLineThenDoneAndTheSpeedOfAShortCopy) {
+    write_file(drive_path("Docs/Letter.txt"), "hello");
+    program_result result = in_pc("get Docs\\Letter.txt\n");
+    // The status line is overwritten by 79 blanks before "done".
+    EXPECT_NE(result.out.find("Copying C:\\Docs\\Letter.txt->" + pc + "/Letter.txt\r" + std::string(79, ' ') +
+                              "\rC:\\Docs\\Letter.txt done\r\nTotal time 1 sec, speed 5 b/sec\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_EQ(read_file(pc + "/Letter.txt"), "hello");
+}
+
+TEST_F(Copy, ASecondWordNamesTheTargetJoinedToTheCurrentDirectoryUnlessItIsAbsolute) {
+    write_file(drive_path("A.TXT"), "a");
+    write_file(pc + "/Local.txt", "local");
+    std::string other = make_temp_dir("tavother");
+    program_result result = in_pc("get A.TXT Copy.txt\nget A.TXT " + other + "/Abs.txt\nput Local.txt B.TXT\n" +
+                                  "put " + pc + "/Local.txt \"Sub Dir\\C.TXT\"\n");
+    EXPECT_EQ(read_file(pc + "/Copy.txt"), "a");
+    EXPECT_EQ(read_file(other + "/Abs.txt"), "a");
+    EXPECT_EQ(read_file(drive_path("B.TXT")), "local");
+    // A handheld directory that does not exist: the handheld's error.
+    EXPECT_NE(result.err.find("Path not found C:\\Sub Dir\\C.TXT\n"), std::string::npos) << result.err;
+    remove_tree(other);
+}
+
+TEST_F(Copy, MissingFilesDirectoriesAndReadOnlyTargetsAreRefusedAndNothingIsLost) {
+    write_file(drive_path("A.TXT"), "new");
+    write_file(pc + "/Locked.txt", "old");
+    chmod((pc + "/Locked.txt").c_str(), 0444);
+    mkdir((pc + "/Folder").c_str(), 0755);
+    write_file(drive_path("RO.TXT"), "kept");
+    write_file(pc + "/RO.TXT", "newer");
+    program_result result = in_pc("get NONE.TXT\nput none.txt\nget A.TXT Locked.txt\nget A.TXT Folder\n"
+                                  "put Folder\nsattr +r RO.TXT\nput RO.TXT\nget Docs\n");
+    EXPECT_NE(result.err.find("File not found C:\\NONE.TXT\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("File not found C:\\none.txt\n"), std::string::npos);
+    EXPECT_EQ(count_of(result.err, "Unable to write file C:\\A.TXT\n"), 2u);
+    EXPECT_EQ(count_of(result.err, "Access denied C:\\RO.TXT\n"), 1u);
+    EXPECT_EQ(read_file(pc + "/Locked.txt"), "old");
+    EXPECT_EQ(read_file(drive_path("RO.TXT")), "kept");
+    EXPECT_TRUE(temporaries_in(pc).empty());
+    EXPECT_NE(result.out.find("PSION::C:\\> "), std::string::npos);  // the loop went on to the end
+    EXPECT_EQ(count_of(result.out, "Program error"), 7u);
+}
+
+TEST_F(Copy, ABrokenLinkLeavesTheEarlierFileOnEitherSide) {
+    write_file(drive_path("BIG.BIN"), every_byte_value(200000));
+    write_file(pc + "/BIG.BIN", "earlier PC file");
+    program_result result = in_pc("get BIG.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=6@65536"});
+    EXPECT_NE(result.err.find("Break connection C:\\BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(pc + "/BIG.BIN"), "earlier PC file");
+    EXPECT_TRUE(temporaries_in(pc).empty());
+
+    write_file(pc + "/NEW.BIN", every_byte_value(100000));
+    result = in_pc("put NEW.BIN BIG.BIN\n", {"TAVLNK_FAULTS=link_copy_to_psion=6@1000"});
+    EXPECT_NE(result.err.find("Break connection C:\\BIG.BIN\n"), std::string::npos);
+    EXPECT_EQ(read_file(drive_path("BIG.BIN")), every_byte_value(200000));
+    EXPECT_TRUE(temporaries_in(root + "/C").empty());
+}
+
+TEST_F(Copy, ACopyIsTriedAgainAfterTheHandheldReconnects) {
+    write_file(drive_path("A.BIN"), every_byte_value(300000));
+    // Twice broken part-way by a reconnection: the third attempt copies it all.
+    program_result result = in_pc("get A.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=21@4000*2"});
+    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_EQ(read_file(pc + "/A.BIN"), every_byte_value(300000));
+    // Five reconnections in a row: the console gives up with the code.
+    result = in_pc("get A.BIN B.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=21"});
+    EXPECT_NE(result.out.find("Program error \"Retry operation. Psion is reconnected.\"."), std::string::npos);
+    EXPECT_FALSE(file_exists(pc + "/B.BIN"));
+}
+
+TEST_F(Copy, AFullPcDiskFailsTheCopyAndKeepsTheEarlierFile) {
+    std::string small = pc + "/small";
+    mkdir(small.c_str(), 0755);
+    if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system needs the super-user";
+    write_file(small + "/BIG.BIN", "earlier");
+    write_file(drive_path("BIG.BIN"), every_byte_value(1 << 20));
+    program_result result = in_pc("lcd small\nget BIG.BIN\n");
+    EXPECT_NE(result.err.find("Unable to write file C:\\BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(small + "/BIG.BIN"), "earlier");
+    EXPECT_TRUE(temporaries_in(small).empty());
+    // A device that is always full, written directly.
+    result = in_pc("get BIG.BIN /dev/full\n");
+    EXPECT_NE(result.err.find("Unable to write file C:\\BIG.BIN\n"), std::string::npos);
+    umount(small.c_str());
+}
+
+TEST_F(Copy, PathsThatDoNotFitAreRefusedNotCut) {
+    write_file(drive_path("A.TXT"), "a");
+    std::string long_name(300, 'N');
+    std::string long_pc_name(5000, 'p');
+    program_result result = run({"get", long_name}, "", {}, pc);
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos) << result.out;
+    result = run({"get", "A.TXT", long_pc_name}, "", {}, pc);
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    result = run({"put", long_pc_name}, "", {}, pc);
+    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+}
+
+TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
+    write_file(drive_path("Docs/A.TXT"), "a");
+    write_file(drive_path("Docs/B.TXT"), "bb");
+    write_file(drive_path("Docs/README"), "ccc");
+    write_file(drive_path("Docs/Sub/inner"), "x");
+    program_result result = in_pc("mget Docs\nyny");
+    EXPECT_NE(result.out.find("Get \"A.TXT\" (y/n/q)?y\n\rCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\r\n"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("Get \"B.TXT\" (y/n/q)?n\n\r"), std::string::npos);
+    // A name without a dot is asked for with one; the PC file keeps the name.
+    EXPECT_NE(result.out.find("Get \"README.\" (y/n/q)?y\n\r"), std::string::npos);
+    EXPECT_EQ(result.out.find("Sub"), std::string::npos);
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    EXPECT_FALSE(file_exists(pc + "/B.TXT"));
+    EXPECT_EQ(read_file(pc + "/README"), "ccc");
+    EXPECT_FALSE(file_exists(pc + "/README."));
+    EXPECT_NE(result.out.find("Total time 1 sec, speed 4 b/sec\r\n"), std::string::npos);
+}
+
+TEST_F(Copy, MgetAndMputWithAnotherWordCountShowTheHelpList) {
+    write_file(drive_path("A.TXT"), "a");
+    program_result result = in_pc("mget *.TXT x\nmput\n");
+    EXPECT_EQ(count_of(result.out, "Unknown or bad command\r\n"), 2u);
+    EXPECT_FALSE(file_exists(pc + "/A.TXT"));
+}
+
+TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
+    write_file(drive_path("A.TXT"), "a");
+    write_file(drive_path("B.TXT"), "b");
+    // The first two copies are refused by the handheld.
+    program_result result = in_pc("mget *.TXT\nyyyyny", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
+    EXPECT_EQ(count_of(result.out, "Get \"A.TXT\" (y/n/q)?y"), 2u) << result.out;
+    EXPECT_EQ(count_of(result.out, "Retry \"C:\\A.TXT\" (y/n/q)?"), 2u);
+    EXPECT_EQ(result.out.find("C:\\A.TXT done"), std::string::npos);
+    EXPECT_NE(result.out.find("C:\\B.TXT done\r\n"), std::string::npos);
+    EXPECT_FALSE(file_exists(pc + "/A.TXT"));
+    EXPECT_EQ(read_file(pc + "/B.TXT"), "b");
+    EXPECT_NE(result.out.find("speed 1 b/sec"), std::string::npos);
+}
+
+TEST_F(Copy, QuitAtRetryEndsTheCommandWithoutASpeedLine) {
+    write_file(drive_path("A.TXT"), "a");
+    write_file(drive_path("B.TXT"), "b");
+    program_result result = in_pc("mget *.TXT\nyq", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
+    EXPECT_NE(result.out.find("Retry \"C:\\A.TXT\" (y/n/q)?q"), std::string::npos);
+    EXPECT_EQ(result.out.find("B.TXT\" (y/n/q)"), std::string::npos);
+    EXPECT_EQ(result.out.find("Total time"), std::string::npos);
+}
+
+TEST_F(Copy, InACommandFileQuestionsTakeTheDefaultAndFailuresDoNotStopTheOthers) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        write_file(drive_path(name), name);
+    // A is refused by the handheld; without prompting no Retry is asked.
+    program_result result = from_command_file("mget *.TXT\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
+    EXPECT_EQ(result.out.find("(y/n/q)"), std::string::npos);
+    EXPECT_NE(result.err.find("Access denied C:\\A.TXT\n"), std::string::npos) << result.err;
+    EXPECT_FALSE(file_exists(pc + "/A.TXT"));
+    EXPECT_EQ(read_file(pc + "/B.TXT"), "B.TXT");
+    EXPECT_EQ(read_file(pc + "/C.TXT"), "C.TXT");
+    struct response_case {
+        const char *response;
+        const char *copied;
+    };
+    for (const response_case &c : {response_case{"n", ""}, response_case{"q", ""}, response_case{"x", "A.TXT B.TXT C.TXT"}}) {
+        remove_tree(pc + "/A.TXT");
+        remove_tree(pc + "/B.TXT");
+        remove_tree(pc + "/C.TXT");
+        from_command_file(std::string("resp ") + c.response + "\nmget *.TXT\n");
+        std::string copied;
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+            if (file_exists(pc + "/" + name))
+                copied += (copied.empty() ? "" : " ") + std::string(name);
+        EXPECT_EQ(copied, c.copied) << c.response;
+    }
+}
+
+TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
+    write_file(pc + "/one.txt", "1");
+    write_file(pc + "/two.txt", "22");
+    write_file(pc + "/skip.doc", "x");
+    write_file(pc + "/Plain", "ppp");
+    mkdir((pc + "/dir.txt").c_str(), 0755);
+    program_result result = in_pc("mput *.txt\nyy");
+    EXPECT_NE(result.out.find("Put \"one.txt\" (y/n/q)?y\n\rCopying " + pc + "/one.txt->C:\\one.txt\r"),
+              std::string::npos)
+        << result.out;
+    EXPECT_NE(result.out.find("C:\\two.txt done\r\n"), std::string::npos);
+    EXPECT_EQ(result.out.find("dir.txt\""), std::string::npos);
+    EXPECT_NE(result.out.find("speed 3 b/sec"), std::string::npos);
+    EXPECT_EQ(read_file(drive_path("two.txt")), "22");
+    EXPECT_FALSE(file_exists(drive_path("skip.doc")));
+    // A directory without a wildcard: all of its files, names without a dot too.
+    mkdir((pc + "/out").c_str(), 0755);
+    write_file(pc + "/out/Plain", "q");
+    result = in_pc("prompt off\nmput out\n");
+    EXPECT_EQ(read_file(drive_path("Plain")), "q");
+}
+
+TEST_F(Copy, MputOfAPatternWithoutMatchesPrintsOnlyASpeedOfZero) {
+    program_result result = in_pc("mput *.none\n");
+    EXPECT_NE(result.out.find("mput *.none\n\r" + std::string(79, ' ') + "\rTotal time 1 sec, speed 0 b/sec\r\n"),
+              std::string::npos)
+        << result.out;
+}
+
+TEST_F(Copy, NamesThatWouldNameAnotherPlaceAreSkippedWithAnError) {
+    // On the PC's disk a handheld file may carry a backslash or a drive prefix.
+    write_file(drive_path("a\\b.txt"), "escape");
+    write_file(drive_path("C:x.txt"), "drive");
+    write_file(drive_path("fine.txt"), "fine");
+    program_result result = from_command_file("mget *.txt\n");
+    EXPECT_NE(result.err.find("C:\\a\\b.txt\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("C:\\C:x.txt\n"), std::string::npos);
+    EXPECT_EQ(read_file(pc + "/fine.txt"), "fine");
+    EXPECT_FALSE(file_exists(pc + "/C:x.txt"));
+    EXPECT_FALSE(file_exists(pc + "/a\\b.txt"));
+    // The same for PC names on their way to the handheld.
+    write_file(pc + "/out/x\\y.txt", "escape");
+    write_file(pc + "/out/D:z.txt", "drive");
+    write_file(pc + "/out/ok.txt", "ok");
+    result = from_command_file("mput out\n");
+    EXPECT_NE(result.err.find(pc + "/out/x\\y.txt\n"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find(pc + "/out/D:z.txt\n"), std::string::npos);
+    EXPECT_EQ(read_file(drive_path("ok.txt")), "ok");
+    EXPECT_FALSE(file_exists(root + "/D/z.txt"));
+}
+
+TEST_F(Copy, ALongNameWithoutADotIsAskedForWithOneAndCopiedUnderItsOwnName) {
+    std::string name(255, 'L');
+    write_file(drive_path(name), "long");
+    program_result result = in_pc("mget *\ny");
+    EXPECT_NE(result.out.find("Get \"" + name + ".\" (y/n/q)?"), std::string::npos);
+    EXPECT_EQ(read_file(pc + "/" + name), "long");
+}
+
+TEST_F(Copy, NamesTheHandheldCodePageCannotHoldAreRefused) {
+    write_file(pc + "/\xD0\x9F\xD1\x80\xD0\xB8.txt", "cyrillic");
+    program_result result = in_pc("mkdir \xD0\x9F\xD1\x80\xD0\xB8\nput \xD0\x9F\xD1\x80\xD0\xB8.txt\nprompt off\nmput *.txt\n");
+    EXPECT_EQ(count_of(result.out, "Program error \"123\"."), 3u) << result.out;
+    EXPECT_FALSE(file_exists(drive_path("\xD0\x9F\xD1\x80\xD0\xB8")));
+    EXPECT_FALSE(file_exists(drive_path("???.txt")));
+    EXPECT_FALSE(file_exists(drive_path("??????.txt")));
+}
+
+TEST_F(Copy, RenRenamesWithBothNamesJoinedAndNeedsExactlyTwo) {
+    write_file(drive_path("Docs/Old.txt"), "x");
+    program_result result = in_pc("ren Docs\\Old.txt Docs\\New.txt\nren Docs\\New.txt\nren Missing.txt X.txt\n");
+    EXPECT_TRUE(file_exists(drive_path("Docs/New.txt")));
+    EXPECT_FALSE(file_exists(drive_path("Docs/Old.txt")));
+    EXPECT_EQ(count_of(result.out, "Program error"), 1u);
+    EXPECT_NE(result.err.find("File not found C:\\Missing.txt\n"), std::string::npos) << result.err;
+}
+
+}  // namespace

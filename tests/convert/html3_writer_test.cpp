@@ -1,0 +1,203 @@
+// The HTML 3.2 writer as a user meets it through tavdoc without -T (its
+// default type): the page frame, alignment and bullets, FONT elements and
+// the attribute elements of the character runs, the character table, font
+// names escaped in FACE, and the file types it refuses.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "html3_writer.h"
+#include "html_test_support.h"
+#include "temp_files.h"
+
+namespace {
+
+const std::string page_start =
+    "<!doctype html public \"-//W3C//DTD HTML 3.2 Final//EN\">\n<HTML>\n<HEAD>\n"
+    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n<BODY>\n";
+const std::string page_end = "</BODY>\n</HTML>\n";
+
+// The FONT element of the normal style's default layout in a Word file.
+const std::string times = "<FONT SIZE=2 COLOR=#000000 FACE=\"Times New Roman, Serif\">";
+
+kit::codes with(void (*set)(kit::codes &)) {
+    kit::codes c;
+    set(c);
+    return c;
+}
+
+}  // namespace
+
+TEST(Html3Writer, AWordParagraphOpensTheFontOfItsLayout) {
+    one_paragraph p;
+    p.normal_character.font("Arial", 1).font_size(10).text_color(0, 0, 0);
+    EXPECT_EQ(converted(p.file()),
+              page_start +
+                  "<P ALIGN=left><FONT SIZE=2 COLOR=#000000 FACE=\"Arial, Sans-Serif\">Hi</FONT></P>\n" +
+                  page_end);
+}
+
+TEST(Html3Writer, ATextEdParagraphInTheDefaultLayoutHasNoFontElement) {
+    EXPECT_EQ(converted(kit::texted_file(kit::texted_with({"Hi", "there"}))),
+              page_start + "<P ALIGN=left>Hi</P>\n<P ALIGN=left>there</P>\n" + page_end);
+}
+
+TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
+    const struct {
+        const char *what;
+        std::string text;
+        std::vector<std::pair<uint32_t, kit::codes>> runs;
+        std::string body;
+        bool runs_reach_end = true;
+    } cases[] = {
+        {"bold inside the same font: no new FONT element",
+         "Hi bold end",
+         {{3, {}}, {4, with([](kit::codes &c) { c.bold(); })}, {4, {}}},
+         "<P ALIGN=left>" + times + "Hi <B>bold</B> end</FONT></P>\n"},
+        {"super- and subscript toggle in place",
+         "axyb",
+         {{1, {}},
+          {1, with([](kit::codes &c) { c.super_sub(1); })},
+          {1, with([](kit::codes &c) { c.super_sub(2); })},
+          {1, {}}},
+         "<P ALIGN=left>" + times + "a<SUP>x</SUP><SUB>y</SUB>b</FONT></P>\n"},
+        {"a new font closes the elements in opening order and opens them again",
+         "abcd",
+         {{2, with([](kit::codes &c) { c.italic().bold().underline().strikethrough(); })},
+          {2, with([](kit::codes &c) { c.italic().font("Courier", 2).text_color(1, 2, 255); })}},
+         "<P ALIGN=left>" + times + "<I><B><U><STRIKE>ab</I></B></U></STRIKE></FONT>"
+         "<FONT SIZE=2 COLOR=#0102ff FACE=\"Courier, Monospace\"><I>cd</I></FONT></P>\n"},
+        {"an attribute still on at the end is closed by the closing change",
+         "ab",
+         {{1, {}}, {1, with([](kit::codes &c) { c.underline().super_sub(1); })}},
+         "<P ALIGN=left>" + times + "a<U><SUP>b</U></SUP></FONT></P>\n"},
+        {"text that no run covers returns to the paragraph's layout",
+         "abc",
+         {{0, {}}, {1, with([](kit::codes &c) { c.font_size(24.5); })}},
+         "<P ALIGN=left>" + times + "</FONT><FONT SIZE=7 COLOR=#000000 FACE=\"Times New Roman, "
+         "Serif\">a</FONT>" + times + "bc</FONT></P>\n",
+         false},
+        {"an empty paragraph gets a line break and closes its FONT", "", {},
+         "<P ALIGN=left>" + times + "<BR></FONT></P>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        one_paragraph p;
+        p.text = c.text;
+        p.runs = c.runs;
+        p.runs_reach_end = c.runs_reach_end;
+        EXPECT_EQ(body_of(converted(p.file())), c.body);
+    }
+}
+
+TEST(Html3Writer, AlignmentAndBullets) {
+    const struct {
+        uint8_t justify;
+        bool bullet;
+        std::string start;
+        std::string end;
+    } cases[] = {
+        {0, false, "<P ALIGN=left>", "</P>\n"},
+        {1, false, "<P ALIGN=center>", "</P>\n"},
+        {2, false, "<P ALIGN=right>", "</P>\n"},
+        {3, false, "<P ALIGN=left>", "</P>\n"},  // full justification is written as left
+        {1, true, "<P ALIGN=center><UL><LI>", "</UL></P>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.justify));
+        one_paragraph p;
+        p.paragraph.horizontal_justify(c.justify);
+        if (c.bullet)
+            p.paragraph.bullet(kit::bullet_bytes(10, 149, true, kit::color_bytes(0, 0, 0),
+                                                 kit::font_bytes("Symbol", 1)));
+        EXPECT_EQ(body_of(converted(p.file())), c.start + times + "Hi</FONT>" + c.end);
+    }
+}
+
+TEST(Html3Writer, FontSizeSteps) {
+    const struct {
+        double points;
+        const char *size;
+    } cases[] = {{-3, "1"}, {0, "1"},   {8.0, "1"},  {8.5, "2"},  {10, "2"},   {12, "3"},
+                 {14, "4"}, {14.05, "5"}, {18, "5"}, {24.0, "6"}, {24.5, "7"}, {1e9, "7"}};
+    for (const auto &c : cases) EXPECT_STREQ(html3_font_size(c.points), c.size) << c.points;
+}
+
+TEST(Html3Writer, ScreenFontsAndEscapedFontNamesInFace) {
+    const struct {
+        std::string name;
+        uint8_t screen_font;
+        std::string face;
+    } cases[] = {
+        {"Swiss", 1, "Swiss, Sans-Serif"},
+        {"Courier", 2, "Courier, Monospace"},
+        {"Times", 3, "Times, Serif"},
+        {"Odd", 7, "Odd, Serif"},
+        {"Say \"hi\" <b>&", 1, "Say &quot;hi&quot; &lt;b&gt;&amp;, Sans-Serif"},
+        {"\xc9t\xe9", 3, "\xc9t\xe9, Serif"},
+    };
+    for (const auto &c : cases) {
+        one_paragraph p;
+        p.normal_character.font(c.name, c.screen_font);
+        EXPECT_EQ(body_of(converted(p.file())),
+                  "<P ALIGN=left><FONT SIZE=2 COLOR=#000000 FACE=\"" + c.face + "\">Hi</FONT></P>\n");
+    }
+}
+
+TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
+    // Bytes 1 to 255 but 6 (which ends a paragraph), in one TextEd paragraph.
+    std::string text;
+    for (int byte = 1; byte < 256; byte++)
+        if (byte != 6) text.push_back(static_cast<char>(byte));
+    std::string expected = "<BR><P> ";  // 7, 8, 9
+    expected += " ";                     // 16
+    for (int byte = 32; byte < 256; byte++) {
+        switch (byte) {
+        case '"': expected += "&quot;"; break;
+        case '&': expected += "&amp;"; break;
+        case '<': expected += "&lt;"; break;
+        case '>': expected += "&gt;"; break;
+        case 127: break;
+        default: expected.push_back(static_cast<char>(byte));
+        }
+    }
+    EXPECT_EQ(body_of(converted(kit::texted_file(kit::texted_with({text})))),
+              "<P ALIGN=left>" + expected + "</P>\n");
+    EXPECT_STREQ(html3_character_table[6], "<P>  ");
+    EXPECT_STREQ(html3_character_table[0], "");
+}
+
+TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
+    temporary_directory directory;
+    std::string output = directory.file("out.html");
+    for (uint8_t type : {FILE_TYPE_UNKNOWN, FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART,
+                         FILE_TYPE_SHEET}) {
+        psion_file file{type, nullptr};
+        EXPECT_EQ(write_html3(output.c_str(), &file, "HTML3"), -1);
+        EXPECT_EQ(access(output.c_str(), F_OK), -1);
+    }
+}
+
+TEST(Html3Writer, TheSampleLetterIsTheDefaultConversion) {
+    const std::string font = "<FONT SIZE=3 COLOR=#000000 FACE=\"Times New Roman, Serif\">";
+    EXPECT_EQ(
+        converted(kit::sample_letter()),
+        page_start +
+            "<P ALIGN=right>" + font + "Tavistock House, 12 Orchard Lane, Bath</FONT></P>\n"
+            "<P ALIGN=right>" + font + "16 December 2026</FONT></P>\n"
+            "<P ALIGN=left>" + font + "Dear Mrs Rowe,</FONT></P>\n"
+            "<P ALIGN=left>" + font + "<B>Thank you</B> for your letter and for the kind words "
+            "about the garden. The roses came through the frost <I>far</I> better than we dared "
+            "hope.</FONT></P>\n"
+            "<P ALIGN=left><FONT SIZE=4 COLOR=#000000 FACE=\"Times New Roman, Serif\"><B>For "
+            "Saturday</B></FONT></P>\n"
+            "<P ALIGN=left><UL><LI>" + font + "a basket of early apples</FONT></UL></P>\n"
+            "<P ALIGN=left><UL><LI>" + font + "the seed catalogue you asked about</FONT></UL></P>\n"
+            "<P ALIGN=left><UL><LI>" + font + "two jars of quince jelly</FONT></UL></P>\n"
+            "<P ALIGN=left>" + font + "We look forward to seeing you at ten o\x92" "clock.</FONT></P>\n"
+            "<P ALIGN=left>" + font + "Yours sincerely,</FONT></P>\n"
+            "<P ALIGN=left>" + font + "<I>Margaret Tavistock</I></FONT></P>\n" +
+            page_end);
+}
