@@ -80,6 +80,10 @@ void read_options(int argc, char **argv) {
     while ((c = getopt_long(argc, argv, "hVvsdo:eT:", long_options, nullptr)) != -1) {
         switch (c) {
         case 'h':
+            if (complete_output_formats(output_formats) != STATUS_OK) {
+                perror("tavdoc");
+                finish(1);
+            }
             print_help(output_formats);
             finish(0);
         case 'V':
@@ -179,7 +183,7 @@ int main(int argc, char **argv) {
         set_text(&run.output_name, STANDARD_OUTPUT_NAME);
     }
     uppercase_string(run.type_name);
-    const output_format *format = find_output_format(output_formats, run.type_name);
+    const output_format *format = look_up_output_format(output_formats, run.type_name);
     if (format == nullptr) {
         fprintf(stderr, "Unknown output type: `%s'\n", run.type_name);
         finish(1);

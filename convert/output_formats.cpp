@@ -7,6 +7,7 @@
 
 #include "ascii_writer.h"
 #include "html3_writer.h"
+#include "image_writer.h"
 #include "latex_writer.h"
 #include "rtf_writer.h"
 
@@ -25,6 +26,27 @@ const format_registration registrations[] = {
     nullptr,  // end of the table
 };
 
+// Registrations run only on demand (complete_output_formats), after all of
+// the table above.
+const format_registration deferred_registrations[] = {
+    register_image_formats,
+    nullptr,  // end of the table
+};
+
+// The registry that the deferred registrations have been run for (the
+// program fills one).
+const list *completed_registry = nullptr;
+
+status_code run_registrations(const format_registration *table, list *formats) {
+    for (; *table != nullptr; table++) {
+        status_code status = (*table)(formats);
+        if (status != STATUS_OK) {
+            return status;
+        }
+    }
+    return STATUS_OK;
+}
+
 char upper(char c) {
     return static_cast<char>(toupper(static_cast<unsigned char>(c)));
 }
@@ -41,16 +63,23 @@ bool same_name(const char *a, const char *b) {
 }  // namespace
 
 status_code register_output_formats(list *formats) {
-    for (format_registration registration : registrations) {
-        if (registration == nullptr) {
-            break;
-        }
-        status_code status = registration(formats);
-        if (status != STATUS_OK) {
-            return status;
-        }
+    return run_registrations(registrations, formats);
+}
+
+status_code complete_output_formats(list *formats) {
+    if (completed_registry == formats) {
+        return STATUS_OK;
     }
-    return STATUS_OK;
+    completed_registry = formats;
+    return run_registrations(deferred_registrations, formats);
+}
+
+const output_format *look_up_output_format(list *formats, const char *type_name) {
+    const output_format *format = find_output_format(formats, type_name);
+    if (format == nullptr && complete_output_formats(formats) == STATUS_OK) {
+        format = find_output_format(formats, type_name);
+    }
+    return format;
 }
 
 const output_format *find_output_format(const list *formats, const char *type_name) {

@@ -27,8 +27,19 @@ extern list *output_formats;
 // A writer's registration routine: appends its record(s) to the registry.
 using format_registration = status_code (*)(list *formats);
 
-// Runs every writer's registration routine in order.
+// Runs the text writers' registration routines in order.
 status_code register_output_formats(list *formats);
+
+// Runs, once per registry, the registrations deferred until the registry is consulted
+// for a type that no text writer has, or for the list of all types: the
+// image formats, whose library takes far longer to load its format
+// registry than a text conversion takes. They append behind the text types,
+// so the order and the names stay those of a registry filled at start-up.
+status_code complete_output_formats(list *formats);
+
+// find_output_format, completing the registry first when the type is not
+// found among the records it has.
+const output_format *look_up_output_format(list *formats, const char *type_name);
 
 // The first record whose name equals the type name without regard to case;
 // none when no record has it.

@@ -2,6 +2,7 @@
 #include "file_readers.h"
 
 #include "file_type.h"
+#include "picture_files.h"
 #include "texted_file.h"
 #include "word_file.h"
 
@@ -12,6 +13,11 @@ const file_reader file_readers[] = {
     file_reader_row<word_file, read_word_file, free_word_file, new_empty_word_file>(FILE_TYPE_WORD),
     file_reader_row<texted_file, read_texted_file, free_texted_file, new_empty_texted_file>(
         FILE_TYPE_TEXTED),
+    file_reader_row<mbm_file, read_mbm_file, free_mbm_file, new_empty_mbm_file>(FILE_TYPE_MBM),
+    file_reader_row<sketch_file, read_sketch_file, free_sketch_file, new_empty_sketch_file>(
+        FILE_TYPE_SKETCH),
+    file_reader_row<clipart_file, read_clipart_file, free_clipart_file, new_empty_clipart_file>(
+        FILE_TYPE_CLIPART),
     {FILE_TYPE_UNKNOWN, nullptr, nullptr, nullptr},
 };
 

@@ -7,6 +7,7 @@
 
 #include "kit_word.h"
 #include "paragraph.h"
+#include "parsed_file.h"
 #include "parser_support.h"
 #include "psion_file.h"
 #include "texted_file.h"
@@ -14,25 +15,6 @@
 #include "word_file.h"
 
 namespace {
-
-struct psion_file_release {
-    void operator()(psion_file *f) const { free_psion_file(f); }
-};
-using psion_file_ptr = std::unique_ptr<psion_file, psion_file_release>;
-
-struct parsed {
-    status_code status;
-    psion_file_ptr file;
-    std::vector<std::string> warnings;
-};
-
-parsed parse(const kit::bytes &data) {
-    buffer_ptr b = make_buffer(data);
-    diagnostics_capture capture(MESSAGE_WARNING);
-    psion_file *f = nullptr;
-    status_code status = parse_psion_file(b.get(), &f);
-    return {status, psion_file_ptr(f), warning_texts(capture)};
-}
 
 word_file *word_of(const parsed &p) {
     return p.file && p.file->type == FILE_TYPE_WORD ? static_cast<word_file *>(p.file->file)

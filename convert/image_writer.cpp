@@ -1,0 +1,218 @@
+// The image writer, on ImageMagick 6 (MagickCore). The library is started
+// only when an image format is first asked for; its format registry gives
+// the image output types. Pictures become library images built from float
+// RGB samples, several of them a coalesced sequence, written under the name
+// "<TYPE>:<output>" ("-" for standard output itself). Version 6 reports an
+// error without ending the program, so every result is checked and every
+// failure ends the writer with -1 after the library's message.
+#include "image_writer.h"
+
+#include "image_library.h"
+
+#include <cstring>
+#include <list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "output_formats.h"
+#include "picture_files.h"
+#include "text_writer_frame.h"
+
+namespace {
+
+// The longest image file name: the library's file-name field as the
+// system's stored files and callers know it (2053 bytes with the zero).
+constexpr size_t longest_image_file_name = 2052;
+
+// Copies of the library's format names and descriptions, which the registry
+// records point at; they live as long as the program.
+std::list<std::string> &format_texts() {
+    static std::list<std::string> texts;
+    return texts;
+}
+
+const char *keep_text(const char *text) {
+    format_texts().emplace_back(text != nullptr ? text : "");
+    return format_texts().back().c_str();
+}
+
+// The library's entry points, set by the routines below that need it.
+const image_library *magick = nullptr;
+
+// Reports what the library left in an exception record, as its default
+// handlers do (an error's line; a warning's line, after which work goes on).
+void report_exception(ExceptionInfo *exception, const char *fallback_reason) {
+    if (exception->severity == UndefinedException) {
+        // The library failed without saying why.
+        magick->MagickError(ResourceLimitError, fallback_reason, nullptr);
+        return;
+    }
+    magick->CatchException(exception);
+}
+
+struct exception_record {
+    ExceptionInfo *info = magick->AcquireExceptionInfo();
+    ~exception_record() { magick->DestroyExceptionInfo(info); }
+};
+
+// One library image from a picture: its grey planes as red, green and
+// blue float samples, imported a row at a time. (This is what the library's
+// ConstituteImage does, less its fault: version 6.9.11 aborts the program
+// when the size passes the library's resource limits.) None when it cannot
+// be built (reported already).
+Image *make_image_from_paint_data(const paint_data_section *picture) {
+    size_t columns = picture->x_size;
+    Image *image = magick->AcquireImage(nullptr);
+    if (image == nullptr) {
+        magick->MagickError(ResourceLimitError, "MemoryAllocationFailed", "image");
+        return nullptr;
+    }
+    bool built = magick->SetImageExtent(image, columns, picture->y_size) != MagickFalse;
+    std::unique_ptr<float[]> row;
+    if (built) {
+        row.reset(new (std::nothrow) float[3 * columns]);
+        if (row == nullptr) {
+            built = false;
+            magick->ThrowMagickException(&image->exception, GetMagickModule(), ResourceLimitError,
+                                         "MemoryAllocationFailed", "`%s'", "pixel row");
+        }
+    }
+    for (size_t y = 0; built && y < picture->y_size; y++) {
+        const size_t first = y * columns;
+        for (size_t x = 0; x < columns; x++) {
+            row[3 * x] = picture->red[first + x];
+            row[3 * x + 1] = picture->green[first + x];
+            row[3 * x + 2] = picture->blue[first + x];
+        }
+        built = magick->ImportImagePixels(image, 0, static_cast<ssize_t>(y), columns, 1, "RGB",
+                                          FloatPixel, row.get()) != MagickFalse;
+    }
+    if (!built) {
+        report_exception(&image->exception, "Cannot build an image of the picture");
+        magick->DestroyImage(image);
+        return nullptr;
+    }
+    // Psion pictures have at most 8 bits per pixel: 8-bit samples keep every
+    // grey level apart, where float samples would ask formats for 32 bits.
+    image->depth = 8;
+    return image;
+}
+
+// The image file name: the type name, a colon and the output name, which
+// is "-" (the library's standard output) for the standard output name.
+std::string make_image_file_name(const char *type_name, const char *output_name) {
+    const char *path = strcmp(output_name, STANDARD_OUTPUT_NAME) == 0 ? "-" : output_name;
+    return std::string(type_name) + ":" + path;
+}
+
+// The whole sequence is checked, as the library's exception of one image
+// covers its sequence.
+bool write_failed(Image *image, MagickBooleanType written) {
+    ExceptionType severity = magick->CatchImageException(image);
+    return written == MagickFalse || severity >= ErrorException;
+}
+
+// Builds, links, coalesces (for several) and writes the pictures; -1 on any
+// refusal or failure.
+int write_pictures(const std::vector<const paint_data_section *> &pictures, bool sketch,
+                   const char *output_name, const char *type_name) {
+    magick = open_image_library();
+    if (magick == nullptr) return -1;
+    exception_record exception;
+    const MagickInfo *format = magick->GetMagickInfo(type_name, exception.info);
+    if (format == nullptr || format->encoder == nullptr) return -1;
+    if (pictures.empty()) return -1;
+    if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) return -1;
+    std::string file_name = make_image_file_name(type_name, output_name);
+    if (file_name.size() > longest_image_file_name) return -1;
+
+    Image *sequence = nullptr;
+    for (const paint_data_section *picture : pictures) {
+        Image *image = make_image_from_paint_data(picture);
+        if (image == nullptr) {
+            // Nothing that failed is linked in; what was built goes.
+            if (sequence != nullptr) magick->DestroyImageList(sequence);
+            return -1;
+        }
+        magick->AppendImageToList(&sequence, image);
+    }
+    strcpy(sequence->filename, file_name.c_str());  // fits: checked above, field is larger
+
+    Image *target = sequence;
+    Image *coalesced = nullptr;
+    if (pictures.size() > 1) {
+        coalesced = magick->CoalesceImages(sequence, exception.info);
+        if (coalesced == nullptr) {
+            report_exception(exception.info, "Cannot coalesce the pictures");
+            magick->DestroyImageList(sequence);
+            return -1;
+        }
+        target = coalesced;
+        strcpy(target->filename, file_name.c_str());
+    }
+    ImageInfo *options = magick->CloneImageInfo(nullptr);
+    bool failed = options == nullptr || write_failed(target, magick->WriteImage(options, target));
+    if (options != nullptr) magick->DestroyImageInfo(options);
+    if (coalesced != nullptr) magick->DestroyImageList(coalesced);
+    magick->DestroyImageList(sequence);
+    return failed ? -1 : 0;
+}
+
+int write_mbm_images(const char *output_name, const mbm_file *file, const char *type_name) {
+    std::vector<const paint_data_section *> pictures;
+    for (uint32_t i = 0; i < get_list_length(file->pictures); i++) {
+        pictures.push_back(list_at<paint_data_section>(file->pictures, i));
+    }
+    return write_pictures(pictures, false, output_name, type_name);
+}
+
+int write_clipart_images(const char *output_name, const clipart_file *file,
+                         const char *type_name) {
+    std::vector<const paint_data_section *> pictures;
+    for (uint32_t i = 0; i < get_list_length(file->sections); i++) {
+        pictures.push_back(list_at<clipart_section>(file->sections, i)->picture);
+    }
+    return write_pictures(pictures, false, output_name, type_name);
+}
+
+// The Sketch picture as it is stored: the form's offsets, cuts and
+// magnifications are not applied.
+int write_sketch_image(const char *output_name, const sketch_file *file, const char *type_name) {
+    return write_pictures({file->sketch->picture}, true, output_name, type_name);
+}
+
+}  // namespace
+
+status_code register_image_formats(list *formats) {
+    magick = open_image_library();
+    if (magick == nullptr) return STATUS_OK;  // no library, no image types
+    exception_record exception;
+    size_t count = 0;
+    const MagickInfo **infos = magick->GetMagickInfoList("*", &count, exception.info);
+    if (infos == nullptr) return STATUS_OK;  // a library without formats adds no types
+    status_code status = STATUS_OK;
+    for (size_t i = 0; i < count && status == STATUS_OK; i++) {
+        if (infos[i]->encoder == nullptr) continue;  // read-only formats
+        output_format record{keep_text(infos[i]->name), keep_text(infos[i]->description),
+                             write_image};
+        status = add_list_element(formats, &record);
+    }
+    magick->RelinquishMagickMemory(infos);
+    return status;
+}
+
+int write_image(const char *output_name, const psion_file *file, const char *type_name) {
+    switch (file->type) {
+    case FILE_TYPE_MBM:
+        return write_mbm_images(output_name, static_cast<const mbm_file *>(file->file), type_name);
+    case FILE_TYPE_CLIPART:
+        return write_clipart_images(output_name, static_cast<const clipart_file *>(file->file),
+                                    type_name);
+    case FILE_TYPE_SKETCH:
+        return write_sketch_image(output_name, static_cast<const sketch_file *>(file->file),
+                                  type_name);
+    default:
+        return -1;
+    }
+}

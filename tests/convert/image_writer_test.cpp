@@ -1,0 +1,246 @@
+// The image types as a user meets them, through the real tavdoc: pictures
+// of every depth and both codings written in several formats and read back
+// (by ImageMagick's own convert) as the expected greys; sequences where the
+// format holds several images; refusals that leave no file; the library's
+// failures ending with status 1; standard output; the -h listing; and text
+// conversions that never load the image library.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "kit.h"
+#include "kit_picture.h"
+#include "kit_word.h"
+#include "run_program.h"
+#include "tavdoc_run.h"
+#include "temp_files.h"
+
+using ::testing::HasSubstr;
+
+namespace {
+
+std::string as_string(const kit::bytes &bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// Writes the file and converts it with tavdoc.
+program_result convert_file(const temporary_directory &dir, const kit::bytes &file,
+                            const std::vector<std::string> &options) {
+    std::string input = dir.file("input");
+    write_file(input, as_string(file));
+    std::vector<std::string> arguments = options;
+    arguments.push_back(input);
+    return run_tavdoc(arguments, "");
+}
+
+// The 8-bit greys of every image in a file, one after the other, as the
+// library's own tool reads them.
+std::string greys_read_back(const std::string &path) {
+    program_result r =
+        run_program({.path = "/usr/bin/convert", .arguments = {path, "-depth", "8", "gray:-"}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+void expect_greys(const std::string &read, const std::vector<kit::picture_plan> &plans) {
+    size_t at = 0;
+    for (size_t p = 0; p < plans.size(); p++) {
+        const kit::picture_plan &plan = plans[p];
+        for (size_t i = 0; i < plan.values.size(); i++, at++) {
+            ASSERT_LT(at, read.size()) << "picture " << p;
+            int expected = static_cast<int>(std::lround(kit::grey_of(plan.values[i], plan.bits) * 255));
+            int found = static_cast<unsigned char>(read[at]);
+            ASSERT_LE(std::abs(found - expected), 1)
+                << "picture " << p << " (" << plan.bits << " bits) pixel " << i;
+        }
+    }
+    EXPECT_EQ(at, read.size());
+}
+
+// Pictures of one size (a coalesced sequence keeps the first one's canvas).
+std::vector<kit::picture_plan> every_depth_and_coding() {
+    std::vector<kit::picture_plan> plans;
+    for (uint32_t bits = 1; bits <= 8; bits++) {
+        for (bool rle : {false, true}) plans.push_back(kit::grey_pattern(13, 5, bits, rle));
+    }
+    return plans;
+}
+
+}  // namespace
+
+TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
+    temporary_directory dir;
+    std::vector<kit::picture_plan> plans = every_depth_and_coding();
+    // Formats that hold several images take them all in one file.
+    for (const char *type : {"TIFF", "GIF", "tiff"}) {
+        SCOPED_TRACE(type);
+        std::string out = dir.file(std::string("all.") + type);
+        program_result r = convert_file(dir, kit::mbm_file(plans), {"-T", type, "-o", out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        expect_greys(greys_read_back(out), plans);
+    }
+    // One picture per file for the others, through each file kind.
+    for (const char *type : {"PNG", "BMP"}) {
+        for (size_t i = 0; i < plans.size(); i++) {
+            SCOPED_TRACE(testing::Message() << type << " picture " << i);
+            kit::bytes file;
+            if (i % 3 == 0) {
+                file = kit::mbm_file({plans[i]});
+            } else if (i % 3 == 1) {
+                file = kit::clipart_file({plans[i]});
+            } else {
+                kit::sketch_plan sketch;
+                sketch.picture = plans[i];
+                file = kit::sketch_file(sketch);
+            }
+            std::string out = dir.file("one." + std::to_string(i) + "." + type);
+            program_result r = convert_file(dir, file, {"-T", type, "-o", out});
+            ASSERT_EQ(r.exit_code, 0) << r.err;
+            expect_greys(greys_read_back(out), {plans[i]});
+        }
+    }
+}
+
+TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
+    temporary_directory dir;
+    kit::picture_plan plan = kit::grey_pattern(16, 8, 4, true);
+    kit::sketch_plan sketch;
+    sketch.picture = plan;
+    struct format_case {
+        const char *type;
+        std::string signature;
+    };
+    const format_case cases[] = {
+        {"jpeg", "\xFF\xD8\xFF"}, {"XBM", "#define"}, {"PCX", "\x0A"},
+        {"MNG", "\x8AMNG"},       {"PPM", "P6"},      {"PNG24", "\x89PNG"},
+    };
+    for (const format_case &c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string out = dir.file(std::string("out.") + c.type);
+        program_result r = convert_file(dir, kit::sketch_file(sketch), {"-T", c.type, "-o", out});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(read_file(out).substr(0, c.signature.size()), c.signature);
+    }
+}
+
+TEST(ImageWriter, RefusalsLeaveNoFileAndEndWithStatusOne) {
+    temporary_directory dir;
+    kit::picture_plan plan = kit::grey_pattern(4, 3, 8);
+    struct refusal_case {
+        const char *name;
+        kit::bytes file;
+        const char *type;
+        std::string err;
+    };
+    const refusal_case cases[] = {
+        {"three pictures for a format of one image", kit::mbm_file({plan, plan, plan}), "png",
+         "Output format `PNG' not permitted for this file type\n"},
+        {"an MBM file without pictures", kit::mbm_file({}), "TIFF",
+         "Output format `TIFF' not permitted for this file type\n"},
+        {"a Clipart file without pictures", kit::clipart_file({}), "GIF",
+         "Output format `GIF' not permitted for this file type\n"},
+        {"a text document as image", kit::word_file(kit::word_with({"Hello"})), "PNG",
+         "Output format `PNG' not permitted for this file type\n"},
+        {"a type no writer has", kit::mbm_file({plan}), "nope", "Unknown output type: `NOPE'\n"},
+        {"a damaged picture", kit::mbm_file({kit::grey_pattern(0, 3, 8)}), "PNG",
+         "Parse error\n"},
+    };
+    for (const refusal_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = dir.file(std::string("refused.") + c.type);
+        program_result r = convert_file(dir, c.file, {"-s", "-T", c.type, "-o", out});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(file_exists(out));
+    }
+    // An output file that exists keeps what it holds.
+    std::string kept = dir.file("kept.png");
+    write_file(kept, "old contents");
+    program_result r = convert_file(dir, kit::word_file(kit::word_with({"Hello"})), {"-T", "PNG", "-o", kept});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(read_file(kept), "old contents");
+}
+
+TEST(ImageWriter, LibraryFailuresShowItsMessageAndEndWithStatusOne) {
+    temporary_directory dir;
+    std::string input = dir.file("picture.mbm");
+    write_file(input, as_string(kit::mbm_file({kit::grey_pattern(40, 30, 8)})));
+    struct failure_case {
+        const char *name;
+        std::vector<std::string> env;
+        std::string output;
+        const char *message;
+    };
+    const failure_case cases[] = {
+        {"a write into a missing directory", {}, dir.file("missing/out.png"),
+         "unable to open image"},
+        {"a picture the library cannot build", {"MAGICK_WIDTH_LIMIT=8"}, dir.file("wide.png"),
+         "width or height exceeds limit"},
+    };
+    for (const failure_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        program_result r = run_tavdoc({"-T", "PNG", "-o", c.output, input}, "", c.env);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err.rfind("Magick: ", 0), 0u) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << r.err;
+        EXPECT_FALSE(file_exists(c.output));
+    }
+}
+
+TEST(ImageWriter, WithoutOutputFileTheImageGoesToStandardOutputItself) {
+    temporary_directory dir;
+    std::string input = dir.file("picture.mbm");
+    write_file(input, as_string(kit::mbm_file({kit::grey_pattern(9, 4, 8)})));
+    program_result piped = run_tavdoc({"-T", "PNG", input}, "");
+    ASSERT_EQ(piped.exit_code, 0) << piped.err;
+    EXPECT_EQ(piped.out.substr(0, 4), "\x89PNG");
+
+    // Appending redirections keep what the file held before.
+    std::string appended = dir.file("appended");
+    write_file(appended, "head");
+    program_result r = run_program(
+        {.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = appended});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(read_file(appended), "head" + piped.out);
+}
+
+TEST(ImageWriter, HelpListsTheLibrarysWritableFormatsAfterTheTextTypes) {
+    program_result r = run_tavdoc({"-h"}, "");
+    ASSERT_EQ(r.exit_code, 0);
+    size_t ascii = r.out.find("\n  ASCII          Plain text without much layout\n");
+    size_t png = r.out.find("\n  PNG            Portable Network Graphics\n");
+    size_t tiff = r.out.find("\n  TIFF           ");
+    ASSERT_NE(ascii, std::string::npos);
+    ASSERT_NE(png, std::string::npos);
+    ASSERT_NE(tiff, std::string::npos);
+    EXPECT_LT(ascii, png);
+    EXPECT_LT(png, tiff);  // the library's order, sorted by name
+}
+
+TEST(ImageWriter, TextConversionsNeverLoadTheImageLibrary) {
+    temporary_directory dir;
+    std::string word = dir.file("letter.wrd");
+    write_file(word, as_string(kit::word_file(kit::word_with({"Dear Ann"}))));
+    std::string picture = dir.file("picture.mbm");
+    write_file(picture, as_string(kit::mbm_file({kit::grey_pattern(3, 3, 8)})));
+    struct load_case {
+        std::vector<std::string> arguments;
+        bool loads;
+    };
+    const load_case cases[] = {
+        {{"-T", "ASCII", word}, false},
+        {{"-T", "ascii", picture}, false},  // refused without the library too
+        {{"-T", "PNG", picture}, true},
+        {{"-T", "NOPE", word}, true},  // every type must be looked at
+        {{"-h"}, true},
+    };
+    for (const load_case &c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() > 1 ? 1 : 0]);
+        program_result r = run_tavdoc(c.arguments, "", {"LD_DEBUG=files"});
+        EXPECT_EQ(r.err.find("libMagickCore") != std::string::npos, c.loads);
+    }
+}

@@ -1,0 +1,184 @@
+// Pictures of the test kit: pixel rows packed from values, run-length
+// coding, Paint Data Sections and the MBM, Clipart and Sketch files around
+// them, written from the format tables.
+#include "kit_picture.h"
+
+#include <algorithm>
+
+namespace kit {
+
+namespace {
+
+uint32_t pixels_per_byte(uint32_t bits) {
+    return 8 / bits;
+}
+
+uint32_t row_bytes(const picture_plan &plan) {
+    uint32_t k = pixels_per_byte(plan.bits);
+    return (plan.width + k - 1) / k;
+}
+
+// Files whose pictures lie behind a jumptable: the body starts with the
+// writer as the file kind sets it up, then the pictures, then the jumptable.
+bytes with_jumptable(writer &w, const std::vector<bytes> &elements) {
+    for (size_t i = 0; i < elements.size(); i++) {
+        w.label("element " + std::to_string(i));
+        w.raw(elements[i]);
+    }
+    w.label("jumptable");
+    w.u32(static_cast<uint32_t>(elements.size()));
+    for (size_t i = 0; i < elements.size(); i++) {
+        w.offset_of("element " + std::to_string(i));
+    }
+    return w.finish();
+}
+
+}  // namespace
+
+float grey_of(uint32_t value, uint32_t bits) {
+    return static_cast<float>(value) / static_cast<float>((1u << bits) - 1);
+}
+
+picture_plan grey_pattern(uint32_t width, uint32_t height, uint32_t bits, bool rle) {
+    picture_plan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bits = bits;
+    plan.rle = rle;
+    uint32_t levels = 1u << bits;
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            // Runs of equal values beside changing ones, so that both run kinds occur.
+            uint32_t value = x < width / 2 ? (y * 7) % levels : (x + y) % levels;
+            plan.values.push_back(static_cast<uint8_t>(value));
+        }
+    }
+    return plan;
+}
+
+bytes pixel_rows(const picture_plan &plan) {
+    uint32_t k = pixels_per_byte(plan.bits);
+    uint32_t line = std::max(plan.line_length, row_bytes(plan));
+    bytes rows;
+    for (uint32_t y = 0; y < plan.height; y++) {
+        bytes row(line, 0);
+        for (uint32_t x = 0; x < plan.width; x++) {
+            size_t i = static_cast<size_t>(y) * plan.width + x;
+            uint32_t value = i < plan.values.size() ? plan.values[i] : 0;
+            row[x / k] |= static_cast<uint8_t>(value << ((x % k) * plan.bits));
+        }
+        rows.insert(rows.end(), row.begin(), row.end());
+    }
+    return rows;
+}
+
+bytes run_length(const bytes &data) {
+    bytes coded;
+    size_t i = 0;
+    while (i < data.size()) {
+        size_t same = 1;
+        while (i + same < data.size() && same < 128 && data[i + same] == data[i]) same++;
+        if (same >= 2) {
+            coded.push_back(static_cast<uint8_t>(same - 1));
+            coded.push_back(data[i]);
+            i += same;
+            continue;
+        }
+        size_t literal = 1;  // up to the next pair of equal bytes
+        while (i + literal < data.size() && literal < 128 &&
+               !(i + literal + 1 < data.size() && data[i + literal] == data[i + literal + 1])) {
+            literal++;
+        }
+        coded.push_back(static_cast<uint8_t>(256 - literal));
+        coded.insert(coded.end(), data.begin() + static_cast<long>(i),
+                     data.begin() + static_cast<long>(i + literal));
+        i += literal;
+    }
+    return coded;
+}
+
+bytes paint_data_section(const picture_plan &plan, bool clipart) {
+    bytes data = plan.data;
+    if (data.empty()) {
+        data = pixel_rows(plan);
+        if (plan.rle) data = run_length(data);
+    }
+    uint32_t d = plan.data_offset.value_or(0x28);
+    writer w;
+    w.u32(plan.size.value_or(d + static_cast<uint32_t>(data.size())));
+    w.u32(d);
+    w.u32(plan.width).u32(plan.height);
+    w.length(plan.real_width).length(plan.real_height);
+    w.u32(plan.stored_bits.value_or(plan.bits));
+    w.u32(0).u32(0);
+    w.u32(plan.compression.value_or(plan.rle ? 1 : 0));
+    if (clipart) w.u32(0xFFFFFFFF).u32(0x44);
+    uint32_t start = d + (clipart ? 8 : 0);  // a larger D leaves a gap before the data
+    while (w.position() < start) w.u8(0);
+    w.raw(data);
+    return w.data;
+}
+
+bytes mbm_file(const std::vector<picture_plan> &pictures) {
+    writer w;
+    w.raw(header(uid_document, uid_mbm, 0));
+    w.offset_of("jumptable");
+    std::vector<bytes> sections;
+    for (const picture_plan &plan : pictures) sections.push_back(paint_data_section(plan));
+    return with_jumptable(w, sections);
+}
+
+bytes clipart_file(const std::vector<picture_plan> &pictures) {
+    std::vector<bytes> sections;
+    for (const picture_plan &plan : pictures) {
+        writer s;
+        s.u32(section_clipart).u32(2).u32(0).u32(0).u32(12);
+        s.raw(paint_data_section(plan, true));
+        sections.push_back(s.data);
+    }
+    // The jumptable stands at offset 4, so the sections follow it.
+    writer t;
+    t.u32(static_cast<uint32_t>(sections.size()));
+    uint32_t at = 4 + 4 + 4 * static_cast<uint32_t>(sections.size());
+    for (const bytes &s : sections) {
+        t.u32(at);
+        at += static_cast<uint32_t>(s.size());
+    }
+    bytes file = writer{}.u32(uid_clipart).data;
+    file.insert(file.end(), t.data.begin(), t.data.end());
+    for (const bytes &s : sections) file.insert(file.end(), s.begin(), s.end());
+    return file;
+}
+
+bytes sketch_file(const sketch_plan &plan) {
+    document d(uid_sketch);
+    d.section(section_application_id).raw(application_id(uid_sketch, plan.application));
+    if (plan.with_sketch_section) {
+        writer &w = d.section(section_sketch);
+        w.u16(plan.form_width).u16(plan.form_height).u16(plan.offset_x).u16(plan.offset_y);
+        for (int i = 0; i < 5; i++) w.u16(0);
+        w.raw(paint_data_section(plan.picture));
+        w.u16(plan.hor_magnification).u16(plan.ver_magnification);
+        for (uint32_t cut : plan.cuts) w.u32(cut);
+    }
+    for (const auto &[id, offset] : plan.entries) d.list(id, offset);
+    return d.finish();
+}
+
+std::vector<std::pair<std::string, bytes>> picture_seed_files() {
+    std::vector<picture_plan> depths;
+    for (uint32_t bits = 1; bits <= 8; bits++) {
+        depths.push_back(grey_pattern(5 + bits, 3, bits, bits % 2 == 0));
+    }
+    sketch_plan sketch;
+    sketch.picture = grey_pattern(9, 4, 4, true);
+    sketch.cuts[0] = 3;
+    return {
+        {"mbm-every-depth.mbm", mbm_file(depths)},
+        {"mbm-one-rle.mbm", mbm_file({grey_pattern(40, 6, 8, true)})},
+        {"clipart-two.clp", clipart_file({grey_pattern(6, 2, 2), grey_pattern(7, 3, 1, true)})},
+        {"sketch.skt", sketch_file(sketch)},
+    };
+}
+
+}  // namespace kit

@@ -1,0 +1,79 @@
+// The test kit for pictures: Paint Data Sections of every depth, plain or
+// run-length coded, and whole MBM, Clipart and Sketch files built from
+// descriptions whose defaults make a small valid file.
+//
+// API (namespace kit, on top of kit.h):
+//   picture_plan                  one picture: size, bits per pixel, the pixel values
+//                                 (0 to 2^bits - 1, row by row), coding, line length,
+//                                 real size; stored header words can be overridden
+//   grey_pattern(w, h, bits)      a plan whose values run through every level of the depth
+//   grey_of(value, bits)          the grey a pixel value stands for (value / (2^bits - 1))
+//   pixel_rows(plan)              the unpacked data: rows of line_length bytes, the
+//                                 first pixel of a byte in its lowest bits
+//   run_length(data)              data coded in runs (repeats of 2 or more, else literals)
+//   paint_data_section(plan, clipart)   the stored section (clipart: the two extra words)
+//   mbm_file(plans), clipart_file(plans)   files with a jumptable of their pictures
+//   sketch_plan, sketch_file(plan)   a Sketch file: form, picture, magnifications, cuts;
+//                                 sections left out or table entries of your own
+//   picture_seed_files()          the fuzzer's seeds of the picture readers
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kit.h"
+
+namespace kit {
+
+constexpr uint32_t section_sketch = 0x1000007D;
+constexpr uint32_t section_clipart = 0x10000040;
+
+struct picture_plan {
+    uint32_t width = 1;
+    uint32_t height = 1;
+    uint32_t bits = 8;
+    std::vector<uint8_t> values;  // width * height pixel values; missing ones are 0
+    bool rle = false;
+    uint32_t line_length = 0;  // 0: the shortest row that holds the pixels
+    double real_width = 1.0;   // centimetres
+    double real_height = 1.0;
+    // Stored header words other than the ones the data give.
+    std::optional<uint32_t> size;         // S
+    std::optional<uint32_t> data_offset;  // D (the data then start there)
+    std::optional<uint32_t> compression;
+    std::optional<uint32_t> stored_bits;
+    bytes data;  // when not empty: the stored pixel data as they stand
+};
+
+picture_plan grey_pattern(uint32_t width, uint32_t height, uint32_t bits, bool rle = false);
+float grey_of(uint32_t value, uint32_t bits);
+
+bytes pixel_rows(const picture_plan &plan);
+bytes run_length(const bytes &data);
+bytes paint_data_section(const picture_plan &plan, bool clipart = false);
+
+bytes mbm_file(const std::vector<picture_plan> &pictures);
+bytes clipart_file(const std::vector<picture_plan> &pictures);
+
+struct sketch_plan {
+    picture_plan picture;
+    uint16_t form_width = 320;
+    uint16_t form_height = 200;
+    uint16_t offset_x = 0;
+    uint16_t offset_y = 0;
+    uint16_t hor_magnification = 1000;  // stored: times 1000
+    uint16_t ver_magnification = 1000;
+    uint32_t cuts[4] = {0, 0, 0, 0};  // left, right, top, bottom as stored
+    std::string application = "Paint.app";
+    bool with_sketch_section = true;
+    std::vector<std::pair<uint32_t, uint32_t>> entries;  // more section table entries
+};
+
+bytes sketch_file(const sketch_plan &plan);
+
+std::vector<std::pair<std::string, bytes>> picture_seed_files();
+
+}  // namespace kit

@@ -1,0 +1,31 @@
+// Test helper for the file readers: a whole file parsed through the parse
+// entry, with its status, the parsed file (released when the result goes)
+// and the bare texts of the warnings it gave.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "parser_support.h"
+#include "psion_file.h"
+#include "trace_support.h"
+
+struct psion_file_release {
+    void operator()(psion_file *f) const { free_psion_file(f); }
+};
+using psion_file_ptr = std::unique_ptr<psion_file, psion_file_release>;
+
+struct parsed {
+    status_code status;
+    psion_file_ptr file;
+    std::vector<std::string> warnings;
+};
+
+inline parsed parse(const std::vector<uint8_t> &data) {
+    buffer_ptr b = make_buffer(data);
+    diagnostics_capture capture(MESSAGE_WARNING);
+    psion_file *f = nullptr;
+    status_code status = parse_psion_file(b.get(), &f);
+    return {status, psion_file_ptr(f), warning_texts(capture)};
+}
