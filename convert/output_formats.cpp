@@ -7,6 +7,7 @@
 
 #include "ascii_writer.h"
 #include "html3_writer.h"
+#include "html4_writer.h"
 #include "image_writer.h"
 #include "latex_writer.h"
 #include "rtf_writer.h"
@@ -21,6 +22,7 @@ namespace {
 const format_registration registrations[] = {
     register_ascii_format,
     register_html3_format,
+    register_html4_format,
     register_latex_format,
     register_rtf_format,
     nullptr,  // end of the table

@@ -359,7 +359,7 @@ TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
 
 TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
     const std::string letter = as_string(kit::sample_letter());
-    for (const char *type : {"ASCII", "HTML3"}) {
+    for (const char *type : {"ASCII", "HTML3", "HTML4"}) {
         SCOPED_TRACE(type);
         const std::string refusal =
             std::string("Output format `") + type + "' not permitted for this file type\n";
