@@ -360,7 +360,7 @@ TEST_F(Copy, AHandheldNameThePcCodePageCannotHoldIsNotCopiedUnderAnotherName) {
     write_file(drive_path("plain.txt"), "plain");
     // An ASCII locale on the PC: the letter has no place in its names.
     program_result result = from_command_file("mget *.txt\n", {"LC_ALL=C"});
-    EXPECT_NE(result.out.find("Program error \"123\"."), std::string::npos) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Program error \"123\".")) << result.out;
     EXPECT_EQ(read_file(pc + "/plain.txt"), "plain");
     EXPECT_FALSE(file_exists(pc + "/Caf?.txt"));
 }
