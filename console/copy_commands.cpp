@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "command_handlers.h"
+#include "command_progress.h"
 #include "console_io.h"
 #include "console_state.h"
 #include "error_display.h"
 #include "fatal_codes.h"
 #include "file_transfer.h"
-#include "line_editor.h"
 #include "paths.h"
 #include "pattern.h"
 #include "question.h"
@@ -36,31 +36,9 @@ struct copy_item {
     int skip_code = 0;       // not 0: the file cannot be copied, for this reason
 };
 
-// Seconds since start, an elapsed time of 0 counting as 1.
-double elapsed_seconds(time_t start) {
-    time_t seconds = time(nullptr) - start;
-    return seconds <= 0 ? 1.0 : static_cast<double>(seconds);
-}
-
-void print_speed(double seconds, double bytes) {
-    console_printf("Total time %g sec, speed %g b/sec\r\n", seconds, bytes / seconds);
-}
-
 int show_failure(int code, const char *name) {
     show_program_error(code, name);
     return code;
-}
-
-// The break-off test before each file of mget and mput: a waiting key is
-// read, and ESC breaks off. Only a terminal is asked: piped input holds the
-// answers to the questions still to come.
-bool broken_off_by_user() {
-    if (!console_is_terminal() || !console_key_waiting())
-        return false;
-    int key = console_read_key();
-    if ((key == 0 || key == 224) && console_key_waiting())
-        console_read_key();  // the second code of an extended key
-    return key == KEY_ESCAPE;
 }
 
 bool has_wildcard(const char *text) {
@@ -161,7 +139,7 @@ int copy_one_file(int count, char **words, bool from_psion) {
         return show_failure(ERROR_PATH_TOO_LONG, pc_name);
     // A name taken from the other side must name a file, not another place.
     if (count == 2 && !is_plain_name(target_name))
-        return show_failure(LINK_ERROR_NOT_CONVERTED, from_psion ? psion_path : pc_path);
+        return show_failure(ERROR_NOT_PLAIN_NAME, from_psion ? psion_path : pc_path);
     if (from_psion)
         console_printf("Copying %s->%s\r", psion_path, pc_path);
     else
@@ -245,7 +223,9 @@ int handle_mget(int count, char **words) {
             strcat(entry.name, ".");
         copy_item item{entry.name, directory + entry.name, directory + name, "", entry.size, 0};
         char pc_path[LOCAL_DIR_SIZE];
-        if (!is_plain_name(name.c_str()) || !listing_name_exact(i))
+        if (!is_plain_name(name.c_str()))
+            item.skip_code = ERROR_NOT_PLAIN_NAME;
+        else if (!listing_name_exact(i))
             item.skip_code = LINK_ERROR_NOT_CONVERTED;
         else if (item.from.size() >= PATH_BUFFER_SIZE || join_local_path(pc_path, local_dir, name.c_str()) == nullptr)
             item.skip_code = ERROR_PATH_TOO_LONG;
@@ -270,7 +250,7 @@ int handle_mput(int count, char **words) {
         char psion_path[PATH_BUFFER_SIZE];
         copy_item item{name, "", directory + name, "", size, 0};
         if (!is_plain_name(name.c_str()))
-            item.skip_code = LINK_ERROR_NOT_CONVERTED;
+            item.skip_code = ERROR_NOT_PLAIN_NAME;
         else if (join_path(psion_path, psion_dir, name.c_str()) == nullptr)
             item.skip_code = ERROR_PATH_TOO_LONG;
         else
