@@ -213,12 +213,17 @@ status_code read_sheet_cell_list(const buffer *b, int level, uint32_t offset, ui
                                  lines_walked_per_cell &&
                 !starts.make_tables())
                 return STATUS_NO_MEMORY;
+            tab_copy_budget budget;
             for (uint32_t i = 0; i < count; i++) {
                 report_progress(level + 3, at, "Going to read cell %d", static_cast<int>(i));
                 sheet_cell *cell = nullptr;
                 uint32_t cell_length = 0;
                 RETURN_IF_FAILED(read_cell(b, level + 3, at, &cell_length, &cell, starts));
+                sheet_cell_layout *start = starts.find(cell->row, cell->column);
+                sheet_cell_layout *layout = cell->layout;
                 RETURN_IF_FAILED(move_record_into_list(cells, cell, free_sheet_cell));
+                RETURN_IF_FAILED(charge_tab_copies(budget, layout, start, at + cell_length - offset,
+                                                   level + 3, at));
                 at += cell_length;
             }
             *consumed = at - offset;

@@ -221,6 +221,17 @@ void free_sheet_cell_layout(sheet_cell_layout *layout) {
     delete layout;
 }
 
+status_code charge_tab_copies(tab_copy_budget &budget, const sheet_cell_layout *layout,
+                              const sheet_cell_layout *start, uint32_t list_bytes, int level,
+                              uint32_t at) {
+    if (layout == start || layout->paragraph_lender || !layout->paragraph->tabs) return STATUS_OK;
+    budget.copied += static_cast<uint64_t>(get_list_length(layout->paragraph->tabs->extras)) *
+                     sizeof(tab);
+    if (budget.copied <= max_copied_tab_bytes_per_byte * list_bytes) return STATUS_OK;
+    report_warning(level, at, "Cell layouts copy too many tab stops (refused)");
+    return STATUS_BAD_DATA;
+}
+
 sheet_cell_layout *find_default_cell_layout(const list *row_defaults, const list *column_defaults,
                                             sheet_cell_layout *worksheet_default, uint32_t row,
                                             uint32_t column) {

@@ -63,6 +63,26 @@ sheet_cell_layout *clone_sheet_cell_layout(const sheet_cell_layout *layout);
 sheet_cell_layout *share_sheet_cell_layout(sheet_cell_layout *layout);
 void free_sheet_cell_layout(sheet_cell_layout *layout);
 
+// Copies of the extra tab stops of a layout that lines and cells start from
+// are the one part of their layouts that their own bytes do not bound: a
+// line or cell whose paragraph codes change anything holds its own copy of
+// every tab stop. The lists of lines and cells keep such copies within
+// max_copied_tab_bytes_per_byte times the bytes they have read and refuse
+// the file beyond that (a real sheet's cells carry no extra tabs).
+constexpr uint64_t max_copied_tab_bytes_per_byte = 64;
+
+struct tab_copy_budget {
+    uint64_t copied = 0;  // bytes of tab stops copied so far
+};
+
+// Counts the tab stops that layout copied from start (none when it shares
+// start or borrows its paragraph); beyond the allowance for list_bytes, the
+// warning "Cell layouts copy too many tab stops (refused)" at level and at,
+// and STATUS_BAD_DATA.
+status_code charge_tab_copies(tab_copy_budget &budget, const sheet_cell_layout *layout,
+                              const sheet_cell_layout *start, uint32_t list_bytes, int level,
+                              uint32_t at);
+
 // The layout a cell starts from: the first row line for its row, else the
 // first column line for its column, else the worksheet default. Borrowed.
 sheet_cell_layout *find_default_cell_layout(const list *row_defaults, const list *column_defaults,

@@ -51,12 +51,16 @@ status_code read_sheet_line_list(const buffer *b, int level, uint32_t offset, ui
                                              "Number of defined lines", &count, &indicator));
             uint32_t at = offset + 1 + indicator;
             report_progress(level + 2, at, "Going to read all lines");
+            tab_copy_budget budget;
             for (uint32_t i = 0; i < count; i++) {
                 report_progress(level + 3, at, "Going to read line %d", static_cast<int>(i));
                 sheet_line *line = nullptr;
                 uint32_t line_length = 0;
                 RETURN_IF_FAILED(read_sheet_line(b, level + 3, at, &line_length, &line, base));
+                sheet_cell_layout *layout = line->layout;
                 RETURN_IF_FAILED(move_record_into_list(lines, line, free_sheet_line));
+                RETURN_IF_FAILED(charge_tab_copies(budget, layout, base, at + line_length - offset,
+                                                   level + 3, at));
                 at += line_length;
             }
             *consumed = at - offset;

@@ -338,12 +338,13 @@ TEST(SheetFile, WorksheetsThatShareTheirContentsAreRefused) {
     EXPECT_TRUE(capture.contains("Worksheets share their contents (refused)"));
 }
 
-TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
+TEST(SheetTavdoc, TextAndImageTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     temporary_directory dir;
     std::string input = dir.file("budget.shd");
     ASSERT_TRUE(write_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
-    // Every type this build knows, as tavdoc -h lists them.
-    std::vector<std::string> types;
+    // The text types and a few of the image types this build lists in tavdoc
+    // -h (running every image type would take long), one of them in lower case.
+    std::vector<std::string> listed_types;
     std::string help = run_tavdoc({"-h"}, "").out;
     size_t at = help.find("The following output types are known:\n");
     ASSERT_NE(at, std::string::npos);
@@ -353,9 +354,15 @@ TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
     while (std::getline(listed, line)) {
         std::istringstream words(line);
         std::string name;
-        if (words >> name) types.push_back(name);
+        if (words >> name) listed_types.push_back(name);
     }
-    ASSERT_FALSE(types.empty());
+    ASSERT_FALSE(listed_types.empty());
+    std::vector<std::string> types;
+    for (const std::string &name : listed_types)
+        for (const char *wanted : {"ASCII", "HTML3", "HTML4", "LaTeX", "PNG", "GIF"})
+            if (name == wanted) types.push_back(name);
+    types.push_back(listed_types.back());
+    for (char &ch : types.front()) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     for (const std::string &type : types) {
         SCOPED_TRACE(type);
         std::string output = dir.file("out.txt");

@@ -5,6 +5,7 @@
 
 #include "kit_sheet.h"
 #include "parser_support.h"
+#include "psion_file.h"
 #include "sheet_cell.h"
 #include "sheet_grid_section.h"
 #include "sheet_line.h"
@@ -268,4 +269,36 @@ TEST(SheetGrid, AGridCutShortFailsWithEveryListReleased) {
     EXPECT_EQ(grid, nullptr);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(warning_texts(capture).back(), "Reading of Sheet Grid Section failed");
+}
+
+TEST(SheetCell, CopiesOfTabStopsAreBoundedByTheBytesOfTheCells) {
+    using namespace kit;
+    // A default layout with many extra tabs, and cells whose paragraph codes
+    // each make a copy of all of them: refused before the copies pile up.
+    auto sheet_with = [](int tabs, int cells) {
+        sheet_plan plan;
+        codes many;
+        for (int i = 0; i < tabs; i++) many.extra_tab(0.1 * (i + 1), 0);
+        worksheet_plan &sheet = plan.workbook.worksheets[0];
+        sheet.default_layout.paragraph = many;
+        for (int i = 0; i < cells; i++) {
+            cell_plan cell = blank_cell(static_cast<uint16_t>(i % 256), static_cast<uint16_t>(i / 256));
+            cell.layout = cell_layout_plan{2, 0, codes{}.indent_left(1), std::nullopt, std::nullopt};
+            sheet.cells.push_back(cell);
+        }
+        return sheet_file(plan);
+    };
+    struct budget_case {
+        int tabs, cells;
+        bool refused;
+    };
+    for (const budget_case &c : {budget_case{4, 300, false}, {500, 300, true}}) {
+        buffer_ptr b = make_buffer(sheet_with(c.tabs, c.cells));
+        diagnostics_capture capture(MESSAGE_WARNING);
+        psion_file *file = nullptr;
+        status_code status = parse_psion_file(b.get(), &file);
+        EXPECT_EQ(status == STATUS_BAD_DATA, c.refused) << c.tabs;
+        EXPECT_EQ(capture.contains("Cell layouts copy too many tab stops (refused)"), c.refused);
+        free_psion_file(file);
+    }
 }
