@@ -10,50 +10,31 @@
 #include "layout_codes.h"
 #include "reader_support.h"
 #include "sheet_line.h"
+#include "sheet_reading.h"
 
 namespace {
 
-// Ends a reader that fills the caller's record: the length on success; the
-// failure warning and a length of 0 otherwise.
-status_code end_filling_reader(status_code status, uint32_t *length, uint32_t consumed, int level,
-                               uint32_t offset, const char *failure_warning) {
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "%s", failure_warning);
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    return status;
-}
-
-uint8_t decode_numberformat_code(int level, uint32_t offset, uint8_t byte) {
+uint8_t decode_numberformat_code(const reader_cursor &c, uint8_t byte) {
     if (byte == 0) return NUMBERFORMAT_GENERAL;
     if (byte % 2 == 0 && byte <= 60) return byte / 2;
-    report_warning(level, offset, "Unknown number format (assumed general)");
+    cursor_warning(c, "Unknown number format (assumed general)");
     return NUMBERFORMAT_GENERAL;
 }
 
-status_code read_numberformat_parts(const buffer *b, int level, uint32_t offset,
-                                    sheet_numberformat *target) {
-    status_code status;
-    report_progress(level + 1, offset, "Going to read a sheet numberformat");
-    report_progress(level + 2, offset, "Going to read the initial byte (%02x expected)", 2);
-    uint8_t initial = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    if (initial != 0x02) {
-        report_warning(level + 2, offset, "Sheet numberformat initial byte unknown value (ignored)");
-        report_debug(level + 2, offset, "Initial byte: %02x", initial);
-    }
-    report_progress(level + 2, offset + 1, "Going to read the code byte");
-    uint8_t code = read_byte(b, level + 2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset + 1, "Code: %02x", code);
-    target->code = decode_numberformat_code(level + 2, offset + 1, code);
-    report_progress(level + 2, offset + 2, "Going to read the number of decimals");
-    uint8_t decimals = read_byte(b, level + 2, offset + 2, &status);
-    RETURN_IF_FAILED(status);
+status_code read_numberformat_parts(int level, sheet_numberformat *target, reader_cursor &c) {
+    RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
+                                        "Sheet numberformat initial byte unknown value (ignored)"));
+    cursor_progress(c, "Going to read the code byte");
+    uint8_t code = 0;
+    RETURN_IF_FAILED(next_byte(c, &code));
+    cursor_debug(c, "Code: %02x", code);
+    target->code = decode_numberformat_code(c, code);
+    cursor_progress(c, "Going to read the number of decimals");
+    uint8_t decimals = 0;
+    RETURN_IF_FAILED(next_byte(c, &decimals));
     target->decimals = decimals >> 1;
-    report_debug(level + 2, offset + 2, "Decimals: %d", target->decimals);
-    report_progress(level, offset + 2, "End of sheet number format (total length: %08x)", 3);
+    cursor_debug(c, "Decimals: %d", target->decimals);
+    report_sheet_end(level, c, "sheet number format");
     return STATUS_OK;
 }
 
@@ -69,47 +50,35 @@ status_code own_part(Part *&part, sheet_cell_layout *&lender, Part *(*clone)(con
     return STATUS_OK;
 }
 
-status_code read_cell_layout_parts(const buffer *b, int level, uint32_t offset,
-                                   sheet_cell_layout *target, uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 1, offset, "Going to read a sheet cell layout");
-    report_progress(level + 2, offset, "Going to read the first byte (%02x expected)", 2);
-    uint8_t initial = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_cell_layout_parts(int level, sheet_cell_layout *target, reader_cursor &c) {
+    cursor_progress(c, "Going to read the first byte (%02x expected)", 2);
+    uint8_t initial = 0;
+    RETURN_IF_FAILED(next_byte(c, &initial));
     if (initial != 0x02) {
-        report_warning(level + 2, offset, "Sheet cell layout initial byte unknown value (ignored)");
-        report_debug(level + 2, offset, "Initial byte: %02x", initial);
+        cursor_warning(c, "Sheet cell layout initial byte unknown value (ignored)");
+        cursor_debug(c, "Initial byte: %02x", initial);
     }
-    report_progress(level + 2, offset + 1, "Going to read the default formats flag");
-    uint8_t flags = read_byte(b, level + 2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    uint32_t running = 2;
-    uint32_t length = 0;
+    cursor_progress(c, "Going to read the default formats flag");
+    uint8_t flags = 0;
+    RETURN_IF_FAILED(next_byte(c, &flags));
+    c.level = level + 3;  // the parts, one level deeper
     if (flags & 0x01) {
-        report_progress(level + 3, offset + running, "Going to read the default paragraph codes");
+        cursor_progress(c, "Going to read the default paragraph codes");
         RETURN_IF_FAILED(own_part(target->paragraph, target->paragraph_lender,
                                   clone_paragraph_layout));
-        RETURN_IF_FAILED(read_paragraph_layout_list(b, level + 3, offset + running, &length,
-                                                    target->paragraph));
-        running += length;
+        RETURN_IF_FAILED(next_part(c, read_paragraph_layout_list, target->paragraph));
     }
     if (flags & 0x02) {
-        report_progress(level + 3, offset + running, "Going to read the default character codes");
+        cursor_progress(c, "Going to read the default character codes");
         RETURN_IF_FAILED(own_part(target->character, target->character_lender,
                                   clone_character_layout));
-        RETURN_IF_FAILED(read_character_layout_list(b, level + 3, offset + running, &length,
-                                                    target->character));
-        running += length;
+        RETURN_IF_FAILED(next_part(c, read_character_layout_list, target->character));
     }
     if (flags & 0x04) {
-        report_progress(level + 3, offset + running, "Going to read the default number format");
-        RETURN_IF_FAILED(read_sheet_numberformat(b, level + 3, offset + running, &length,
-                                                 target->numberformat));
-        running += length;
+        cursor_progress(c, "Going to read the default number format");
+        RETURN_IF_FAILED(next_part(c, read_sheet_numberformat, target->numberformat));
     }
-    *consumed = running;
-    report_progress(level, offset + running - 1, "End of sheet cell layout (total length: %08x)",
-                    running);
+    report_sheet_end(level, c, "sheet cell layout");
     return STATUS_OK;
 }
 
@@ -139,16 +108,20 @@ bool borrows_everything_from(const sheet_cell_layout *layout, const sheet_cell_l
 
 status_code read_sheet_numberformat(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_numberformat *target) {
-    return end_filling_reader(read_numberformat_parts(b, level, offset, target), length, 3, level,
-                              offset, "Reading of Sheet Number Format failed");
+    static constexpr reader_texts texts = {"Going to read a sheet numberformat", nullptr,
+                                           "Reading of Sheet Number Format failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        return read_numberformat_parts(level, target, c);
+    });
 }
 
 status_code read_sheet_cell_layout(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                    sheet_cell_layout *target) {
-    uint32_t consumed = 0;
-    status_code status = read_cell_layout_parts(b, level, offset, target, &consumed);
-    return end_filling_reader(status, length, consumed, level, offset,
-                              "Reading of sheet cell layout failed");
+    static constexpr reader_texts texts = {"Going to read a sheet cell layout", nullptr,
+                                           "Reading of sheet cell layout failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        return read_cell_layout_parts(level, target, c);
+    });
 }
 
 status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t offset,
