@@ -128,6 +128,9 @@ void read_from_keyboard() {
         read_from_standard_input(prompt);
         return;
     }
+    // The prompt and its editor talk to the terminal even when the output
+    // of the commands goes elsewhere.
+    console_begin_dialogue();
     do {
         console_puts(prompt);
         int row = 0, column = 0;
@@ -139,6 +142,7 @@ void read_from_keyboard() {
         add_to_history(line);
         console_puts("\n\r");
     } while (line[0] == '\0');
+    console_end_dialogue();
 }
 
 }  // namespace

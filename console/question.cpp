@@ -19,6 +19,7 @@ int ask_question(const char *verb, const char *path) {
             return ANSWER_YES;
         }
     }
+    console_begin_dialogue();
     console_clear_status_line();
     console_puts(verb);
     console_printf(" \"%s\" (y/n/q)?", path);
@@ -33,5 +34,6 @@ int ask_question(const char *verb, const char *path) {
         answer = lower == 'y' || key == KEY_ENTER ? ANSWER_YES : lower == 'q' ? ANSWER_QUIT : ANSWER_NO;
     }
     console_puts("\n\r");
+    console_end_dialogue();
     return answer;
 }

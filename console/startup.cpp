@@ -142,11 +142,13 @@ void apply_option(const char *argument, bool &autobaud) {
 }
 
 void pause_for_key() {
+    console_begin_dialogue();
     console_puts("\r\nPress any key to continue.\r");
     int key = console_read_key();
     if ((key == 0 || key == 224) && console_key_waiting())
         console_read_key();
     console_clear_status_line();
+    console_end_dialogue();
 }
 
 // Connects and, once connected, runs the command loop; the start-up result

@@ -19,14 +19,8 @@ constexpr const char *html3_entry(int byte) {
     case 7: return "<BR>";
     case 8: return "<P>";
     case 9: case 16: return " ";
-    case 34: return "&quot;";
-    case 38: return "&amp;";
-    case 60: return "&lt;";
-    case 62: return "&gt;";
-    default: break;
+    default: return html_text_entry(byte);
     }
-    if (byte < 32 || byte == 127) return "";  // 0 to 5, 10 to 15, 17 to 31, 127
-    return unchanged_byte(byte);
 }
 
 constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change};

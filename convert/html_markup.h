@@ -1,9 +1,27 @@
-// Document text that the HTML writers place inside markup of their own (a
-// font name in a FACE attribute): written so that it can never end the
-// attribute or open an element.
+// What the HTML writers share of their character tables, and document text
+// that they place inside markup of their own (a font name in a FACE
+// attribute), written so that it can never end the attribute or open an
+// element.
 #pragma once
 
 #include <cstdio>
+
+#include "character_table.h"
+
+// The entries that the HTML tables have in common: the four markup
+// characters as references, control bytes and 127 dropped, every other byte
+// as it is. Each writer sets its own entries for 6 to 9 and 16 before these.
+constexpr const char *html_text_entry(int byte) {
+    switch (byte) {
+    case 34: return "&quot;";
+    case 38: return "&amp;";
+    case 60: return "&lt;";
+    case 62: return "&gt;";
+    default: break;
+    }
+    if (byte < 32 || byte == 127) return "";
+    return unchanged_byte(byte);
+}
 
 // Writes text for a double-quoted attribute value: '"', '&', '<' and '>'
 // as character references, every other byte as it is.

@@ -7,6 +7,7 @@
 
 #include "ascii_writer.h"
 #include "html3_writer.h"
+#include "html4_writer.h"
 #include "image_writer.h"
 
 list *output_formats = nullptr;
@@ -19,6 +20,7 @@ namespace {
 const format_registration registrations[] = {
     register_ascii_format,
     register_html3_format,
+    register_html4_format,
     nullptr,  // end of the table
 };
 

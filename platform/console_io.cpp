@@ -4,6 +4,8 @@
 // the two-code extended keys the programs expect.
 #include "console_io.h"
 
+#include "code_page.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -26,7 +29,9 @@ constexpr long CURSOR_ANSWER_WAIT_MS = 500;
 struct console_state {
     bool opened = false;
     int input = 0;
-    int output = 1;
+    int output = 1;              // the terminal's side: the editor, questions, pauses
+    int report_output = 1;       // everything else: standard output when that is redirected
+    int dialogue_depth = 0;
     bool terminal = false;
     bool raw = false;
     bool at_end = false;
@@ -60,6 +65,7 @@ void open_console() {
         console.output = 1;
         console.terminal = isatty(0) != 0;
     }
+    console.report_output = isatty(1) ? console.output : 1;
 }
 
 void enter_raw_mode() {
@@ -328,10 +334,13 @@ int take_key() {
     return code;
 }
 
-void write_all(const char *text, size_t length) {
+// Writes to the terminal's side when to_terminal is set or a dialogue is
+// open, else to the report side.
+void write_all(const char *text, size_t length, bool to_terminal = false) {
     std::lock_guard<std::mutex> guard(output_lock);
+    int output = to_terminal || console.dialogue_depth > 0 ? console.output : console.report_output;
     while (length > 0) {
-        ssize_t count = write(console.output, text, length);
+        ssize_t count = write(output, text, length);
         if (count < 0) {
             if (errno == EINTR) {
                 continue;
@@ -357,7 +366,7 @@ int console_read_key_echo(void) {
     int code = console_read_key();
     if (code >= 32 && code < 256 && code != 127 && console.key_count == 0) {
         char character = static_cast<char>(code);
-        write_all(&character, 1);
+        write_all(&character, 1, true);
     }
     return code;
 }
@@ -418,7 +427,7 @@ int console_get_cursor(int *row, int *column) {
     if (!console.terminal) {
         return 1;
     }
-    write_all("\033[6n", 4);
+    write_all("\033[6n", 4, true);
     // The answer is ESC [ row ; column R. Whatever arrives before it (keys
     // typed ahead, whole key sequences) is kept, in order, for later reads.
     unsigned char held[sizeof console.raw_bytes];
@@ -506,8 +515,30 @@ int console_set_cursor(int row, int column) {
     }
     char sequence[32];
     int length = snprintf(sequence, sizeof sequence, "\033[%d;%dH", row + 1, column + 1);
-    write_all(sequence, static_cast<size_t>(length));
+    write_all(sequence, static_cast<size_t>(length), true);
     return 0;
+}
+
+void console_begin_dialogue(void) {
+    enter_raw_mode();
+    std::lock_guard<std::mutex> guard(output_lock);
+    console.dialogue_depth++;
+}
+
+void console_end_dialogue(void) {
+    std::lock_guard<std::mutex> guard(output_lock);
+    if (console.dialogue_depth > 0) {
+        console.dialogue_depth--;
+    }
+}
+
+int console_character_length(unsigned char byte) {
+    static const bool utf8 = strcasecmp(glibc_code_page_name(locale_code_page()), "UTF-8") == 0 ||
+                             strcasecmp(glibc_code_page_name(locale_code_page()), "UTF8") == 0;
+    if (!utf8 || byte < 0xC2 || byte > 0xF4) {
+        return 1;
+    }
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
 }
 
 int console_is_terminal(void) {

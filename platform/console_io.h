@@ -14,6 +14,9 @@
 // Without a terminal the console is standard input and output. On a terminal,
 // the first console call switches it to single keys without echo and without
 // output translation: "\n" moves down only, "\r" returns to the line's start.
+// With a terminal and standard output redirected (to a file or a pipe), what
+// the programs print goes to standard output, except while a dialogue is
+// open: the line editor, questions and pauses talk to the terminal.
 #pragma once
 
 #include <cstddef>
@@ -28,12 +31,20 @@ int console_key_waiting(void);
 void console_write(const char *text, size_t length);
 void console_puts(const char *text);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// Opens and closes a dialogue with the user at the terminal (see above);
+// dialogues nest. Without a terminal they change nothing.
+void console_begin_dialogue(void);
+void console_end_dialogue(void);
 // Clears the status line: 79 blanks and a carriage return.
 void console_clear_status_line(void);
 // Cursor position, 0-based row and column. Keys typed before the terminal's
 // answer are kept for the next reads.
 int console_get_cursor(int *row, int *column);
 int console_set_cursor(int row, int column);
+// The number of bytes of the character that begins with byte in the
+// terminal's encoding (the locale's character set): 1 to 4 in UTF-8 (1 for a
+// byte that begins none), 1 in the single-byte code pages.
+int console_character_length(unsigned char byte);
 // 1 when the console is a terminal.
 int console_is_terminal(void);
 // Gives the terminal back its settings (done at exit and by the termination

@@ -16,12 +16,20 @@ namespace {
 // How long the end waits for the job thread to finish its last pass.
 constexpr uint32_t JOB_THREAD_END_WAIT_MS = 5000;
 
+// Alt-X ends the loop. A terminal sends it as ESC and x together; typed by
+// hand the two come apart (ESC alone, then x), and they count the same.
 void run_keyboard_loop() {
     uint32_t failures = 0;
+    bool after_escape = false;
     do {
         query_event_semaphore(job_error_event, &failures);
-        if (console_key_waiting() && read_key() == ALT_X_KEY) {
-            break;
+        while (console_key_waiting()) {
+            int key = read_key();
+            if (key == ALT_X_KEY || (after_escape && (key == 'x' || key == 'X'))) {
+                post_event_semaphore(stop_request_event);
+                return;
+            }
+            after_escape = key == 27;
         }
         sleep_ms(100);
     } while (failures == 0);

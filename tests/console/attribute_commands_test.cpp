@@ -8,7 +8,12 @@
 #include <ctime>
 #include <string>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -37,7 +42,7 @@ TEST_F(Attributes, SattrLettersSetAndClearAndTheLastMentionDecides) {
         ASSERT_EQ(attribute_text("F.TXT"), "-w--a");
         // In a session: a first word beginning with "-" would be an option on the command line.
         program_result result = session(std::string("sattr ") + c.letters + " F.TXT\n");
-        EXPECT_EQ(result.out.find("Program error"), std::string::npos) << c.letters;
+        EXPECT_THAT(result.out, Not(HasSubstr("Program error"))) << c.letters;
         EXPECT_EQ(attribute_text("F.TXT"), c.expected) << c.letters;
         remove_tree(drive_path("F.TXT"));
     }
@@ -46,19 +51,19 @@ TEST_F(Attributes, SattrLettersSetAndClearAndTheLastMentionDecides) {
 TEST_F(Attributes, GattrShowsTheNameAsTheHandheldReportsItAndSattrWithTheFileAloneDoesNothing) {
     write_file(drive_path("Docs/Letter.txt"), "x");
     program_result result = session("gattr docs\\LETTER.TXT\nsattr docs\\Letter.txt\ngattr\ngattr a b\n");
-    EXPECT_NE(result.out.find("Letter.txt  -w--a\r\n"), std::string::npos) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Letter.txt  -w--a\r\n")) << result.out;
     EXPECT_EQ(count_of(result.out, "  -w--a\r\n"), 1u);
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     result = run({"gattr", "None.txt"});
-    EXPECT_NE(result.err.find("File not found C:\\NONE.TXT\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\NONE.TXT\n")) << result.err;
 }
 
 TEST_F(Attributes, TestReportsThePathOfAPresentFileAndTheErrorOfAMissingOne) {
     write_file(drive_path("Docs/A.TXT"), "x");
     program_result result = session("test Docs\\A.TXT\ntest Docs\\B.TXT\ntest\n");
-    EXPECT_NE(result.out.find("C:\\Docs\\A.TXT OK\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\A.TXT OK\r\n"));
     EXPECT_EQ(count_of(result.out, "Program error"), 1u);
-    EXPECT_NE(result.err.find("File not found C:\\Docs\\B.TXT\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\Docs\\B.TXT\n")) << result.err;
 }
 
 TEST_F(Attributes, GtimeShowsTheDateMonthFirstAndTouchSetsThePcTime) {
@@ -76,7 +81,7 @@ TEST_F(Attributes, GtimeShowsTheDateMonthFirstAndTouchSetsThePcTime) {
     EXPECT_GE(status.st_mtime, before);
     EXPECT_LE(status.st_mtime, after);
     result = run({"touch", "NONE.TXT"});
-    EXPECT_NE(result.err.find("File not found C:\\NONE.TXT\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\NONE.TXT\n"));
 }
 
 class SiboAttributes : public SiboTavrixTest {};

@@ -40,9 +40,9 @@ TEST_F(CommandSource, AnAtCommandAtThePromptReadsTheFileThenReturnsToTheKeyboard
     size_t first = result.out.find("infile\n\r");
     size_t second = result.out.find("second\n\r");
     size_t after = result.out.find("after\n\r");
-    ASSERT_NE(first, std::string::npos);
-    ASSERT_NE(second, std::string::npos);
-    ASSERT_NE(after, std::string::npos);
+    ASSERT_NE(first, std::string::npos) << result.out;
+    ASSERT_NE(second, std::string::npos) << result.out;
+    ASSERT_NE(after, std::string::npos) << result.out;
     EXPECT_LT(first, second);
     EXPECT_LT(second, after);
 }

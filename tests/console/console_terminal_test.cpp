@@ -13,7 +13,7 @@ using ::testing::Not;
 
 namespace {
 
-const std::string ENTER = "\r", ESC = "\033", UP = "\033[A", DOWN = "\033[B", RIGHT = "\033[C", LEFT = "\033[D",
+const std::string ENTER = "\r", ESC = "\033", BACKSPACE = "\x7f", UP = "\033[A", DOWN = "\033[B", RIGHT = "\033[C", LEFT = "\033[D",
                   HOME = "\033[H", END = "\033[F", INS = "\033[2~", DEL = "\033[3~", PAGE_UP = "\033[5~",
                   PAGE_DOWN = "\033[6~", ALT_X = "\033x";
 
@@ -29,6 +29,18 @@ protected:
     terminal_screen &start(const std::vector<std::string> &arguments = {},
                            const std::vector<std::string> &extra_env = {}) {
         session = start_pty_session(TAVRIX_PATH, arguments, tavrix_env(root, extra_env));
+        return attach_screen();
+    }
+
+    // Starts tavrix with the shell, so that its standard output can be redirected
+    // (redirection "> out.txt", run in the directory pc), and answers its first query.
+    terminal_screen &start_redirected(const std::string &redirection, const std::string &pc) {
+        session = start_pty_session("/bin/sh", {"-c", std::string("exec ") + TAVRIX_PATH + " " + redirection},
+                                    tavrix_env(root), pc);
+        return attach_screen();
+    }
+
+    terminal_screen &attach_screen() {
         EXPECT_NE(session, nullptr);
         screen = std::make_unique<terminal_screen>(session);
         EXPECT_TRUE(screen->answer_next_query());
@@ -101,6 +113,37 @@ TEST_F(ConsoleTerminal, TheHistoryRecallsEarlierCommandsWithTheCursorKeys) {
     EXPECT_EQ(run_line(PAGE_UP + PAGE_DOWN + UP), "PSION::C:\\> echo one");
     EXPECT_EQ(run_line(PAGE_UP + " x"), "PSION::C:\\> echo one x");  // the cursor stands at the end
     EXPECT_EQ(run_line("echo ab" + HOME + ALT_X + "c"), "PSION::C:\\> echo abc");  // other keys: to the end
+    EXPECT_EQ(finish(), 0);
+}
+
+std::string repeated(const std::string &text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// On a UTF-8 terminal a letter such as "Ä" is two bytes and one character:
+// Backspace, Del and the cursor keys take it whole.
+TEST_F(ConsoleTerminal, EditingTakesWholeCharactersOfTheTerminalsEncoding) {
+    const std::string A_UMLAUT = "\xC3\x84", O_UMLAUT = "\xC3\x96", U_UMLAUT = "\xC3\x9C", E_ACUTE = "\xC3\xA9",
+                      EURO = "\xE2\x82\xAC";
+    start({}, {"LANG=C.UTF-8", "LC_ALL="});
+    struct edit_case {
+        std::string keys;
+        std::string echoed;
+    };
+    for (const edit_case &c : {edit_case{"echo " + A_UMLAUT + O_UMLAUT + BACKSPACE, A_UMLAUT},
+                               edit_case{"echo a" + A_UMLAUT + "b" + LEFT + LEFT + DEL, "ab"},
+                               edit_case{"echo " + U_UMLAUT + LEFT + E_ACUTE, E_ACUTE + U_UMLAUT},
+                               edit_case{"echo " + EURO + "x" + HOME + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + "y",
+                                         EURO + "yx"},
+                               // The line holds at most 254 bytes: "echo " and 124 letters of two bytes.
+                               edit_case{"echo " + repeated(A_UMLAUT, 130), repeated(A_UMLAUT, 124)}}) {
+        size_t mark = session->output.size();
+        run_line(c.keys);
+        EXPECT_THAT(session->output.substr(mark), HasSubstr("\n\r" + c.echoed + "\n\r")) << c.echoed;
+    }
     EXPECT_EQ(finish(), 0);
 }
 
@@ -191,6 +234,83 @@ TEST_F(ConsoleTerminal, AFailedStartWaitsForAKeyBeforeItEnds) {
     send_keys(session, "k");
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 4);
+}
+
+// With a terminal present, what the commands print goes to a redirected
+// standard output; the prompt, its editor and the questions stay on the terminal.
+TEST_F(ConsoleTerminal, RedirectedOutputTakesTheCommandsOutputAndTheTerminalKeepsTheDialogue) {
+    write_file(drive_path("A.TXT"), "x");
+    std::string pc = make_temp_dir("tavpc");
+    session = start_pty_session("/bin/sh", {"-c", std::string(TAVRIX_PATH) + " dir > list.txt"}, tavrix_env(root), pc);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_THAT(read_file(pc + "/list.txt"), HasSubstr("Directory of C:\\*.*\r\n\r\nA.TXT"));
+    EXPECT_THAT(session->output, Not(HasSubstr("Directory of")));
+    free_pty_session(session);
+    session = start_pty_session("/bin/sh", {"-c", std::string(TAVRIX_PATH) + " dir | grep -c A.TXT > count.txt"},
+                                tavrix_env(root), pc);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_EQ(read_file(pc + "/count.txt"), "1\n");
+    free_pty_session(session);
+
+    start_redirected("> out.txt", pc);
+    send_keys(session, "del *.TXT" + ENTER);
+    ASSERT_TRUE(wait_for_output(session, "Delete \"C:\\A.TXT\" (y/n/q)?", 10000));
+    send_keys(session, "y");
+    ASSERT_TRUE(screen->answer_next_query());
+    EXPECT_EQ(finish(), 0);
+    std::string out = read_file(pc + "/out.txt");
+    EXPECT_THAT(out, HasSubstr("C:\\A.TXT deleted\r\n"));
+    EXPECT_THAT(out, HasSubstr("FTP like interface started."));
+    EXPECT_THAT(out, Not(HasSubstr("PSION::")));
+    EXPECT_THAT(out, Not(HasSubstr("(y/n/q)")));
+    EXPECT_THAT(session->output, HasSubstr("PSION::C:\\> "));
+    EXPECT_THAT(session->output, Not(HasSubstr("deleted")));
+    remove_tree(pc);
+}
+
+TEST_F(ConsoleTerminal, EscDuringAMultiFileCopyEndsItBeforeTheNextFile) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        write_file(drive_path(name), name);
+    std::string pc = make_temp_dir("tavpc");
+    session = start_pty_session(TAVRIX_PATH, {}, tavrix_env(root, {"TAVLNK_FAULTS=link_copy_from_psion=delay:500"}),
+                                pc);
+    attach_screen();
+    run_line("prompt off");
+    size_t mark = session->output.size();
+    send_keys(session, "mget *.TXT" + ENTER);
+    ASSERT_TRUE(wait_for_output(session, "Copying C:\\A.TXT", 10000, mark));
+    send_keys(session, ESC);
+    ASSERT_TRUE(screen->answer_next_query());
+    EXPECT_THAT(session->output.substr(mark), HasSubstr("C:\\A.TXT done\r\n"));
+    EXPECT_THAT(session->output.substr(mark), Not(HasSubstr("B.TXT")));
+    EXPECT_THAT(session->output.substr(mark), Not(HasSubstr("Total time")));
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "A.TXT");
+    EXPECT_FALSE(file_exists(pc + "/B.TXT"));
+    remove_tree(pc);
+}
+
+TEST_F(ConsoleTerminal, QuestionsOfACopyAreAnsweredWithSingleKeys) {
+    write_file(drive_path("A.TXT"), "a");
+    write_file(drive_path("B.TXT"), "b");
+    std::string pc = make_temp_dir("tavpc");
+    session = start_pty_session(TAVRIX_PATH, {}, tavrix_env(root, {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"}), pc);
+    attach_screen();
+    size_t mark = session->output.size();
+    send_keys(session, "mget *.TXT" + ENTER);
+    for (const char *expected : {"Get \"A.TXT\" (y/n/q)?", "Retry \"C:\\A.TXT\" (y/n/q)?", "Get \"A.TXT\" (y/n/q)?",
+                                 "Get \"B.TXT\" (y/n/q)?"}) {
+        ASSERT_TRUE(wait_for_output(session, expected, 10000, mark)) << expected;
+        mark = session->output.find(expected, mark) + 1;
+        send_keys(session, "y");
+    }
+    ASSERT_TRUE(screen->answer_next_query());
+    EXPECT_THAT(session->output, HasSubstr("Total time 1 sec, speed 2 b/sec"));
+    EXPECT_EQ(finish(), 0);
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    EXPECT_EQ(read_file(pc + "/B.TXT"), "b");
+    remove_tree(pc);
 }
 
 }  // namespace

@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include <gmock/gmock.h>
+
 #include "tavrix_run.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -83,7 +88,7 @@ TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
     program_result result = from_command_file(commands);
     for (const file_case &c : cases) {
         EXPECT_EQ(read_file(pc + "/" + c.name), c.bytes) << c.name;
-        EXPECT_NE(result.out.find("C:\\Docs\\" + c.name + " done\r\n"), std::string::npos) << c.name;
+        EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\" + c.name + " done\r\n")) << c.name;
         remove_tree(drive_path("Docs/" + c.name));
     }
     commands.clear();
@@ -92,9 +97,9 @@ TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
     result = from_command_file(commands);
     for (const file_case &c : cases) {
         EXPECT_EQ(read_file(drive_path(c.name)), c.bytes) << c.name;
-        EXPECT_NE(result.out.find(pc + "/" + c.name + " done\r\n"), std::string::npos) << c.name;
+        EXPECT_THAT(result.out, HasSubstr(pc + "/" + c.name + " done\r\n")) << c.name;
     }
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     EXPECT_TRUE(temporaries_in(pc).empty());
 }
 
@@ -102,9 +107,8 @@ TEST_F(Copy, GetShowsTheCopyingLineThenDoneAndTheSpeedOfAShortCopy) {
     write_file(drive_path("Docs/Letter.txt"), "hello");
     program_result result = in_pc("get Docs\\Letter.txt\n");
     // The status line is overwritten by 79 blanks before "done".
-    EXPECT_NE(result.out.find("Copying C:\\Docs\\Letter.txt->" + pc + "/Letter.txt\r" + std::string(79, ' ') +
-                              "\rC:\\Docs\\Letter.txt done\r\nTotal time 1 sec, speed 5 b/sec\r\n"),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Copying C:\\Docs\\Letter.txt->" + pc + "/Letter.txt\r" + std::string(79, ' ') +
+                              "\rC:\\Docs\\Letter.txt done\r\nTotal time 1 sec, speed 5 b/sec\r\n"))
         << result.out;
     EXPECT_EQ(read_file(pc + "/Letter.txt"), "hello");
 }
@@ -119,7 +123,7 @@ TEST_F(Copy, ASecondWordNamesTheTargetJoinedToTheCurrentDirectoryUnlessItIsAbsol
     EXPECT_EQ(read_file(other + "/Abs.txt"), "a");
     EXPECT_EQ(read_file(drive_path("B.TXT")), "local");
     // A handheld directory that does not exist: the handheld's error.
-    EXPECT_NE(result.err.find("Path not found C:\\Sub Dir\\C.TXT\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Path not found C:\\Sub Dir\\C.TXT\n")) << result.err;
     remove_tree(other);
 }
 
@@ -132,14 +136,14 @@ TEST_F(Copy, MissingFilesDirectoriesAndReadOnlyTargetsAreRefusedAndNothingIsLost
     write_file(pc + "/RO.TXT", "newer");
     program_result result = in_pc("get NONE.TXT\nput none.txt\nget A.TXT Locked.txt\nget A.TXT Folder\n"
                                   "put Folder\nsattr +r RO.TXT\nput RO.TXT\nget Docs\n");
-    EXPECT_NE(result.err.find("File not found C:\\NONE.TXT\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("File not found C:\\none.txt\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\NONE.TXT\n")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\none.txt\n"));
     EXPECT_EQ(count_of(result.err, "Unable to write file C:\\A.TXT\n"), 2u);
     EXPECT_EQ(count_of(result.err, "Access denied C:\\RO.TXT\n"), 1u);
     EXPECT_EQ(read_file(pc + "/Locked.txt"), "old");
     EXPECT_EQ(read_file(drive_path("RO.TXT")), "kept");
     EXPECT_TRUE(temporaries_in(pc).empty());
-    EXPECT_NE(result.out.find("PSION::C:\\> "), std::string::npos);  // the loop went on to the end
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> "));  // the loop went on to the end
     EXPECT_EQ(count_of(result.out, "Program error"), 7u);
 }
 
@@ -147,13 +151,13 @@ TEST_F(Copy, ABrokenLinkLeavesTheEarlierFileOnEitherSide) {
     write_file(drive_path("BIG.BIN"), every_byte_value(200000));
     write_file(pc + "/BIG.BIN", "earlier PC file");
     program_result result = in_pc("get BIG.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=6@65536"});
-    EXPECT_NE(result.err.find("Break connection C:\\BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Break connection C:\\BIG.BIN\n")) << result.err;
     EXPECT_EQ(read_file(pc + "/BIG.BIN"), "earlier PC file");
     EXPECT_TRUE(temporaries_in(pc).empty());
 
     write_file(pc + "/NEW.BIN", every_byte_value(100000));
     result = in_pc("put NEW.BIN BIG.BIN\n", {"TAVLNK_FAULTS=link_copy_to_psion=6@1000"});
-    EXPECT_NE(result.err.find("Break connection C:\\BIG.BIN\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("Break connection C:\\BIG.BIN\n"));
     EXPECT_EQ(read_file(drive_path("BIG.BIN")), every_byte_value(200000));
     EXPECT_TRUE(temporaries_in(root + "/C").empty());
 }
@@ -162,11 +166,11 @@ TEST_F(Copy, ACopyIsTriedAgainAfterTheHandheldReconnects) {
     write_file(drive_path("A.BIN"), every_byte_value(300000));
     // Twice broken part-way by a reconnection: the third attempt copies it all.
     program_result result = in_pc("get A.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=21@4000*2"});
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     EXPECT_EQ(read_file(pc + "/A.BIN"), every_byte_value(300000));
     // Five reconnections in a row: the console gives up with the code.
     result = in_pc("get A.BIN B.BIN\n", {"TAVLNK_FAULTS=link_copy_from_psion=21"});
-    EXPECT_NE(result.out.find("Program error \"Retry operation. Psion is reconnected.\"."), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"Retry operation. Psion is reconnected.\"."));
     EXPECT_FALSE(file_exists(pc + "/B.BIN"));
 }
 
@@ -178,12 +182,22 @@ TEST_F(Copy, AFullPcDiskFailsTheCopyAndKeepsTheEarlierFile) {
     write_file(small + "/BIG.BIN", "earlier");
     write_file(drive_path("BIG.BIN"), every_byte_value(1 << 20));
     program_result result = in_pc("lcd small\nget BIG.BIN\n");
-    EXPECT_NE(result.err.find("Unable to write file C:\\BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Unable to write file C:\\BIG.BIN\n")) << result.err;
     EXPECT_EQ(read_file(small + "/BIG.BIN"), "earlier");
     EXPECT_TRUE(temporaries_in(small).empty());
+    // The handheld's disk full: its earlier file stays.
+    std::string drive = root + "/D";
+    ASSERT_EQ(mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=64k"), 0);
+    write_file(drive + "/BIG.BIN", "earlier on the handheld");
+    write_file(pc + "/BIG.BIN", every_byte_value(1 << 20));
+    result = in_pc("put BIG.BIN D:BIG.BIN\n");
+    EXPECT_NE(result.err.find("Disk full D:BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(drive + "/BIG.BIN"), "earlier on the handheld");
+    EXPECT_TRUE(temporaries_in(drive).empty());
+    umount(drive.c_str());
     // A device that is always full, written directly.
     result = in_pc("get BIG.BIN /dev/full\n");
-    EXPECT_NE(result.err.find("Unable to write file C:\\BIG.BIN\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("Unable to write file C:\\BIG.BIN\n"));
     umount(small.c_str());
 }
 
@@ -192,11 +206,11 @@ TEST_F(Copy, PathsThatDoNotFitAreRefusedNotCut) {
     std::string long_name(300, 'N');
     std::string long_pc_name(5000, 'p');
     program_result result = run({"get", long_name}, "", {}, pc);
-    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\".")) << result.out;
     result = run({"get", "A.TXT", long_pc_name}, "", {}, pc);
-    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\"."));
     result = run({"put", long_pc_name}, "", {}, pc);
-    EXPECT_NE(result.out.find("Program error \"206\"."), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\"."));
 }
 
 TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
@@ -205,18 +219,17 @@ TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     write_file(drive_path("Docs/README"), "ccc");
     write_file(drive_path("Docs/Sub/inner"), "x");
     program_result result = in_pc("mget Docs\nyny");
-    EXPECT_NE(result.out.find("Get \"A.TXT\" (y/n/q)?y\n\rCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\r\n"),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Get \"A.TXT\" (y/n/q)?y\n\rCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\r\n"))
         << result.out;
-    EXPECT_NE(result.out.find("Get \"B.TXT\" (y/n/q)?n\n\r"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Get \"B.TXT\" (y/n/q)?n\n\r"));
     // A name without a dot is asked for with one; the PC file keeps the name.
-    EXPECT_NE(result.out.find("Get \"README.\" (y/n/q)?y\n\r"), std::string::npos);
-    EXPECT_EQ(result.out.find("Sub"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Get \"README.\" (y/n/q)?y\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Sub")));
     EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
     EXPECT_FALSE(file_exists(pc + "/B.TXT"));
     EXPECT_EQ(read_file(pc + "/README"), "ccc");
     EXPECT_FALSE(file_exists(pc + "/README."));
-    EXPECT_NE(result.out.find("Total time 1 sec, speed 4 b/sec\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 4 b/sec\r\n"));
 }
 
 TEST_F(Copy, MgetAndMputWithAnotherWordCountShowTheHelpList) {
@@ -233,20 +246,20 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
     program_result result = in_pc("mget *.TXT\nyyyyny", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
     EXPECT_EQ(count_of(result.out, "Get \"A.TXT\" (y/n/q)?y"), 2u) << result.out;
     EXPECT_EQ(count_of(result.out, "Retry \"C:\\A.TXT\" (y/n/q)?"), 2u);
-    EXPECT_EQ(result.out.find("C:\\A.TXT done"), std::string::npos);
-    EXPECT_NE(result.out.find("C:\\B.TXT done\r\n"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("C:\\A.TXT done")));
+    EXPECT_THAT(result.out, HasSubstr("C:\\B.TXT done\r\n"));
     EXPECT_FALSE(file_exists(pc + "/A.TXT"));
     EXPECT_EQ(read_file(pc + "/B.TXT"), "b");
-    EXPECT_NE(result.out.find("speed 1 b/sec"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("speed 1 b/sec"));
 }
 
 TEST_F(Copy, QuitAtRetryEndsTheCommandWithoutASpeedLine) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B.TXT"), "b");
     program_result result = in_pc("mget *.TXT\nyq", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
-    EXPECT_NE(result.out.find("Retry \"C:\\A.TXT\" (y/n/q)?q"), std::string::npos);
-    EXPECT_EQ(result.out.find("B.TXT\" (y/n/q)"), std::string::npos);
-    EXPECT_EQ(result.out.find("Total time"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Retry \"C:\\A.TXT\" (y/n/q)?q"));
+    EXPECT_THAT(result.out, Not(HasSubstr("B.TXT\" (y/n/q)")));
+    EXPECT_THAT(result.out, Not(HasSubstr("Total time")));
 }
 
 TEST_F(Copy, InACommandFileQuestionsTakeTheDefaultAndFailuresDoNotStopTheOthers) {
@@ -254,8 +267,8 @@ TEST_F(Copy, InACommandFileQuestionsTakeTheDefaultAndFailuresDoNotStopTheOthers)
         write_file(drive_path(name), name);
     // A is refused by the handheld; without prompting no Retry is asked.
     program_result result = from_command_file("mget *.TXT\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
-    EXPECT_EQ(result.out.find("(y/n/q)"), std::string::npos);
-    EXPECT_NE(result.err.find("Access denied C:\\A.TXT\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.out, Not(HasSubstr("(y/n/q)")));
+    EXPECT_THAT(result.err, HasSubstr("Access denied C:\\A.TXT\n")) << result.err;
     EXPECT_FALSE(file_exists(pc + "/A.TXT"));
     EXPECT_EQ(read_file(pc + "/B.TXT"), "B.TXT");
     EXPECT_EQ(read_file(pc + "/C.TXT"), "C.TXT");
@@ -283,12 +296,11 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
     write_file(pc + "/Plain", "ppp");
     mkdir((pc + "/dir.txt").c_str(), 0755);
     program_result result = in_pc("mput *.txt\nyy");
-    EXPECT_NE(result.out.find("Put \"one.txt\" (y/n/q)?y\n\rCopying " + pc + "/one.txt->C:\\one.txt\r"),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("Put \"one.txt\" (y/n/q)?y\n\rCopying " + pc + "/one.txt->C:\\one.txt\r"))
         << result.out;
-    EXPECT_NE(result.out.find("C:\\two.txt done\r\n"), std::string::npos);
-    EXPECT_EQ(result.out.find("dir.txt\""), std::string::npos);
-    EXPECT_NE(result.out.find("speed 3 b/sec"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("C:\\two.txt done\r\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("dir.txt\"")));
+    EXPECT_THAT(result.out, HasSubstr("speed 3 b/sec"));
     EXPECT_EQ(read_file(drive_path("two.txt")), "22");
     EXPECT_FALSE(file_exists(drive_path("skip.doc")));
     // A directory without a wildcard: all of its files, names without a dot too.
@@ -300,8 +312,7 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
 
 TEST_F(Copy, MputOfAPatternWithoutMatchesPrintsOnlyASpeedOfZero) {
     program_result result = in_pc("mput *.none\n");
-    EXPECT_NE(result.out.find("mput *.none\n\r" + std::string(79, ' ') + "\rTotal time 1 sec, speed 0 b/sec\r\n"),
-              std::string::npos)
+    EXPECT_THAT(result.out, HasSubstr("mput *.none\n\r" + std::string(79, ' ') + "\rTotal time 1 sec, speed 0 b/sec\r\n"))
         << result.out;
 }
 
@@ -311,8 +322,8 @@ TEST_F(Copy, NamesThatWouldNameAnotherPlaceAreSkippedWithAnError) {
     write_file(drive_path("C:x.txt"), "drive");
     write_file(drive_path("fine.txt"), "fine");
     program_result result = from_command_file("mget *.txt\n");
-    EXPECT_NE(result.err.find("C:\\a\\b.txt\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find("C:\\C:x.txt\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr("C:\\a\\b.txt\n")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("C:\\C:x.txt\n"));
     EXPECT_EQ(read_file(pc + "/fine.txt"), "fine");
     EXPECT_FALSE(file_exists(pc + "/C:x.txt"));
     EXPECT_FALSE(file_exists(pc + "/a\\b.txt"));
@@ -321,8 +332,8 @@ TEST_F(Copy, NamesThatWouldNameAnotherPlaceAreSkippedWithAnError) {
     write_file(pc + "/out/D:z.txt", "drive");
     write_file(pc + "/out/ok.txt", "ok");
     result = from_command_file("mput out\n");
-    EXPECT_NE(result.err.find(pc + "/out/x\\y.txt\n"), std::string::npos) << result.err;
-    EXPECT_NE(result.err.find(pc + "/out/D:z.txt\n"), std::string::npos);
+    EXPECT_THAT(result.err, HasSubstr(pc + "/out/x\\y.txt\n")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr(pc + "/out/D:z.txt\n"));
     EXPECT_EQ(read_file(drive_path("ok.txt")), "ok");
     EXPECT_FALSE(file_exists(root + "/D/z.txt"));
 }
@@ -331,7 +342,7 @@ TEST_F(Copy, ALongNameWithoutADotIsAskedForWithOneAndCopiedUnderItsOwnName) {
     std::string name(255, 'L');
     write_file(drive_path(name), "long");
     program_result result = in_pc("mget *\ny");
-    EXPECT_NE(result.out.find("Get \"" + name + ".\" (y/n/q)?"), std::string::npos);
+    EXPECT_THAT(result.out, HasSubstr("Get \"" + name + ".\" (y/n/q)?"));
     EXPECT_EQ(read_file(pc + "/" + name), "long");
 }
 
@@ -350,7 +361,23 @@ TEST_F(Copy, RenRenamesWithBothNamesJoinedAndNeedsExactlyTwo) {
     EXPECT_TRUE(file_exists(drive_path("Docs/New.txt")));
     EXPECT_FALSE(file_exists(drive_path("Docs/Old.txt")));
     EXPECT_EQ(count_of(result.out, "Program error"), 1u);
-    EXPECT_NE(result.err.find("File not found C:\\Missing.txt\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("File not found C:\\Missing.txt\n")) << result.err;
+}
+
+// The Sibo family takes handheld names in capitals: the words that name
+// handheld files are upper-cased, the PC names keep their case.
+class SiboCopy : public SiboTavrixTest {};
+
+TEST_F(SiboCopy, HandheldNamesAreUpperCasedAndPcNamesKeepTheirCase) {
+    write_file(root + "/M/NOTES.TXT", "notes");
+    std::string pc = make_temp_dir("tavpc");
+    write_file(pc + "/Local.txt", "local");
+    program_result result = session("get notes.txt Mixed.txt\nput Local.txt copy.txt\nren copy.txt moved.txt\n", {}, pc);
+    EXPECT_EQ(read_file(pc + "/Mixed.txt"), "notes");
+    EXPECT_NE(result.out.find("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\r"), std::string::npos) << result.out;
+    EXPECT_EQ(read_file(root + "/M/MOVED.TXT"), "local");
+    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    remove_tree(pc);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ TEST_F(ErrorDisplay, ACodeWithoutATextShowsTheNumberAndTheSystemMessage) {
     program_result result = run({"mkdir", "X"}, "", {"TAVLNK_FAULTS=make_dir=1000"});
     const std::string shown = "\r\nProgram error \"1000\".\r\n";
     size_t at = result.out.find(shown);
-    ASSERT_NE(at, std::string::npos);
+    ASSERT_NE(at, std::string::npos) << result.out;
     std::string rest = result.out.substr(at + shown.size());
     ASSERT_FALSE(rest.empty());
     EXPECT_NE(rest[0], '\n');  // the system's text follows

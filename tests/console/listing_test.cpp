@@ -20,7 +20,7 @@ TEST_F(Listing, DirOfADirectoryNameListsItsEntriesWithSizeAttributesAndDate) {
     program_result result = run({"dir", "documents"});
     EXPECT_THAT(result.out, HasSubstr("Directory of C:\\DOCUMENTS\\*.*\r\n\r\n"));
     size_t line = result.out.find("Letter.txt");
-    ASSERT_NE(line, std::string::npos);
+    ASSERT_NE(line, std::string::npos) << result.out;
     std::string entry = result.out.substr(line, result.out.find("\r\n", line) - line);
     EXPECT_EQ(entry.substr(0, 46), "Letter.txt" + std::string(36, ' '));
     EXPECT_EQ(entry.substr(46, 10), "        5 ");

@@ -3,7 +3,6 @@
 // the attribute elements of the character runs, the character table, font
 // names escaped in FACE, and the file types it refuses.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -153,16 +152,7 @@ TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
         if (byte != 6) text.push_back(static_cast<char>(byte));
     std::string expected = "<BR><P> ";  // 7, 8, 9
     expected += " ";                     // 16
-    for (int byte = 32; byte < 256; byte++) {
-        switch (byte) {
-        case '"': expected += "&quot;"; break;
-        case '&': expected += "&amp;"; break;
-        case '<': expected += "&lt;"; break;
-        case '>': expected += "&gt;"; break;
-        case 127: break;
-        default: expected.push_back(static_cast<char>(byte));
-        }
-    }
+    expected += html_bytes_from(32);
     EXPECT_EQ(body_of(converted(kit::texted_file(kit::texted_with({text})))),
               "<P ALIGN=left>" + expected + "</P>\n");
     EXPECT_STREQ(html3_character_table[6], "<P>  ");
@@ -176,7 +166,7 @@ TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
                          FILE_TYPE_SHEET}) {
         psion_file file{type, nullptr};
         EXPECT_EQ(write_html3(output.c_str(), &file, "HTML3"), -1);
-        EXPECT_EQ(access(output.c_str(), F_OK), -1);
+        EXPECT_FALSE(file_exists(output));
     }
 }
 

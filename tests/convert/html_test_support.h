@@ -31,6 +31,23 @@ inline std::string body_of(const std::string &page) {
     return page.substr(start + 7, end - start - 7);
 }
 
+// Bytes from..255 as the HTML writers write them: the four markup
+// characters as references, 127 dropped, every other byte as it is.
+inline std::string html_bytes_from(int from) {
+    std::string expected;
+    for (int byte = from; byte < 256; byte++) {
+        switch (byte) {
+        case '"': expected += "&quot;"; break;
+        case '&': expected += "&amp;"; break;
+        case '<': expected += "&lt;"; break;
+        case '>': expected += "&gt;"; break;
+        case 127: break;
+        default: expected.push_back(static_cast<char>(byte));
+        }
+    }
+    return expected;
+}
+
 // A Word document of one paragraph: the normal style's character codes,
 // the paragraph's own codes and its runs (each of a length and codes; the
 // last also covers the paragraph's end). No runs: the paragraph has none.

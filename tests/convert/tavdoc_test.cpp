@@ -73,7 +73,7 @@ TEST(Tavdoc, HelpTextListsTheRegisteredTypes) {
     size_t start = 0;
     while (start < types.size()) {
         size_t end = types.find('\n', start);
-        ASSERT_NE(end, std::string::npos);
+        ASSERT_NE(end, std::string::npos) << types;
         std::string line = types.substr(start, end - start);
         EXPECT_EQ(line.substr(0, 2), "  ");
         EXPECT_NE(line.substr(2, 3), "RTF");
@@ -359,7 +359,7 @@ TEST(Tavdoc, EveryCutOfAKitFileIsAParseError) {
 
 TEST(Tavdoc, AnOutputThatCannotBeWrittenIsReportedWithTheSystemsReason) {
     const std::string letter = as_string(kit::sample_letter());
-    for (const char *type : {"ASCII", "HTML3"}) {
+    for (const char *type : {"ASCII", "HTML3", "HTML4"}) {
         SCOPED_TRACE(type);
         const std::string refusal =
             std::string("Output format `") + type + "' not permitted for this file type\n";

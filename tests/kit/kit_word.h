@@ -30,6 +30,9 @@
 //   word_plan, word_file(plan) / texted_file_plan, texted_file(plan)   whole files;
 //                                omit a section by id, add table entries of your own
 //   word_with(texts), texted_with(texts)   small valid files of these paragraphs
+//   word_with_shared_tabs, texted_with_shared_tabs, word_of_empty_paragraphs
+//                                hostile shapes: many tabs times many paragraphs, a
+//                                text of paragraph ends alone
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
 
@@ -255,6 +258,16 @@ bytes texted_file(const texted_file_plan &plan);
 // A Word file of these paragraphs, each with a plain layout.
 word_plan word_with(const std::vector<std::string> &texts);
 texted_file_plan texted_with(const std::vector<std::string> &texts);
+
+// Hostile shapes whose models a careless reader makes huge. A style of
+// `tabs` extra tabs that `paragraphs` paragraphs take unchanged: in a Word
+// file the normal style, each paragraph with an empty codes list of its own;
+// in a TextEd file a paragraph type. With `tab_each`, every paragraph adds
+// one more tab of its own, so that its layout must differ from the style's.
+bytes word_with_shared_tabs(uint32_t tabs, uint32_t paragraphs, bool tab_each = false);
+bytes texted_with_shared_tabs(uint32_t tabs, uint32_t paragraphs);
+// A Word file whose text is `paragraphs` paragraph ends and nothing else.
+bytes word_of_empty_paragraphs(uint32_t paragraphs);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

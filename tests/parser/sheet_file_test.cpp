@@ -3,6 +3,7 @@
 // mandatory sections in their order, the application id); status, workbook
 // and info bytes; variables; failures that unwind the whole file; and
 // tavdoc, which reads Sheet files but writes no output type for them.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -19,6 +20,8 @@
 #include "tavdoc_run.h"
 #include "temp_files.h"
 #include "trace_support.h"
+
+using ::testing::HasSubstr;
 
 namespace {
 
@@ -383,7 +386,7 @@ TEST(SheetTavdoc, DebugTracesShowCellsFormulasAndVariables) {
                               "Cell contents: -7", "Cell contents: 16.500000",
                               "Marker: 98 (SUM)", "Marker: 34 (IF)", "Number of variables: 5",
                               "Value: 0.250000", "End of Sheet file"})
-        EXPECT_NE(r.err.find(shown), std::string::npos) << shown;
+        EXPECT_THAT(r.err, HasSubstr(shown)) << shown;
 }
 
 TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
@@ -391,7 +394,7 @@ TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
     for (size_t cut : {whole.size() / 3, whole.size() / 2, whole.size() - 40}) {
         program_result r = run_tavdoc({"-T", "ASCII"}, as_string(kit::bytes(whole.begin(), whole.begin() + cut)));
         EXPECT_EQ(r.exit_code, 1);
-        EXPECT_NE(r.err.find("Parse error\n"), std::string::npos);
-        EXPECT_NE(r.err.find("WARNING"), std::string::npos);
+        EXPECT_THAT(r.err, HasSubstr("Parse error\n"));
+        EXPECT_THAT(r.err, HasSubstr("WARNING"));
     }
 }

@@ -45,7 +45,7 @@ std::string output_for_keys(std::initializer_list<const char *> groups) {
     }
     send_keys(session, ".");
     wait_for_output(session, "waiting 0|", 10000);
-    bool ended = wait_for_exit(session, 10000);
+    bool ended = static_cast<bool>(wait_for_exit(session, 10000));
     std::string output = session->output + "exit " + (ended ? std::to_string(exit_code(session)) : "none");
     free_pty_session(session);
     return output;

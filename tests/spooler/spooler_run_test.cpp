@@ -305,6 +305,24 @@ TEST(SpoolerRun, AStartUpWarningFromThePrintServerLetsItRun) {
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
+TEST(SpoolerRun, EscThenXTypedByHandEndsTheSpooler) {
+    spooler_guard guard(start_spooler({"-j:3"}));
+    ASSERT_TRUE(wait_for_banner(guard.run)) << screen_text(guard.run);
+    // x alone, and ESC followed by another key, do nothing.
+    send_keys(guard.run->session, "x\033");
+    drain_output(guard.run->session, 200);
+    send_keys(guard.run->session, "q");
+    drain_output(guard.run->session, 200);
+    send_keys(guard.run->session, "x");
+    drain_output(guard.run->session, 300);
+    EXPECT_FALSE(guard.run->session->exited);
+    send_keys(guard.run->session, "\033");
+    drain_output(guard.run->session, 200);  // far longer than a terminal's sequence takes
+    send_keys(guard.run->session, "x");
+    ASSERT_TRUE(wait_for_exit(guard.run->session, EXIT_WAIT_MS));
+    EXPECT_EQ(exit_code(guard.run->session), 0);
+}
+
 TEST(SpoolerRun, AltXEndsTheSpoolerWhileAJobPrints) {
     spooler_guard guard(start_spooler({"-j:600"}));
     ASSERT_TRUE(wait_for_banner(guard.run));

@@ -164,19 +164,20 @@ void drain_output(pty_session *session, int timeout_ms) {
     }
 }
 
-bool wait_for_exit(pty_session *session, int timeout_ms) {
+::testing::AssertionResult wait_for_exit(pty_session *session, int timeout_ms) {
     auto deadline = clock_type::now() + std::chrono::milliseconds(timeout_ms);
     for (;;) {
         reap(session, false);
         if (session->exited) {
             drain_output(session, 50);
-            return true;
+            return ::testing::AssertionSuccess();
         }
         int left = remaining_ms(deadline);
         if (left == 0) {
             kill(session->pid, SIGKILL);
             reap(session, true);
-            return false;
+            return ::testing::AssertionFailure() << "the program did not end in " << timeout_ms
+                                                 << " ms and was killed; its output:\n" << printable(session->output);
         }
         if (!read_some(session->master, session->output, left < 20 ? left : 20)) {
             // the terminal is closed: the program is ending

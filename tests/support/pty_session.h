@@ -35,9 +35,9 @@ bool send_keys(pty_session *session, const std::string &keys);
 ::testing::AssertionResult wait_for_output(pty_session *session, const std::string &text, int timeout_ms, size_t from = 0);
 // Reads whatever output arrives for up to timeout_ms (or until the end).
 void drain_output(pty_session *session, int timeout_ms);
-// Waits for the program's end, reading its output meanwhile; false when
-// timeout_ms passed (the program is then killed).
-bool wait_for_exit(pty_session *session, int timeout_ms);
+// Waits for the program's end, reading its output meanwhile; a failure,
+// which shows the output, when timeout_ms passed (the program is then killed).
+::testing::AssertionResult wait_for_exit(pty_session *session, int timeout_ms);
 // The exit status (0..255), or 128 + signal for a program ended by a signal.
 int exit_code(const pty_session *session);
 void send_signal(pty_session *session, int signal_number);

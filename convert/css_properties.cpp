@@ -1,0 +1,231 @@
+// CSS properties, comparators and font families of the HTML 4.0 writer.
+#include "css_properties.h"
+
+#include <strings.h>
+
+#include <cstring>
+
+namespace {
+
+const char *const css_vertical_aligns[] = {"baseline", "super", "sub"};
+const char *const css_text_aligns[] = {"left", "center", "right", "justify"};
+// Kinds 5 and 6 repeat dashed and dotted.
+const char *const css_border_styles[] = {"none", "solid", "double", "dotted",
+                                         "dashed", "dashed", "dotted"};
+const char *const sans_serif_font_names[] = {"Arial", "Univers", "Sans Serif"};
+const char *const monospace_font_names[] = {
+    "Courier New", "Courier", "Mono", "Lineprinter", "Elite", "Swiss",
+    "Courier (compressed)", "Courier (expanded)", "Letter Gothic"};
+
+// Names that a family name must not be unquoted: the generic families ...
+const char *const css_generic_families[] = {
+    "serif", "sans-serif", "monospace", "cursive", "fantasy", "system-ui", "emoji", "math",
+    "fangsong", "ui-serif", "ui-sans-serif", "ui-monospace", "ui-rounded"};
+// ... and words that it must not hold unquoted: the keywords of every property.
+const char *const css_wide_keywords[] = {"inherit", "initial", "unset", "revert",
+                                         "revert-layer", "default"};
+
+template <size_t n>
+const char *table_entry(const char *const (&table)[n], unsigned index) {
+    return table[index < n ? index : 0];
+}
+
+template <size_t n>
+bool listed(const char *const (&names)[n], const char *name, bool ignore_case) {
+    for (const char *candidate : names) {
+        if ((ignore_case ? strcasecmp(candidate, name) : strcmp(candidate, name)) == 0) return true;
+    }
+    return false;
+}
+
+bool same_font(const font *a, const font *b) {
+    return a->screen_font == b->screen_font && strcmp(a->name, b->name) == 0;
+}
+
+// The bytes that the page's character set (windows-1252, the browsers'
+// default) leaves undefined; they decode to control characters.
+bool undefined_byte(unsigned char c) {
+    return c == 0x81 || c == 0x8d || c == 0x8f || c == 0x90 || c == 0x9d;
+}
+
+bool identifier_start(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' ||
+           (c >= 0x80 && !undefined_byte(c));
+}
+
+bool identifier_part(unsigned char c) {
+    return identifier_start(c) || (c >= '0' && c <= '9') || c == '-';
+}
+
+// A CSS string in single quotes, since it may stand in a double-quoted
+// STYLE attribute; every character that could end it, the attribute or the
+// STYLE element around it, and every control character, as a hex escape.
+void write_css_string(FILE *out, const char *text) {
+    putc('\'', out);
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++) {
+        if (*c < 0x20 || *c == 0x7f || undefined_byte(*c) || strchr("\"'\\<>&", *c) != nullptr)
+            fprintf(out, "\\%x ", *c);
+        else
+            putc(*c, out);
+    }
+    putc('\'', out);
+}
+
+// A number for a property that takes none below zero.
+double not_negative(double value) {
+    return value > 0.0 ? value : 0.0;
+}
+
+}  // namespace
+
+const char *get_css_family_by_screen_font(int screen_font) {
+    if (screen_font == SCREEN_FONT_SANS_SERIF) return "sans-serif";
+    if (screen_font == SCREEN_FONT_MONOSPACE) return "monospace";
+    return "serif";
+}
+
+const char *get_css_family_by_font_name(const char *name) {
+    if (listed(sans_serif_font_names, name, false)) return "sans-serif";
+    if (listed(monospace_font_names, name, false)) return "monospace";
+    return "serif";
+}
+
+bool is_unquoted_css_family_name(const char *name) {
+    const unsigned char *c = reinterpret_cast<const unsigned char *>(name);
+    char word[64];
+    for (bool first = true;; first = false) {  // one identifier, then a single blank or the end
+        if (!identifier_start(*c)) return false;
+        size_t n = 0;
+        while (identifier_part(*c)) {
+            if (n + 1 < sizeof word) word[n++] = static_cast<char>(*c);
+            c++;
+        }
+        word[n] = '\0';
+        if (listed(css_wide_keywords, word, true)) return false;
+        if (*c == '\0') return !(first && listed(css_generic_families, word, true));
+        if (*c != ' ') return false;
+        c++;
+    }
+}
+
+int compare_css_colors(const color *a, const color *b) {
+    return a->red == b->red && a->green == b->green && a->blue == b->blue ? 0 : 1;
+}
+
+int compare_css_character_layouts(const character_layout *a, const character_layout *b) {
+    return same_font(a->font, b->font) && a->font_size == b->font_size &&
+                   !compare_css_colors(a->color, b->color) &&
+                   !compare_css_colors(a->background_color, b->background_color) &&
+                   a->italic == b->italic && a->bold == b->bold && a->super_sub == b->super_sub &&
+                   a->underline == b->underline && a->strikethrough == b->strikethrough
+               ? 0
+               : 1;
+}
+
+int compare_css_borders(const border *a, const border *b) {
+    return a != nullptr && a->kind == b->kind && !compare_css_colors(a->color, b->color) &&
+                   a->thickness == b->thickness
+               ? 0
+               : 1;
+}
+
+int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_layout *b) {
+    return a->top_space == b->top_space && a->indent_right == b->indent_right &&
+                   a->bottom_space == b->bottom_space && a->indent_left == b->indent_left &&
+                   a->indent_first_line == b->indent_first_line &&
+                   a->horizontal_justify == b->horizontal_justify &&
+                   a->linespacing_exact == b->linespacing_exact &&
+                   !compare_css_borders(a->left_border, b->left_border) &&
+                   !compare_css_borders(a->right_border, b->right_border) &&
+                   !compare_css_borders(a->top_border, b->top_border) &&
+                   !compare_css_borders(a->bottom_border, b->bottom_border)
+               ? 0
+               : 1;
+}
+
+void write_css_font_family(FILE *out, const font *f) {
+    fputs("font-family:", out);
+    if (is_unquoted_css_family_name(f->name))
+        fputs(f->name, out);
+    else
+        write_css_string(out, f->name);
+    fprintf(out, ",%s,%s;", get_css_family_by_font_name(f->name),
+            get_css_family_by_screen_font(f->screen_font));
+}
+
+void write_character_layout_css(FILE *out, const character_layout *base,
+                                const character_layout *layout) {
+    if (!base || !same_font(base->font, layout->font)) write_css_font_family(out, layout->font);
+    if (!base || base->font_size != layout->font_size)
+        fprintf(out, "font-size:%.1f%%;", not_negative(layout->font_size * 100.0 / 10.0));
+    if (!base || base->bold != layout->bold)
+        fprintf(out, "font-weight:%s;", layout->bold ? "bold" : "normal");
+    if (!base || base->italic != layout->italic)
+        fprintf(out, "font-style:%s;", layout->italic ? "italic" : "normal");
+    if (!base || compare_css_colors(base->color, layout->color))
+        fprintf(out, "color:#%02x%02x%02x;", layout->color->red, layout->color->green,
+                layout->color->blue);
+    if (!base || compare_css_colors(base->background_color, layout->background_color))
+        fprintf(out, "background-color:#%02x%02x%02x;", layout->background_color->red,
+                layout->background_color->green, layout->background_color->blue);
+    if (!base || base->super_sub != layout->super_sub)
+        fprintf(out, "vertical-align:%s;", table_entry(css_vertical_aligns, layout->super_sub));
+    if (!base || base->underline != layout->underline ||
+        base->strikethrough != layout->strikethrough) {
+        fputs("text-decoration:", out);
+        if (layout->strikethrough) fputs("line-through ", out);
+        if (layout->underline) fputs("underline", out);
+        if (!layout->strikethrough && !layout->underline) fputs("none", out);
+        fputs(";", out);
+    }
+}
+
+void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
+                                const paragraph_layout *layout) {
+    if (!base || base->top_space != layout->top_space)
+        fprintf(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
+    if (!base || base->indent_right != layout->indent_right)
+        fprintf(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
+    if (!base || base->bottom_space != layout->bottom_space)
+        fprintf(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
+    const bullet *b = layout->bullet;
+    if (!base || base->bullet->on != b->on || base->bullet->indent != b->indent ||
+        base->indent_left != layout->indent_left ||
+        base->indent_first_line != layout->indent_first_line) {
+        // An indented bullet hangs: the text's left edge moves by the first
+        // line's indent, and the first line starts where the text would.
+        float left = layout->indent_left;
+        float first = layout->indent_first_line;
+        if (b->on && b->indent && first > 0.0f) {
+            left = layout->indent_left + layout->indent_first_line;
+            first = layout->indent_left - layout->indent_first_line;
+        }
+        fprintf(out, "margin-left:%.2fcm;text-indent:%.2fcm;", static_cast<double>(left),
+                static_cast<double>(first));
+    }
+    if (!base || base->horizontal_justify != layout->horizontal_justify)
+        fprintf(out, "text-align:%s;", table_entry(css_text_aligns, layout->horizontal_justify));
+    if (!base || base->linespacing_exact != layout->linespacing_exact) {
+        if (layout->linespacing_exact)
+            fprintf(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
+        else
+            fputs("line-height:normal;", out);
+    }
+    write_border_css(out, "left", base ? base->left_border : nullptr, layout->left_border);
+    write_border_css(out, "right", base ? base->right_border : nullptr, layout->right_border);
+    write_border_css(out, "top", base ? base->top_border : nullptr, layout->top_border);
+    write_border_css(out, "bottom", base ? base->bottom_border : nullptr, layout->bottom_border);
+}
+
+void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
+    if (!compare_css_borders(base, b)) return;
+    fprintf(out, "border-%s-style:%s;", side, table_entry(css_border_styles, b->kind));
+    const color black = {0, 0, 0};
+    if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black))
+        fprintf(out, "border-%s-color:#%02x%02x%02x;", side, b->color->red, b->color->green,
+                b->color->blue);
+    if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE)
+        fprintf(out, "border-%s-width:%.0fpx;", side, not_negative(b->thickness / 10.0 - 1.0));
+    else if (b->kind != BORDER_NONE)
+        fprintf(out, "border-%s-width:1px;", side);
+}

@@ -1,0 +1,39 @@
+// The style-sheet vocabulary of the HTML 4.0 writer: the CSS properties of a
+// character layout, a paragraph layout and its borders, each written as the
+// difference against a base layout (in full when there is no base), the
+// comparators that decide whether two layouts differ in anything the CSS
+// shows, and the generic families of font names and screen fonts. The
+// properties follow one another without blanks, each ending in ";", ready
+// for a rule of the style sheet or a STYLE attribute; document text in them
+// (font names) is written so that it can end neither.
+#pragma once
+
+#include <cstdio>
+
+#include "character_layout.h"
+#include "paragraph_layout.h"
+
+const char *get_css_family_by_screen_font(int screen_font);
+const char *get_css_family_by_font_name(const char *name);
+
+// 0 when equal, 1 when they differ.
+int compare_css_colors(const color *a, const color *b);
+int compare_css_character_layouts(const character_layout *a, const character_layout *b);
+// An absent a always differs.
+int compare_css_borders(const border *a, const border *b);
+int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_layout *b);
+
+// base may be none.
+void write_character_layout_css(FILE *out, const character_layout *base,
+                                const character_layout *layout);
+void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
+                                const paragraph_layout *layout);
+void write_border_css(FILE *out, const char *side, const border *base, const border *b);
+
+// "font-family:" the font's name, its family by name and by screen font, ";".
+// A name that is no valid unquoted family name is written as a CSS string.
+void write_css_font_family(FILE *out, const font *f);
+
+// Whether a font name may stand unquoted in a font-family list: blank-
+// separated identifiers, none of them a CSS keyword.
+bool is_unquoted_css_family_name(const char *name);

@@ -1,0 +1,205 @@
+// The HTML 4.0 writer: its character table, the head with title and style
+// sheet, the paragraphs with their STYLE attributes and SPAN stack, and its
+// registration as "HTML4".
+#include "html4_writer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "css_properties.h"
+#include "html_markup.h"
+#include "html3_writer.h"
+#include "output_formats.h"
+#include "text_writer_frame.h"
+#include "word_styles_section.h"
+
+namespace {
+
+constexpr const char *html4_entry(int byte) {
+    switch (byte) {
+    case 6: case 7: return "<BR>\n";
+    case 8: return "\n<HR>\n";
+    case 9: return "\t";
+    case 16: return " ";
+    default: return html_text_entry(byte);
+    }
+}
+
+// The class of a paragraph's style: empty for the normal style (and for a
+// style the sheet does not have, which the parser never gives).
+const std::string &class_of(const word_style *style, const word_file *file,
+                            const std::vector<std::string> &classes) {
+    static const std::string none;
+    const list *styles = file->styles->styles;
+    for (uint32_t i = 0; i < get_list_length(styles) && i < classes.size(); i++)
+        if (list_at<word_style>(styles, i) == style) return classes[i];
+    return none;
+}
+
+const word_style *style_of(const paragraph *p, const word_file *file) {
+    const word_style *style = find_word_style(file->styles, p->base_style);
+    return style != nullptr ? style : file->styles->normal;
+}
+
+void write_bullet(FILE *out, const bullet *b, const character_layout *base, int *blank_state) {
+    fputs("<SPAN STYLE=\"", out);
+    if (b->font->screen_font != base->font->screen_font || strcmp(b->font->name, base->font->name))
+        write_css_font_family(out, b->font);
+    if (b->font_size != base->font_size)
+        fprintf(out, "font-size:%.1f%%;", b->font_size > 0 ? b->font_size * 100.0 / 10.0 : 0.0);
+    if (compare_css_colors(b->color, base->color))
+        fprintf(out, "color:#%02x%02x%02x;", b->color->red, b->color->green, b->color->blue);
+    fprintf(out, "\">%s </SPAN>", html4_character_table[b->character]);
+    *blank_state = 1;
+}
+
+void write_title(FILE *out, const page_header *header) {
+    if (header == nullptr || header->text == nullptr) return;
+    const paragraph *first = list_at<paragraph>(header->text->paragraphs, 0);
+    if (first == nullptr) return;
+    int blank_state = 0;
+    fputs("  <TITLE>", out);
+    write_html4_text(out, first->text, strlen(first->text), &blank_state);
+    fputs("</TITLE>\n", out);
+}
+
+}  // namespace
+
+constexpr character_table html4_character_table = make_character_table(html4_entry);
+
+void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state) {
+    // Runs of bytes between blanks that follow a blank go through the table
+    // whole; each such blank becomes "&nbsp;".
+    size_t start = 0;
+    for (size_t i = 0; i < count; i++) {
+        const bool blank = bytes[i] == ' ';
+        if (blank && *blank_state) {
+            write_table_text(out, html4_character_table, bytes + start, i - start);
+            fputs("&nbsp;", out);
+            start = i + 1;
+        }
+        *blank_state = blank ? 1 : 0;
+    }
+    write_table_text(out, html4_character_table, bytes + start, count - start);
+}
+
+std::string css_class_name(const char *style_name) {
+    std::string name;
+    for (const char *c = style_name; *c != '\0'; c++) {
+        if ((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9'))
+            name += *c;
+    }
+    return name;
+}
+
+std::vector<std::string> make_css_class_names(const word_styles_section *styles) {
+    std::vector<std::string> classes;
+    for (uint32_t i = 0; i < get_list_length(styles->styles); i++) {
+        const word_style *style = list_at<word_style>(styles->styles, i);
+        std::string name = css_class_name(style->name != nullptr ? style->name : "");
+        if (name.empty() || (name[0] >= '0' && name[0] <= '9')) name = "S" + name;
+        std::string candidate = name;
+        for (int n = 2; std::find(classes.begin(), classes.end(), candidate) != classes.end(); n++)
+            candidate = name + "-" + std::to_string(n);
+        classes.push_back(candidate);
+    }
+    return classes;
+}
+
+void write_html4_style_rule(FILE *out, const word_style *base, const word_style *style,
+                            const std::string &class_name) {
+    if (style->name == nullptr)
+        fputs("  P {", out);
+    else
+        fprintf(out, "  P.%s {", class_name.c_str());
+    write_paragraph_layout_css(out, base ? base->paragraph : nullptr, style->paragraph);
+    write_character_layout_css(out, base ? base->character : nullptr, style->character);
+    fputs("}\n", out);
+}
+
+void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
+                           const std::vector<std::string> &classes) {
+    const word_style *style = style_of(p, file);
+    const paragraph_layout *layout = p->base_paragraph;
+    int blank_state = 0;
+    // Entry k: the layout current outside the k-th open SPAN.
+    std::vector<const character_layout *> spans;
+    spans.reserve(get_list_length(p->in_lines));
+
+    fputs("<P", out);
+    if (style->name != nullptr) fprintf(out, " CLASS=\"%s\"", class_of(style, file, classes).c_str());
+    const character_layout *current = style->character;
+    if (compare_css_paragraph_layouts(style->paragraph, layout) ||
+        compare_css_character_layouts(style->character, p->base_character)) {
+        fputs(" STYLE=\"", out);
+        write_paragraph_layout_css(out, style->paragraph, layout);
+        write_character_layout_css(out, style->character, p->base_character);
+        fputs("\"", out);
+        current = p->base_character;
+    }
+    fputs(">", out);
+    if (layout->bullet != nullptr && layout->bullet->on)
+        write_bullet(out, layout->bullet, p->base_character, &blank_state);
+
+    // The runs may reach the text's terminating zero byte, never past it.
+    const size_t length = strlen(p->text);
+    size_t position = 0;
+    for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
+        const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
+        if (compare_css_character_layouts(current, run->layout)) {
+            size_t j = 0;
+            while (j < spans.size() && compare_css_character_layouts(spans[j], run->layout)) j++;
+            if (j < spans.size()) {
+                for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
+            } else {
+                fputs("<SPAN STYLE=\"", out);
+                write_character_layout_css(out, current, run->layout);
+                fputs("\">", out);
+                spans.push_back(current);
+            }
+            current = run->layout;
+        }
+        size_t count = run->length < length - position ? run->length : length - position;
+        write_html4_text(out, p->text + position, count, &blank_state);
+        position += count;
+    }
+    for (size_t k = 0; k < spans.size(); k++) fputs("</SPAN>", out);
+    // The base character layout is already expressed by the class and the
+    // STYLE attribute.
+    if (position < length) write_html4_text(out, p->text + position, length - position, &blank_state);
+    if (length == 0) fputs("&nbsp;", out);
+    fputs("</P>\n", out);
+}
+
+void write_html4_word(FILE *out, const word_file *file) {
+    const word_styles_section *styles = file->styles;
+    const std::vector<std::string> classes = make_css_class_names(styles);
+    fputs("<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">"
+          "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\""
+          " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n",
+          out);
+    write_title(out, file->page_layout->header);
+    fputs("  <STYLE TYPE=\"text/css\"><!--\n", out);
+    const color *background = styles->normal->paragraph->background_color;
+    fprintf(out, "  BODY { background-color: #%02x%02x%02x }\n", background->red,
+            background->green, background->blue);
+    write_html4_style_rule(out, nullptr, styles->normal, "");
+    for (uint32_t i = 0; i < get_list_length(styles->styles); i++)
+        write_html4_style_rule(out, styles->normal, list_at<word_style>(styles->styles, i),
+                               classes[i]);
+    fputs("  --></STYLE>\n</HEAD>\n<BODY>\n", out);
+    for (uint32_t i = 0; i < get_list_length(file->paragraphs); i++)
+        write_html4_paragraph(out, list_at<paragraph>(file->paragraphs, i), file, classes);
+    fputs("</BODY>\n</HTML>\n", out);
+}
+
+int write_html4(const char *output_name, const psion_file *file, const char *type_name) {
+    if (file->type != FILE_TYPE_WORD) return write_html3(output_name, file, type_name);
+    static constexpr text_document_routines documents = {write_html4_word, nullptr};
+    return write_text_document(output_name, file, documents);
+}
+
+status_code register_html4_format(list *formats) {
+    const output_format html4 = {"HTML4", "HTML 4.0 with cascading style sheets", write_html4};
+    return add_list_element(formats, &html4);
+}

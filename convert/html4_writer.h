@@ -1,0 +1,47 @@
+// The HTML 4.0 writer, output type "HTML4": a Word document as one page whose
+// head holds a title (the first line of the page header) and a style sheet
+// with one rule per Word style; each paragraph a P element of its style's
+// class, with a STYLE attribute for what it changes against its style, a
+// SPAN for its bullet and nested SPAN elements for its character runs. Every
+// other file type goes to the HTML 3.2 writer, so a TextEd document comes out
+// as HTML 3.2.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "character_table.h"
+#include "list.h"
+#include "paragraph.h"
+#include "psion_file.h"
+#include "status.h"
+#include "word_file.h"
+
+extern const character_table html4_character_table;
+
+status_code register_html4_format(list *formats);
+int write_html4(const char *output_name, const psion_file *file, const char *type_name);
+
+void write_html4_word(FILE *out, const word_file *file);
+
+// The class names of a style sheet's named styles, by place in its list:
+// the letters and digits of each name; a name that gives none, or begins
+// with a digit, is prefixed with "S", and one equal to an earlier style's
+// gets "-2", "-3", ... so that every selector is valid and names one style.
+std::vector<std::string> make_css_class_names(const word_styles_section *styles);
+
+// The class name that the letters and digits of a style name make.
+std::string css_class_name(const char *style_name);
+
+// classes: from make_css_class_names; base none for the normal style's rule.
+void write_html4_style_rule(FILE *out, const word_style *base, const word_style *style,
+                            const std::string &class_name);
+void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
+                           const std::vector<std::string> &classes);
+
+// Writes count bytes through the table with the blank rule: a blank after a
+// blank is "&nbsp;". blank_state is 1 when the last character written was a
+// blank; it carries from run to run.
+void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state);

@@ -1,0 +1,242 @@
+// The HTML 4.0 writer as a user meets it through tavdoc -T HTML4: the head
+// with title and style sheet, class names (made valid and distinct where
+// the letters and digits of a name are not), STYLE attributes against the
+// style, the SPAN stack of the character runs, bullets, the blank rule, and
+// the files it hands to the HTML 3.2 writer.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "html4_writer.h"
+#include "html_test_support.h"
+#include "temp_files.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+const std::vector<std::string> html4 = {"-T", "HTML4"};
+
+const std::string head_start =
+    "<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">\n<HTML>\n<HEAD>\n"
+    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n";
+
+// The rule of the normal style in its default layouts.
+const std::string normal_rule =
+    "  P {margin-top:0.0pt;margin-right:0.00cm;margin-bottom:0.0pt;margin-left:0.00cm;"
+    "text-indent:0.00cm;text-align:left;line-height:normal;border-left-style:none;"
+    "border-right-style:none;border-top-style:none;border-bottom-style:none;"
+    "font-family:Times New Roman,serif,serif;font-size:100.0%;font-weight:normal;"
+    "font-style:normal;color:#000000;background-color:#ffffff;vertical-align:baseline;"
+    "text-decoration:none;}\n";
+
+kit::style_plan named(const std::string &name) {
+    return kit::style_plan{name, kit::style_built_in, 0, {}, {}};
+}
+
+// A Word document of paragraphs, each in the style of that number.
+kit::bytes styled_paragraphs(const std::vector<kit::style_plan> &styles,
+                             const std::vector<std::pair<std::string, uint8_t>> &paragraphs) {
+    std::vector<std::string> texts;
+    for (const auto &p : paragraphs) texts.push_back(p.first);
+    kit::word_plan plan = kit::word_with(texts);
+    plan.styles = kit::styles_with(styles);
+    for (size_t i = 0; i < paragraphs.size(); i++)
+        plan.layout->paragraphs[i].style = paragraphs[i].second;
+    return kit::word_file(plan);
+}
+
+std::string head_of(const std::string &page) {
+    return page.substr(0, page.find("<BODY>\n"));
+}
+
+}  // namespace
+
+TEST(Html4Writer, TheHeadHoldsTheTitleAndOneRulePerStyle) {
+    kit::style_plan heading = named("Heading 1");
+    heading.character.bold().font_size(14);
+    heading.paragraph.top_space(6).horizontal_justify(1);
+    kit::word_plan plan = kit::word_with({"Body"});
+    plan.styles = kit::styles_with({heading, named("Plain copy")});
+    plan.styles.normal_paragraph.paragraph_background(0x10, 0x20, 0x30);
+    plan.page.header = kit::header_with({"A  \"title\" & <more>", "second line"}, 0);
+    EXPECT_EQ(head_of(converted(kit::word_file(plan), html4)),
+              head_start + "  <TITLE>A &nbsp;&quot;title&quot; &amp; &lt;more&gt;</TITLE>\n"
+                           "  <STYLE TYPE=\"text/css\"><!--\n"
+                           "  BODY { background-color: #102030 }\n" +
+                  normal_rule +
+                  "  P.Heading1 {margin-top:6.0pt;text-align:center;font-size:140.0%;"
+                  "font-weight:bold;}\n"
+                  "  P.Plaincopy {}\n"
+                  "  --></STYLE>\n</HEAD>\n");
+}
+
+TEST(Html4Writer, AHeaderWithoutContentGivesNoTitle) {
+    kit::word_plan plan = kit::word_with({"one", "two"});
+    plan.page.header = kit::page_header_plan{};  // no content
+    std::string page = converted(kit::word_file(plan), html4);
+    EXPECT_THAT(page, Not(HasSubstr("<TITLE>")));
+    EXPECT_EQ(body_of(page), "<P>one</P>\n<P>two</P>\n");
+}
+
+TEST(Html4Writer, ClassNamesAreValidAndDistinct) {
+    const std::vector<kit::style_plan> styles = {
+        named("Heading 1"), named("Heading-1"), named("2nd level"), named("***"),
+        named("S"),         named("Heading1-2"), named("\xe9l\xe8ve"), named("")};
+    // Styles 255 down to 248 name the list's elements in order.
+    std::vector<std::pair<std::string, uint8_t>> paragraphs;
+    for (uint8_t i = 0; i < styles.size(); i++) paragraphs.push_back({"p", 255 - i});
+    const std::string page = converted(styled_paragraphs(styles, paragraphs), html4);
+    const char *classes[] = {"Heading1", "Heading1-2", "S2ndlevel", "S", "S-2", "Heading12", "lve",
+                             "S-3"};
+    std::string rules, body;
+    for (const char *name : classes) {
+        rules += std::string("  P.") + name + " {}\n";
+        body += std::string("<P CLASS=\"") + name + "\">p</P>\n";
+    }
+    EXPECT_THAT(page, testing::HasSubstr(normal_rule + rules + "  --></STYLE>"));
+    EXPECT_EQ(body_of(page), body);
+}
+
+TEST(Html4Writer, AParagraphStylesOnlyWhatDiffersFromItsStyle) {
+    kit::style_plan quote = named("Quote");
+    quote.character.italic();
+    quote.paragraph.indent_left(1);
+    kit::word_plan plan = kit::word_with({"equal", "changed"});
+    plan.styles = kit::styles_with({quote});
+    plan.layout->paragraphs[0].style = 255;
+    plan.layout->paragraphs[1].style = 255;
+    // The second paragraph has a paragraph type, which makes it right-aligned
+    // and its base layout bold, and no runs: the STYLE attribute says so.
+    plan.layout->types.push_back({7, {}, 255, {}});
+    plan.layout->types.back().paragraph.horizontal_justify(2);
+    plan.layout->types.back().character.bold();
+    plan.layout->paragraphs[1].type = 7;
+    plan.layout->paragraphs[1].runs.clear();
+    EXPECT_EQ(body_of(converted(kit::word_file(plan), html4)),
+              "<P CLASS=\"Quote\">equal</P>\n"
+              "<P CLASS=\"Quote\" STYLE=\"text-align:right;font-weight:bold;\">changed</P>\n");
+}
+
+TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
+    // Current layout C (the style's), runs A, B, A, then C again.
+    one_paragraph p;
+    p.text = "aabbaacc";
+    kit::codes a, b;
+    a.bold();
+    b.bold().text_color(255, 0, 0);
+    p.runs = {{2, a}, {2, b}, {2, a}, {2, {}}};
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-weight:bold;\">aa<SPAN STYLE=\"color:#ff0000;\">bb</SPAN>aa"
+              "</SPAN>cc</P>\n");
+    // A, B, then C: both spans close; A, B, A left open: closed at the end.
+    p.text = "aabbcc";
+    p.runs = {{2, a}, {2, b}, {2, {}}};
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-weight:bold;\">aa<SPAN STYLE=\"color:#ff0000;\">bb</SPAN>"
+              "</SPAN>cc</P>\n");
+    p.text = "aabbaa";
+    p.runs = {{2, a}, {2, b}, {2, a}};
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-weight:bold;\">aa<SPAN STYLE=\"color:#ff0000;\">bb</SPAN>aa"
+              "</SPAN></P>\n");
+    // Text that no run covers stays in the paragraph's layout, outside every span.
+    p.text = "aab";
+    p.runs = {{2, a}};
+    p.runs_reach_end = false;
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-weight:bold;\">aa</SPAN>b</P>\n");
+}
+
+TEST(Html4Writer, BulletsAndTheBlankRule) {
+    const struct {
+        const char *what;
+        std::string text;
+        kit::bytes bullet;
+        std::string body;
+    } cases[] = {
+        {"three blanks: a blank and two non-breaking ones", "a   b", {},
+         "<P>a &nbsp;&nbsp;b</P>\n"},
+        {"a bullet in the paragraph's font, size and colour", " x",
+         kit::bullet_bytes(10, 149, true, kit::color_bytes(0, 0, 0),
+                           kit::font_bytes("Times New Roman", 3)),
+         "<P><SPAN STYLE=\"\">\x95 </SPAN>&nbsp;x</P>\n"},
+        {"a bullet of its own font, size and colour", "x",
+         kit::bullet_bytes(12, '>', true, kit::color_bytes(0, 0, 255),
+                           kit::font_bytes("Courier (compressed)", 2)),
+         // The bullet is no difference of the paragraph against its style.
+         "<P><SPAN STYLE=\"font-family:'Courier "
+         "(compressed)',monospace,monospace;font-size:120.0%;color:#0000ff;\">&gt; </SPAN>x</P>\n"},
+        {"an empty paragraph", "", {}, "<P>&nbsp;</P>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        one_paragraph p;
+        p.text = c.text;
+        p.runs = {{static_cast<uint32_t>(c.text.size()), {}}};
+        if (!c.bullet.empty()) p.paragraph.bullet(c.bullet);
+        EXPECT_EQ(body_of(converted(p.file(), html4)), c.body);
+    }
+}
+
+TEST(Html4Writer, EveryByteGoesThroughTheCharacterTable) {
+    std::string text;
+    for (int byte = 1; byte < 256; byte++)
+        if (byte != 6 && byte != ' ') text.push_back(static_cast<char>(byte));
+    std::string expected = "<BR>\n\n<HR>\n\t ";  // 7, 8, 9, 16
+    expected += html_bytes_from(33);
+    one_paragraph p;
+    p.text = text;
+    EXPECT_EQ(body_of(converted(p.file(), html4)), "<P>" + expected + "</P>\n");
+    EXPECT_STREQ(html4_character_table[6], "<BR>\n");
+}
+
+TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
+    const kit::bytes texted = kit::texted_file(kit::texted_with({"Hi", "there"}));
+    EXPECT_EQ(converted(texted, html4), converted(texted, {"-T", "HTML3"}));
+    temporary_directory directory;
+    std::string output = directory.file("out.html");
+    for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART, FILE_TYPE_SHEET}) {
+        psion_file file{type, nullptr};
+        EXPECT_EQ(write_html4(output.c_str(), &file, "HTML4"), -1);
+        EXPECT_FALSE(file_exists(output));
+    }
+}
+
+TEST(Html4Writer, TheSampleLetter) {
+    const std::string bullet =
+        "<SPAN STYLE=\"font-family:Symbol,serif,sans-serif;font-size:100.0%;\">\x95 </SPAN>";
+    EXPECT_EQ(
+        converted(kit::sample_letter(), html4),
+        head_start +
+            "  <TITLE>Tavistock &amp; Sons \x96 Market Gardeners</TITLE>\n"
+            "  <STYLE TYPE=\"text/css\"><!--\n"
+            "  BODY { background-color: #ffffff }\n"
+            "  P {margin-top:0.0pt;margin-right:0.00cm;margin-bottom:0.0pt;margin-left:0.00cm;"
+            "text-indent:0.00cm;text-align:left;line-height:normal;border-left-style:none;"
+            "border-right-style:none;border-top-style:none;border-bottom-style:none;"
+            "font-family:Times New Roman,serif,serif;font-size:110.0%;font-weight:normal;"
+            "font-style:normal;color:#000000;background-color:#ffffff;vertical-align:baseline;"
+            "text-decoration:none;}\n"
+            "  P.Heading1 {margin-top:6.0pt;margin-bottom:3.0pt;font-size:140.0%;"
+            "font-weight:bold;}\n"
+            "  P.Bulleteditem {margin-left:0.60cm;text-indent:0.00cm;}\n"
+            "  --></STYLE>\n</HEAD>\n<BODY>\n"
+            "<P STYLE=\"text-align:right;\">Tavistock House, 12 Orchard Lane, Bath</P>\n"
+            "<P STYLE=\"text-align:right;\">16 December 2026</P>\n"
+            "<P>Dear Mrs Rowe,</P>\n"
+            "<P><SPAN STYLE=\"font-weight:bold;\">Thank you</SPAN> for your letter and for the "
+            "kind words about the garden. The roses came through the frost <SPAN "
+            "STYLE=\"font-style:italic;\">far</SPAN> better than we dared hope.</P>\n"
+            "<P CLASS=\"Heading1\">For Saturday</P>\n"
+            "<P CLASS=\"Bulleteditem\">" + bullet + "a basket of early apples</P>\n"
+            "<P CLASS=\"Bulleteditem\">" + bullet + "the seed catalogue you asked about</P>\n"
+            "<P CLASS=\"Bulleteditem\">" + bullet + "two jars of quince jelly</P>\n"
+            "<P>We look forward to seeing you at ten o\x92" "clock.</P>\n"
+            "<P>Yours sincerely,</P>\n"
+            "<P><SPAN STYLE=\"font-style:italic;\">Margaret Tavistock</SPAN></P>\n"
+            "</BODY>\n</HTML>\n");
+}
