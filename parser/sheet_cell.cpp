@@ -191,7 +191,6 @@ status_code read_sheet_cell_list(const buffer *b, int level, uint32_t offset, ui
                 !starts.make_tables())
                 return STATUS_NO_MEMORY;
             c.level = level + 3;  // the cells, one level deeper
-            tab_copy_budget budget;
             for (uint32_t i = 0; i < count; i++) {
                 cursor_progress(c, "Going to read cell %d", static_cast<int>(i));
                 sheet_cell *cell = nullptr;
@@ -199,11 +198,7 @@ status_code read_sheet_cell_list(const buffer *b, int level, uint32_t offset, ui
                 status_code status = read_cell(c.b, c.level, c.position, &cell_length, &cell, starts);
                 if (status != STATUS_OK) return c.status = status;
                 skip_bytes(c, cell_length);
-                sheet_cell_layout *start = starts.find(cell->row, cell->column);
-                sheet_cell_layout *layout = cell->layout;
                 RETURN_IF_FAILED(move_record_into_list(cells, cell, free_sheet_cell));
-                RETURN_IF_FAILED(charge_tab_copies(budget, layout, start, cursor_consumed(c),
-                                                   c.level, c.field));
             }
             report_sheet_end(level, c, "sheet cell list");
             return STATUS_OK;

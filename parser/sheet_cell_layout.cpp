@@ -38,18 +38,6 @@ status_code read_numberformat_parts(int level, sheet_numberformat *target, reade
     return STATUS_OK;
 }
 
-// Makes the borrowed part the layout's own before codes change it.
-template <typename Part>
-status_code own_part(Part *&part, sheet_cell_layout *&lender, Part *(*clone)(const Part *)) {
-    if (!lender) return STATUS_OK;
-    Part *copy = clone(part);
-    if (!copy) return STATUS_NO_MEMORY;
-    part = copy;
-    free_sheet_cell_layout(lender);
-    lender = nullptr;
-    return STATUS_OK;
-}
-
 status_code read_cell_layout_parts(int level, sheet_cell_layout *target, reader_cursor &c) {
     cursor_progress(c, "Going to read the first byte (%02x expected)", 2);
     uint8_t initial = 0;
@@ -64,15 +52,11 @@ status_code read_cell_layout_parts(int level, sheet_cell_layout *target, reader_
     c.level = level + 3;  // the parts, one level deeper
     if (flags & 0x01) {
         cursor_progress(c, "Going to read the default paragraph codes");
-        RETURN_IF_FAILED(own_part(target->paragraph, target->paragraph_lender,
-                                  clone_paragraph_layout));
-        RETURN_IF_FAILED(next_part(c, read_paragraph_layout_list, target->paragraph));
+        RETURN_IF_FAILED(next_part(c, apply_paragraph_layout_list, &target->paragraph));
     }
     if (flags & 0x02) {
         cursor_progress(c, "Going to read the default character codes");
-        RETURN_IF_FAILED(own_part(target->character, target->character_lender,
-                                  clone_character_layout));
-        RETURN_IF_FAILED(next_part(c, read_character_layout_list, target->character));
+        RETURN_IF_FAILED(next_part(c, apply_character_layout_list, &target->character));
     }
     if (flags & 0x04) {
         cursor_progress(c, "Going to read the default number format");
@@ -82,8 +66,9 @@ status_code read_cell_layout_parts(int level, sheet_cell_layout *target, reader_
     return STATUS_OK;
 }
 
-// A layout that borrows both parts of base and has its own number format.
-sheet_cell_layout *new_borrowing_layout(sheet_cell_layout *base) {
+// A layout that holds shares of both parts of base and a number format of
+// its own.
+sheet_cell_layout *new_sharing_layout(const sheet_cell_layout *base) {
     sheet_cell_layout *layout = new (std::nothrow) sheet_cell_layout{};
     if (!layout) return nullptr;
     layout->numberformat = new (std::nothrow) sheet_numberformat{*base->numberformat};
@@ -91,15 +76,13 @@ sheet_cell_layout *new_borrowing_layout(sheet_cell_layout *base) {
         delete layout;
         return nullptr;
     }
-    layout->character = base->character;
-    layout->character_lender = share_sheet_cell_layout(base);
-    layout->paragraph = base->paragraph;
-    layout->paragraph_lender = share_sheet_cell_layout(base);
+    layout->character = share_character_layout(base->character);
+    layout->paragraph = share_paragraph_layout(base->paragraph);
     return layout;
 }
 
-bool borrows_everything_from(const sheet_cell_layout *layout, const sheet_cell_layout *base) {
-    return layout->character_lender && layout->paragraph_lender &&
+bool same_as(const sheet_cell_layout *layout, const sheet_cell_layout *base) {
+    return layout->character == base->character && layout->paragraph == base->paragraph &&
            layout->numberformat->code == base->numberformat->code &&
            layout->numberformat->decimals == base->numberformat->decimals;
 }
@@ -128,7 +111,7 @@ status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t 
                                            uint32_t *length, sheet_cell_layout *base,
                                            sheet_cell_layout **result) {
     *result = nullptr;
-    sheet_cell_layout *layout = new_borrowing_layout(base);
+    sheet_cell_layout *layout = new_sharing_layout(base);
     if (!layout) {
         report_warning(level + 1, offset, "Reading of sheet cell layout failed");
         if (length) *length = 0;
@@ -139,7 +122,7 @@ status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t 
         free_sheet_cell_layout(layout);
         return status;
     }
-    if (borrows_everything_from(layout, base)) {
+    if (same_as(layout, base)) {
         free_sheet_cell_layout(layout);
         layout = share_sheet_cell_layout(base);
     }
@@ -182,27 +165,10 @@ void free_sheet_cell_layout(sheet_cell_layout *layout) {
         layout->further_holders--;
         return;
     }
-    if (layout->character_lender)
-        free_sheet_cell_layout(layout->character_lender);
-    else
-        free_character_layout(layout->character);
-    if (layout->paragraph_lender)
-        free_sheet_cell_layout(layout->paragraph_lender);
-    else
-        free_paragraph_layout(layout->paragraph);
+    free_character_layout(layout->character);
+    free_paragraph_layout(layout->paragraph);
     delete layout->numberformat;
     delete layout;
-}
-
-status_code charge_tab_copies(tab_copy_budget &budget, const sheet_cell_layout *layout,
-                              const sheet_cell_layout *start, uint32_t list_bytes, int level,
-                              uint32_t at) {
-    if (layout == start || layout->paragraph_lender || !layout->paragraph->tabs) return STATUS_OK;
-    budget.copied += static_cast<uint64_t>(get_list_length(layout->paragraph->tabs->extras)) *
-                     sizeof(tab);
-    if (budget.copied <= max_copied_tab_bytes_per_byte * list_bytes) return STATUS_OK;
-    report_warning(level, at, "Cell layouts copy too many tab stops (refused)");
-    return STATUS_BAD_DATA;
 }
 
 sheet_cell_layout *find_default_cell_layout(const list *row_defaults, const list *column_defaults,

@@ -6,10 +6,12 @@
 //
 // Lines and cells mostly take the layout they start from unchanged, and a
 // copy for each of them would cost far more memory than the bytes of the
-// file: so a layout can be held more than once, and a layout built from
-// another borrows the parts that its own codes leave alone. A part that
-// the codes change is always the layout's own. From outside a layout reads
-// as three parts; free_sheet_cell_layout releases it once per holder.
+// file: so a layout can be held more than once (share_sheet_cell_layout),
+// and a layout built from another holds shares of the character and
+// paragraph layouts that its own codes leave alone (share_character_layout,
+// share_paragraph_layout); a part that codes change is a copy of its own.
+// From outside a layout reads as three parts; free_sheet_cell_layout
+// releases it once per holder.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +36,7 @@ struct sheet_cell_layout {
     paragraph_layout *paragraph;
     sheet_numberformat *numberformat;
 
-    // Sharing, for the routines below only.
-    uint32_t further_holders;             // holders beyond the first
-    sheet_cell_layout *character_lender;  // none, or the layout whose character this one borrows
-    sheet_cell_layout *paragraph_lender;  // likewise for the paragraph
+    uint32_t further_holders;  // holders beside the first (see share_sheet_cell_layout)
 };
 
 // Decodes a stored number format (3 bytes) into the caller's record.
@@ -49,8 +48,8 @@ status_code read_sheet_cell_layout(const buffer *b, int level, uint32_t offset, 
                                    sheet_cell_layout *target);
 // The layout that a stored cell layout at offset makes of base, read as
 // read_sheet_cell_layout reads it (the same reports); the parts it does not
-// change are base's, held once more, and a stored layout that changes
-// nothing gives base itself, held once more.
+// change are shares of base's, and a stored layout that changes nothing
+// gives base itself, held once more.
 status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t offset,
                                            uint32_t *length, sheet_cell_layout *base,
                                            sheet_cell_layout **result);
@@ -62,26 +61,6 @@ sheet_cell_layout *clone_sheet_cell_layout(const sheet_cell_layout *layout);
 // The layout, held once more; release it once more too.
 sheet_cell_layout *share_sheet_cell_layout(sheet_cell_layout *layout);
 void free_sheet_cell_layout(sheet_cell_layout *layout);
-
-// Copies of the extra tab stops of a layout that lines and cells start from
-// are the one part of their layouts that their own bytes do not bound: a
-// line or cell whose paragraph codes change anything holds its own copy of
-// every tab stop. The lists of lines and cells keep such copies within
-// max_copied_tab_bytes_per_byte times the bytes they have read and refuse
-// the file beyond that (a real sheet's cells carry no extra tabs).
-constexpr uint64_t max_copied_tab_bytes_per_byte = 64;
-
-struct tab_copy_budget {
-    uint64_t copied = 0;  // bytes of tab stops copied so far
-};
-
-// Counts the tab stops that layout copied from start (none when it shares
-// start or borrows its paragraph); beyond the allowance for list_bytes, the
-// warning "Cell layouts copy too many tab stops (refused)" at level and at,
-// and STATUS_BAD_DATA.
-status_code charge_tab_copies(tab_copy_budget &budget, const sheet_cell_layout *layout,
-                              const sheet_cell_layout *start, uint32_t list_bytes, int level,
-                              uint32_t at);
 
 // The layout a cell starts from: the first row line for its row, else the
 // first column line for its column, else the worksheet default. Borrowed.

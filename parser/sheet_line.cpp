@@ -43,15 +43,11 @@ status_code read_sheet_line_list(const buffer *b, int level, uint32_t offset, ui
                                              "Number of defined lines", &count));
             cursor_progress(c, "Going to read all lines");
             c.level = level + 3;  // the lines, one level deeper
-            tab_copy_budget budget;
             for (uint32_t i = 0; i < count; i++) {
                 cursor_progress(c, "Going to read line %d", static_cast<int>(i));
                 sheet_line *line = nullptr;
                 RETURN_IF_FAILED(next_part(c, read_sheet_line, &line, base));
-                sheet_cell_layout *layout = line->layout;
                 RETURN_IF_FAILED(move_record_into_list(lines, line, free_sheet_line));
-                RETURN_IF_FAILED(charge_tab_copies(budget, layout, base, cursor_consumed(c),
-                                                   c.level, c.field));
             }
             report_sheet_end(level, c, "sheet line list");
             return STATUS_OK;

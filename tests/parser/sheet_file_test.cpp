@@ -398,3 +398,59 @@ TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
         EXPECT_THAT(r.err, HasSubstr("WARNING"));
     }
 }
+
+namespace {
+
+// A sanitizer's own memory would swamp the peak of the real program.
+constexpr bool peak_is_measured() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+TEST(SheetMemory, HostileSheetsStayWithinTheModelsBound) {
+    using namespace kit;
+    // Cells whose paragraph codes change a default of many tabs (a copy of
+    // every tab per cell would take some 360 MB), and formulas that are long
+    // chains of operators.
+    sheet_plan tabs;
+    codes many;
+    for (int i = 0; i < 2000; i++) many.extra_tab(0.01 * (i + 1), 0);
+    tabs.workbook.worksheets[0].default_layout.paragraph = many;
+    for (int i = 0; i < 20000; i++) {
+        cell_plan cell = blank_cell(static_cast<uint16_t>(i % 256), static_cast<uint16_t>(i / 256));
+        cell.layout = cell_layout_plan{2, 0, codes{}.indent_left(1), std::nullopt, std::nullopt};
+        tabs.workbook.worksheets[0].cells.push_back(cell);
+    }
+    sheet_plan chains;
+    for (int i = 0; i < 100; i++) {
+        bytes elements = f_integer(1);
+        elements.insert(elements.end(), 8000, 0x0D);
+        chains.workbook.formulas.push_back(stored_formula(elements));
+    }
+    for (const sheet_plan *plan : {&tabs, &chains}) {
+        bytes file = kit::sheet_file(*plan);
+        temporary_directory dir;
+        std::string path = dir.file("hostile.shd");
+        ASSERT_TRUE(write_file(path, as_string(file)));
+        program_result r = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-s", "-T", "ASCII", "-o", "/dev/null", path}});
+        ASSERT_TRUE(r.finished);
+        // Read whole, then refused by the writer.
+        EXPECT_EQ(r.err, "Output format `ASCII' not permitted for this file type\n");
+        if (peak_is_measured()) {
+            EXPECT_LE(r.peak_kilobytes, static_cast<long>(128 * file.size() / 1024) + 64 * 1024)
+                << "file of " << file.size() << " bytes";
+        }
+    }
+}
