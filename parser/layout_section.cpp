@@ -376,34 +376,26 @@ status_code read_in_line_elements(layout_read &r, uint32_t *position) {
     return STATUS_OK;
 }
 
-status_code read_layout_parts(layout_read &r, uint32_t *consumed) {
-    status_code status;
-    report_progress(r.level + 2, r.offset, "Going to read the section type");
-    uint16_t type = read_word(r.b, r.level + 2, r.offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 2, r.offset, "Type: %02x", type);
+status_code read_layout_parts(layout_read &r, reader_cursor &c) {
+    cursor_progress(c, "Going to read the section type");
+    uint16_t type = 0;
+    RETURN_IF_FAILED(next_word(c, &type));
+    cursor_debug(c, "Type: %02x", type);
     if (type == LAYOUT_SECTION_STYLED && !r.styled) {
-        report_warning(r.level + 2, r.offset,
-                       "Styleless layout section expected, but styled section found!");
+        cursor_warning(c, "Styleless layout section expected, but styled section found!");
         r.styled = true;
     } else if (type == LAYOUT_SECTION_STYLELESS && r.styled) {
-        report_warning(r.level + 2, r.offset,
-                       "Styled layout section expected, but styleless section found!");
+        cursor_warning(c, "Styled layout section expected, but styleless section found!");
         r.styled = false;
     } else if (type != LAYOUT_SECTION_STYLED && type != LAYOUT_SECTION_STYLELESS) {
-        report_warning(r.level + 2, r.offset, "Layout section type indicator has unknown value!");
+        cursor_warning(c, "Layout section type indicator has unknown value!");
     }
     if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
         !(r.runs = new_list(sizeof(in_line_layout))))
         return STATUS_NO_MEMORY;
-    uint32_t position = r.offset + 2;
-    RETURN_IF_FAILED(read_paragraph_types(r, &position));
-    RETURN_IF_FAILED(read_paragraph_elements(r, &position));
-    RETURN_IF_FAILED(read_in_line_elements(r, &position));
-    *consumed = position - r.offset;
-    report_progress(r.level + 1, position - 1, "End of layout section (total length: %08x)",
-                    *consumed);
-    return STATUS_OK;
+    RETURN_IF_FAILED(read_paragraph_types(r, &c.position));
+    RETURN_IF_FAILED(read_paragraph_elements(r, &c.position));
+    return read_in_line_elements(r, &c.position);
 }
 
 }  // namespace
@@ -416,21 +408,20 @@ void free_paragraph_type_contents(void *element) {
 
 status_code read_layout_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 list *paragraphs, const word_styles_section *styles, int styled) {
-    report_progress(level + 1, offset, "Going to read the layout section");
-    layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0,
-                  nullptr};
-    uint32_t consumed = 0;
-    status_code status = read_layout_parts(r, &consumed);
-    if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
-    free_list(r.counts);
-    free_list(r.runs);  // empty: every run read went to its paragraph
-    for (character_layout *recent : r.recent) free_character_layout(recent);
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "Reading of Layout Section failed");
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    return status;
+    static constexpr reader_texts texts = {"Going to read the layout section",
+                                           "End of layout section (total length: %08x)",
+                                           "Reading of Layout Section failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0,
+                      nullptr};
+        status_code status = read_layout_parts(r, c);
+        // What only the reading needed goes; the paragraphs keep their changes.
+        if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
+        free_list(r.counts);
+        free_list(r.runs);  // empty: every run read went to its paragraph
+        for (character_layout *recent : r.recent) free_character_layout(recent);
+        return status;
+    });
 }
 
 status_code read_styled_layout_section(const buffer *b, int level, uint32_t offset,
