@@ -50,3 +50,10 @@ int handle_owner(int count, char **words);
 int handle_psion(int count, char **words);
 int handle_run(int count, char **words);
 int handle_synct(int count, char **words);
+
+// Backup and restore of whole trees (backup_commands.cpp).
+int handle_backup(int count, char **words);
+int handle_restore(int count, char **words);
+
+// Install from a control file (install_commands.cpp).
+int handle_install(int count, char **words);

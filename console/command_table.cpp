@@ -1,7 +1,8 @@
 // The command table as data, its sorting at start-up and the look-up by
 // bisection. Handlers of one family live in one file: settings_commands.cpp,
 // directory_commands.cpp, listing_commands.cpp, copy_commands.cpp,
-// attribute_commands.cpp, machine_commands.cpp.
+// attribute_commands.cpp, machine_commands.cpp, backup_commands.cpp,
+// install_commands.cpp.
 #include "command_table.h"
 
 #include <cctype>
@@ -50,6 +51,8 @@ command_entry command_table[] = {
     {"synct", handle_synct, 0},
     {"?", handle_help, 0},
     {"help", handle_help, 0},
+    {"backup", handle_backup, FIRST_ARGUMENT},
+    {"restore", handle_restore, SECOND_ARGUMENT},
     {"a:", handle_drive_letter, 0},
     {"b:", handle_drive_letter, 0},
     {"c:", handle_drive_letter, 0},
@@ -59,6 +62,8 @@ command_entry command_table[] = {
     {";", handle_rem, 0},
     {"echo", handle_echo, 0},
     {"resp", handle_resp, 0},
+    {"install", handle_install, SECOND_ARGUMENT},
+    {"inst", handle_install, SECOND_ARGUMENT},
     {"snumb", handle_snumb, 0},
     {"", nullptr, 0},
 };

@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "command_handlers.h"
+#include "command_progress.h"
 #include "console_io.h"
 #include "console_state.h"
 #include "error_display.h"
 #include "fatal_codes.h"
 #include "file_transfer.h"
-#include "line_editor.h"
 #include "paths.h"
 #include "pattern.h"
 #include "question.h"
@@ -36,31 +36,9 @@ struct copy_item {
     int skip_code = 0;       // not 0: the file cannot be copied, for this reason
 };
 
-// Seconds since start, an elapsed time of 0 counting as 1.
-double elapsed_seconds(time_t start) {
-    time_t seconds = time(nullptr) - start;
-    return seconds <= 0 ? 1.0 : static_cast<double>(seconds);
-}
-
-void print_speed(double seconds, double bytes) {
-    console_printf("Total time %g sec, speed %g b/sec\r\n", seconds, bytes / seconds);
-}
-
 int show_failure(int code, const char *name) {
     show_program_error(code, name);
     return code;
-}
-
-// The break-off test before each file of mget and mput: a waiting key is
-// read, and ESC breaks off. Only a terminal is asked: piped input holds the
-// answers to the questions still to come.
-bool broken_off_by_user() {
-    if (!console_is_terminal() || !console_key_waiting())
-        return false;
-    int key = console_read_key();
-    if ((key == 0 || key == 224) && console_key_waiting())
-        console_read_key();  // the second code of an extended key
-    return key == KEY_ESCAPE;
 }
 
 bool has_wildcard(const char *text) {

@@ -29,12 +29,12 @@ void write_character_runs(character_run_walk *walk, const paragraph *p) {
         change_to(walk, run->layout);
         size_t count = run->length;
         if (count > length - position) count = length - position;
-        write_table_text(walk->out, *walk->writer->table, p->text + position, count);
+        walk->writer->text(walk->out, *walk->writer->table, p->text + position, count);
         position += count;
     }
     if (position < length) {
         change_to(walk, p->base_character);
-        write_table_text(walk->out, *walk->writer->table, p->text + position, length - position);
+        walk->writer->text(walk->out, *walk->writer->table, p->text + position, length - position);
     }
 }
 

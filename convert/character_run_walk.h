@@ -12,6 +12,10 @@
 //     ...                                    // what goes before the close, if anything
 //     close_character_runs(&walk, base);     // not in RTF, which has no closing change
 //
+// A writer whose text depends on what it has written before (LaTeX's groups
+// and line starts, RTF's escapes) brings its own text routine as a third
+// member; without one the text goes through the table as it stands.
+//
 // The change routine receives the walk's flags and may set RUN_FLAG_WRITER
 // (an element or group it keeps open); RUN_FLAG_CLOSING is set only for the
 // closing change, whose target is the writer's base layout.
@@ -33,10 +37,15 @@ enum : int {
 using layout_change_routine = void (*)(FILE *out, const character_layout *from,
                                        const character_layout *to, int *flags);
 
+// Writes count text bytes through the table.
+using run_text_routine = void (*)(FILE *out, const character_table &table, const char *bytes,
+                                  size_t count);
+
 // What a writer brings to the walk.
 struct run_writer {
     const character_table *table;
     layout_change_routine change;
+    run_text_routine text = write_table_text;
 };
 
 // The walk over one paragraph: its output, writer, current layout and flags.

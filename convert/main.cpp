@@ -3,6 +3,7 @@
 // the writer of the requested output type write it. Every error it reports
 // ends the run with status 1.
 #include <getopt.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -163,6 +164,11 @@ void read_input() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Large blocks (the input, the texts, long lists) are mapped on their
+    // own, so that growing them never copies them; without a fixed threshold
+    // the C library raises it as blocks are released and then grows large
+    // blocks by copying, with both copies in memory at once.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     set_text(&run.type_name, "HTML3");
     set_text(&run.output_name, "");
     set_text(&run.input_name, "");

@@ -9,6 +9,8 @@
 #include "html3_writer.h"
 #include "html4_writer.h"
 #include "image_writer.h"
+#include "latex_writer.h"
+#include "rtf_writer.h"
 
 list *output_formats = nullptr;
 
@@ -21,6 +23,8 @@ const format_registration registrations[] = {
     register_ascii_format,
     register_html3_format,
     register_html4_format,
+    register_latex_format,
+    register_rtf_format,
     nullptr,  // end of the table
 };
 

@@ -25,6 +25,7 @@ character_layout *clone_character_layout(const character_layout *layout) {
     copy->color = nullptr;
     copy->background_color = nullptr;
     copy->font = nullptr;
+    copy->shares = 0;
     if (!(copy->color = clone_color(layout->color)) ||
         !(copy->background_color = clone_color(layout->background_color)) ||
         !(copy->font = clone_font(layout->font))) {
@@ -34,8 +35,19 @@ character_layout *clone_character_layout(const character_layout *layout) {
     return copy;
 }
 
+// The count of owners is no part of the layout's value: sharing changes
+// nothing that an owner reads, and no owner changes a shared layout.
+character_layout *share_character_layout(const character_layout *layout) {
+    layout->shares++;
+    return const_cast<character_layout *>(layout);
+}
+
 void free_character_layout(character_layout *layout) {
     if (!layout) return;
+    if (layout->shares) {
+        layout->shares--;
+        return;
+    }
     free_color(layout->color);
     free_color(layout->background_color);
     free_font(layout->font);

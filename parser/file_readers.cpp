@@ -3,6 +3,7 @@
 
 #include "file_type.h"
 #include "picture_files.h"
+#include "sheet_file.h"
 #include "texted_file.h"
 #include "word_file.h"
 
@@ -18,6 +19,8 @@ const file_reader file_readers[] = {
         FILE_TYPE_SKETCH),
     file_reader_row<clipart_file, read_clipart_file, free_clipart_file, new_empty_clipart_file>(
         FILE_TYPE_CLIPART),
+    file_reader_row<sheet_file, read_sheet_file, free_sheet_file, new_empty_sheet_file>(
+        FILE_TYPE_SHEET),
     {FILE_TYPE_UNKNOWN, nullptr, nullptr, nullptr},
 };
 

@@ -11,6 +11,7 @@
 
 #include "diagnostics.h"
 #include "encodings.h"
+#include "copy_budget.h"
 #include "layout_part_readers.h"
 #include "reader_support.h"
 
@@ -202,18 +203,67 @@ status_code replace_part(reader_cursor &c,
     return STATUS_OK;
 }
 
-// Applies the data of one code at the cursor to the layout.
+// The layout in the slot made the reader's own before a code changes it: a
+// shared layout is replaced by a copy (its share released), in copy-on-write
+// mode only; a layout changed in place must be the caller's own.
+struct layout_slot_mode {
+    bool copy_on_write;
+};
+
+character_layout *copy_for_change(const character_layout *layout) {
+    return clone_character_layout(layout);
+}
+paragraph_layout *copy_for_change(const paragraph_layout *layout) {
+    return copy_paragraph_layout_for_change(layout);
+}
+void release(character_layout *layout) {
+    free_character_layout(layout);
+}
+void release(paragraph_layout *layout) {
+    free_paragraph_layout(layout);
+}
+
 template <typename L>
-status_code apply_code(reader_cursor &c, const layout_code<L> &code, L *layout) {
+status_code own_layout(L **slot, layout_slot_mode mode) {
+    if (!mode.copy_on_write || (*slot)->shares == 0) return STATUS_OK;
+    L *copy = copy_for_change(*slot);
+    if (!copy) return STATUS_NO_MEMORY;
+    release(*slot);
+    *slot = copy;
+    return STATUS_OK;
+}
+
+// Tab settings of the layout's own, copied from shared ones within the copy
+// budget of the parse.
+status_code own_tabs(tab_settings **slot) {
+    if ((*slot)->shares == 0) return STATUS_OK;
+    if (!take_copy_budget(sizeof(tab_settings) +
+                          static_cast<uint64_t>(get_list_length((*slot)->extras)) * sizeof(tab)))
+        return STATUS_NO_MEMORY;
+    tab_settings *copy = clone_tab_settings(*slot);
+    if (!copy) return STATUS_NO_MEMORY;
+    free_tab_settings(*slot);
+    *slot = copy;
+    return STATUS_OK;
+}
+
+// Applies the data of one code at the cursor to the layout in the slot.
+template <typename L>
+status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
+                       layout_slot_mode mode) {
     uint8_t value = 0;
+    if (code.data == CODE_SKIP_BYTE) return next_byte(c, &value);
+    if (code.data == CODE_ZERO_BYTE) {
+        RETURN_IF_FAILED(next_byte(c, &value));
+        if (value != 0) cursor_warning(c, "Unknown code 0x24 value != 0x0 (0x%02x)", value);
+        return STATUS_OK;
+    }
+    RETURN_IF_FAILED(own_layout(slot, mode));
+    L *layout = *slot;
     switch (code.data) {
     case CODE_SKIP_BYTE:
-        return next_byte(c, &value);
     case CODE_ZERO_BYTE:
-        RETURN_IF_FAILED(next_byte(c, &value));
-        if (value != 0)
-            cursor_warning(c, "Unknown code 0x24 value != 0x0 (0x%02x)", value);
-        return STATUS_OK;
+        break;
     case CODE_COLOR:
         return replace_part(c, read_color, free_color, layout->*code.color_member);
     case CODE_FONT:
@@ -230,22 +280,28 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L *layout) 
         return next_bool(c, &(layout->*code.byte_member));
     case CODE_CHOICE: {
         RETURN_IF_FAILED(next_byte(c, &value));
-        uint8_t &slot = layout->*code.byte_member;
+        uint8_t &member = layout->*code.byte_member;
         if (value <= code.highest) {
-            slot = value;
+            member = value;
         } else {
             cursor_warning(c, "%s", code.range_warning);
-            if (code.fallback >= 0) slot = static_cast<uint8_t>(code.fallback);
+            if (code.fallback >= 0) member = static_cast<uint8_t>(code.fallback);
         }
         cursor_debug(c, "%s: %02x", code.label, value);
         return STATUS_OK;
     }
-    case CODE_STANDARD_TAB:
-        return next_length(c, &(layout->*code.tabs_member)->standard);
+    case CODE_STANDARD_TAB: {
+        float standard = 0;
+        RETURN_IF_FAILED(next_length(c, &standard));
+        RETURN_IF_FAILED(own_tabs(&(layout->*code.tabs_member)));
+        (layout->*code.tabs_member)->standard = standard;
+        return STATUS_OK;
+    }
     case CODE_EXTRA_TAB: {
         tab *t = nullptr;
         RETURN_IF_FAILED(next_part(c, read_tab, &t));
-        status_code status = add_list_element((layout->*code.tabs_member)->extras, t);
+        status_code status = own_tabs(&(layout->*code.tabs_member));
+        if (status == STATUS_OK) status = add_list_element((layout->*code.tabs_member)->extras, t);
         free_tab(t);
         return status;
     }
@@ -262,7 +318,8 @@ const layout_code<L> *find_code(const codes_list_kind<L> &kind, uint8_t id) {
 }
 
 template <typename L>
-status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L *layout) {
+status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L **slot,
+                          layout_slot_mode mode) {
     cursor_progress(c, "Going to read the list length");
     int32_t count = 0;
     RETURN_IF_FAILED(next_long(c, &count));
@@ -283,7 +340,7 @@ status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L *l
         const layout_code<L> *code = find_code(kind, id);
         if (code) {
             cursor_progress(element, "%s", code->trace);
-            RETURN_IF_FAILED(apply_code(element, *code, layout));
+            RETURN_IF_FAILED(apply_code(element, *code, slot, mode));
         } else {
             cursor_warning(element, "%s", kind.unknown_code_warning);
             cursor_debug(element, "Code: %02x", id);
@@ -310,23 +367,33 @@ status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L *l
 
 template <typename L>
 status_code read_codes_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                            const codes_list_kind<L> &kind, L *layout) {
+                            const codes_list_kind<L> &kind, L **slot, layout_slot_mode mode) {
     // The failure warning names the list kind, so it is made for the kind.
     char failure[48];
     snprintf(failure, sizeof failure, "Reading of %s_layout_list failed", kind.name);
     const reader_texts texts = {kind.opening, nullptr, failure};
     return read_into(b, level, offset, texts, length,
-                     [&](reader_cursor &c) { return read_elements(c, kind, layout); });
+                     [&](reader_cursor &c) { return read_elements(c, kind, slot, mode); });
 }
 
 }  // namespace
 
 status_code read_character_layout_list(const buffer *b, int level, uint32_t offset,
                                        uint32_t *length, character_layout *layout) {
-    return read_codes_list(b, level, offset, length, character_list, layout);
+    return read_codes_list(b, level, offset, length, character_list, &layout, {false});
 }
 
 status_code read_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
                                        uint32_t *length, paragraph_layout *layout) {
-    return read_codes_list(b, level, offset, length, paragraph_list, layout);
+    return read_codes_list(b, level, offset, length, paragraph_list, &layout, {false});
+}
+
+status_code apply_character_layout_list(const buffer *b, int level, uint32_t offset,
+                                        uint32_t *length, character_layout **slot) {
+    return read_codes_list(b, level, offset, length, character_list, slot, {true});
+}
+
+status_code apply_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
+                                        uint32_t *length, paragraph_layout **slot) {
+    return read_codes_list(b, level, offset, length, paragraph_list, slot, {true});
 }

@@ -46,7 +46,7 @@ bullet *clone_bullet(const bullet *b) {
 }
 
 tab_settings *clone_tab_settings(const tab_settings *t) {
-    tab_settings *copy = new (std::nothrow) tab_settings{t->standard, nullptr};
+    tab_settings *copy = new (std::nothrow) tab_settings{t->standard, nullptr, 0};
     if (!copy) return nullptr;
     // Tabs own nothing, so a copy of the list's block copies them all.
     copy->extras = clone_list(t->extras);
@@ -84,8 +84,19 @@ void free_tab(tab *t) {
     delete t;
 }
 
+// The count of owners is no part of the layout's value: sharing changes
+// nothing that an owner reads, and no owner changes a shared layout.
+tab_settings *share_tab_settings(const tab_settings *t) {
+    t->shares++;
+    return const_cast<tab_settings *>(t);
+}
+
 void free_tab_settings(tab_settings *t) {
     if (!t) return;
+    if (t->shares) {
+        t->shares--;
+        return;
+    }
     free_list(t->extras);
     delete t;
 }

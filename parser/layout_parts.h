@@ -1,7 +1,7 @@
 // The parts that character and paragraph layouts are made of: colours, fonts,
 // borders, bullets and tab stops, with their deep copies, release routines
-// and comparators. Every part owns its members outright; no two layouts share
-// a part.
+// and comparators. Every part owns its members outright; of the parts, only
+// tab settings are shared between layouts (see share_tab_settings).
 #pragma once
 
 #include <cstdint>
@@ -64,6 +64,7 @@ struct tab {
 struct tab_settings {
     float standard;  // centimetres between the standard tab stops
     list *extras;    // of tab, in file order
+    mutable uint32_t shares;  // owners beside the first (see share_tab_settings)
 };
 
 color *clone_color(const color *c);
@@ -71,6 +72,11 @@ font *clone_font(const font *f);
 border *clone_border(const border *b);
 bullet *clone_bullet(const bullet *b);
 tab_settings *clone_tab_settings(const tab_settings *t);
+// Another owner of the same tab settings: the readers let the layouts that
+// take a style's tabs unchanged share them (a style may hold very many), and
+// copy them only before a change. Each owner releases its share with
+// free_tab_settings; the last release frees them.
+tab_settings *share_tab_settings(const tab_settings *t);
 
 void free_color(color *c);
 void free_font(font *f);

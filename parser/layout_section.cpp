@@ -25,7 +25,29 @@ struct layout_read {
     bool styled;
     list *types;   // of paragraph_type
     list *counts;  // of int32_t: the in-line count of each paragraph element read
+    // The run layouts made last, each held by a share: a run whose codes
+    // give a layout equal to one of them takes a share of that one instead
+    // of keeping its own copy, so that the few formats a text repeats are
+    // kept once.
+    character_layout *recent[8];
+    uint32_t recent_next;  // the slot to fill next, round the ring
 };
+
+// Gives the run the share of an equal recent layout in place of its own
+// copy, or keeps its copy as a recent layout.
+void share_equal_run_layout(layout_read &r, in_line_layout *run) {
+    for (character_layout *recent : r.recent) {
+        if (recent && compare_character_layout(recent, run->layout) == 0) {
+            free_character_layout(run->layout);
+            run->layout = share_character_layout(recent);
+            return;
+        }
+    }
+    character_layout *&slot = r.recent[r.recent_next];
+    r.recent_next = (r.recent_next + 1) % (sizeof r.recent / sizeof r.recent[0]);
+    free_character_layout(slot);
+    slot = share_character_layout(run->layout);
+}
 
 // The style that number names. An unknown number warns and falls back to
 // the normal style, number becoming 0; none when the sheet has no normal
@@ -53,19 +75,14 @@ status_code read_style_byte(const layout_read &r, uint32_t list_offset, uint8_t 
     return status;
 }
 
-// Gives the paragraph copies of the two layouts in place of its own.
+// Gives the paragraph shares of the two layouts in place of its own: a
+// paragraph that takes a style or type unchanged costs no copy of it.
 status_code set_base_layouts(paragraph *p, const character_layout *character,
                              const paragraph_layout *paragraph_style, int16_t style) {
-    character_layout *c = clone_character_layout(character);
-    paragraph_layout *l = c ? clone_paragraph_layout(paragraph_style) : nullptr;
-    if (!l) {
-        free_character_layout(c);
-        return STATUS_NO_MEMORY;
-    }
     free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
-    p->base_character = c;
-    p->base_paragraph = l;
+    p->base_character = share_character_layout(character);
+    p->base_paragraph = share_paragraph_layout(paragraph_style);
     p->base_style = style;
     return STATUS_OK;
 }
@@ -98,17 +115,16 @@ status_code read_paragraph_type(const layout_read &r, uint32_t *position) {
     if (!style) return STATUS_NO_MEMORY;
     type.base_style = static_cast<int16_t>(number);
     status = STATUS_OK;
-    type.paragraph = clone_paragraph_layout(style->paragraph);
-    type.character = type.paragraph ? clone_character_layout(style->character) : nullptr;
-    if (!type.character) status = STATUS_NO_MEMORY;
+    type.paragraph = share_paragraph_layout(style->paragraph);
+    type.character = share_character_layout(style->character);
     if (status == STATUS_OK) {
         report_progress(r.level + 4, list_offset, "Going to read the paragraph layout");
-        status = read_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, type.paragraph);
+        status = apply_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, &type.paragraph);
         at = list_offset + length + (r.styled ? 1 : 0);
     }
     if (status == STATUS_OK) {
         report_progress(r.level + 4, at, "Going to read the character layout");
-        status = read_character_layout_list(r.b, r.level + 4, at, &length, type.character);
+        status = apply_character_layout_list(r.b, r.level + 4, at, &length, &type.character);
         at += length;
     }
     if (status == STATUS_OK) status = add_list_element(r.types, &type);
@@ -182,7 +198,7 @@ status_code read_own_layout(const layout_read &r, paragraph *p, uint32_t *positi
         set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number)));
     report_progress(r.level + 4, list_offset, "Going to read paragraph layout");
     RETURN_IF_FAILED(
-        read_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, p->base_paragraph));
+        apply_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, &p->base_paragraph));
     uint32_t at = list_offset + length + (r.styled ? 1 : 0);
     report_progress(r.level + 4, at, "Going to read number of in-line layout elements");
     *in_lines = static_cast<int32_t>(read_long(r.b, r.level + 4, at, &status));
@@ -272,7 +288,7 @@ status_code read_paragraph_elements(const layout_read &r, uint32_t *position) {
 
 // Reads one in-line element at position into a run of paragraph p, whose
 // runs so far reach run_position.
-status_code read_in_line_element(const layout_read &r, paragraph *p, int64_t text_length,
+status_code read_in_line_element(layout_read &r, paragraph *p, int64_t text_length,
                                  int64_t *run_position, uint32_t *position) {
     status_code status;
     uint32_t length = 0;
@@ -286,13 +302,13 @@ status_code read_in_line_element(const layout_read &r, paragraph *p, int64_t tex
     RETURN_IF_FAILED(status);
     report_debug(r.level + 4, at + 1, "Length: %02x", characters);
     report_progress(r.level + 4, at + 5, "Going to read the character layout");
-    in_line_layout run{clone_character_layout(p->base_character), characters};
-    if (!run.layout) return STATUS_NO_MEMORY;
-    status = read_character_layout_list(r.b, r.level + 4, at + 5, &length, run.layout);
+    in_line_layout run{share_character_layout(p->base_character), characters};
+    status = apply_character_layout_list(r.b, r.level + 4, at + 5, &length, &run.layout);
     if (status != STATUS_OK) {
         free_character_layout(run.layout);
         return status;
     }
+    if (run.layout != p->base_character) share_equal_run_layout(r, &run);
     at += 5 + length;
     if (type == INLINE_ELEMENT_OBJECT) {
         report_debug(r.level + 4, at, "Skipping object data");
@@ -311,7 +327,7 @@ status_code read_in_line_element(const layout_read &r, paragraph *p, int64_t tex
     return status;
 }
 
-status_code read_in_line_elements(const layout_read &r, uint32_t *position) {
+status_code read_in_line_elements(layout_read &r, uint32_t *position) {
     int32_t elements = 0;
     RETURN_IF_FAILED(read_count(r, *position, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
@@ -389,11 +405,12 @@ void free_paragraph_type_contents(void *element) {
 status_code read_layout_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 list *paragraphs, const word_styles_section *styles, int styled) {
     report_progress(level + 1, offset, "Going to read the layout section");
-    layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr};
+    layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0};
     uint32_t consumed = 0;
     status_code status = read_layout_parts(r, &consumed);
     if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
     free_list(r.counts);
+    for (character_layout *recent : r.recent) free_character_layout(recent);
     if (status != STATUS_OK) {
         report_warning(level + 1, offset, "Reading of Layout Section failed");
         consumed = 0;
@@ -416,8 +433,8 @@ status_code read_styleless_layout_section(const buffer *b, int level, uint32_t o
     word_styles_section *sheet = new (std::nothrow) word_styles_section{};
     if (sheet && (sheet->normal = new (std::nothrow) word_style{})) {
         sheet->normal->name = static_cast<char *>(calloc(1, 1));
-        sheet->normal->character = clone_character_layout(base_character);
-        sheet->normal->paragraph = clone_paragraph_layout(base_paragraph);
+        sheet->normal->character = share_character_layout(base_character);
+        sheet->normal->paragraph = share_paragraph_layout(base_paragraph);
         sheet->styles = new_list(sizeof(word_style));
     }
     if (!sheet || !sheet->normal || !sheet->normal->name || !sheet->normal->character ||

@@ -256,7 +256,7 @@ void report_run_beyond_data(const pixel_unpacker &u, const paint_header &h, int 
                             uint64_t f, uint32_t marker) {
     uint32_t at = static_cast<uint32_t>(h.data_start + f);
     report_warning(depth, at, "Corrupted picture data");
-    report_debug(depth, at,
+    report_debug(depth, at,  // sic: no blank before Datanr
                  "Picsize: %08x, Datasize: %08x, Pixelnr: %08x,Datanr: %08x, marker: %02x",
                  static_cast<unsigned>(u.pixel_count), h.data_size,
                  static_cast<unsigned>(u.pixel), static_cast<unsigned>(f), marker);
@@ -325,6 +325,7 @@ status_code read_pixels(const buffer *b, int depth, const paint_header &h,
     if (status != STATUS_OK || counted != static_cast<int64_t>(h.data_size) ||
         u.pixel != u.pixel_count) {
         report_warning(depth, start, "Corrupted picture data!");
+        // sic: no blank before Datanr
         report_debug(depth, start, "Picsize: %08x, Datasize: %08x, Pixelnr: %08x,Datanr: %08x",
                      static_cast<unsigned>(u.pixel_count), h.data_size,
                      static_cast<unsigned>(u.pixel), static_cast<unsigned>(counted));
@@ -382,7 +383,7 @@ status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, 
 
 uint64_t picture_pixel_budget(const buffer *b) {
     // The pixel counter of a picture is 32 bits wide.
-    return std::min<uint64_t>(3 * static_cast<uint64_t>(get_buffer_length(b)) + (uint64_t{1} << 20),
+    return std::min<uint64_t>(3 * static_cast<uint64_t>(get_buffer_length(b)) + (uint64_t{1} << 19),
                               UINT32_MAX);
 }
 

@@ -38,11 +38,11 @@ status_code read_paint_data_section(const buffer *b, int level, uint32_t offset,
 status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                    jumptable_section **result);
 
-// How many pixels the pictures of one file may have in all. Every pixel
-// costs the model twelve bytes and the image writer about as much again, so
-// the pictures of a file are held to a small multiple of its size (plus a
-// screenful or two for tiny run-length files): a small file never makes the
-// converter allocate far beyond its size.
+// How many pixels the pictures of one file may have in all: three per byte
+// of the file, plus half a mebipixel (over three Series 5 screens) for small
+// run-length files. Every pixel costs the model twelve bytes and the image
+// writer about as much again, so a small file never makes the converter
+// allocate far beyond its size (at most 128 times it, plus 64 MB).
 uint64_t picture_pixel_budget(const buffer *b);
 
 // Warns and refuses (STATUS_BAD_DATA) when the pixels of a file's pictures

@@ -35,13 +35,36 @@ void free_in_line_layout_list(list *runs) {
     if (runs) free_list_and_elements(runs, free_in_line_layout_contents);
 }
 
+paragraph_storage *new_paragraph_storage(uint32_t count) {
+    paragraph_storage *storage = new (std::nothrow) paragraph_storage{1, nullptr, nullptr};
+    if (!storage) return nullptr;
+    storage->texts = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
+    storage->replacements = new_list(sizeof(replacement));
+    if (!storage->texts || !storage->replacements) {
+        release_paragraph_storage(storage);
+        return nullptr;
+    }
+    return storage;
+}
+
+void release_paragraph_storage(paragraph_storage *storage) {
+    if (!storage || --storage->users > 0) return;
+    free(storage->texts);
+    free_list(storage->replacements);
+    delete storage;
+}
+
 void free_paragraph_contents(void *element) {
     paragraph *p = static_cast<paragraph *>(element);
-    free(p->text);
+    if (p->storage) {
+        release_paragraph_storage(p->storage);
+    } else {
+        free(p->text);
+        free_list(p->replacements);
+    }
     free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
     free_in_line_layout_list(p->in_lines);
-    free_list(p->replacements);
 }
 
 void free_paragraph(paragraph *p) {

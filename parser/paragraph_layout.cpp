@@ -31,7 +31,7 @@ bullet *new_default_bullet() {
 }
 
 tab_settings *new_default_tab_settings() {
-    tab_settings *t = new (std::nothrow) tab_settings{0.64f, new_list(sizeof(tab))};
+    tab_settings *t = new (std::nothrow) tab_settings{0.64f, new_list(sizeof(tab)), 0};
     if (t && !t->extras) {
         delete t;
         return nullptr;
@@ -58,28 +58,55 @@ paragraph_layout *new_default_paragraph_layout() {
     return layout;
 }
 
-paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
+namespace {
+
+// A copy of the layout whose tab settings are copied, or shared when
+// share_tabs is set.
+paragraph_layout *copy_paragraph_layout(const paragraph_layout *layout, bool share_tabs) {
     paragraph_layout *copy = new (std::nothrow) paragraph_layout{*layout};
     if (!copy) return nullptr;
     copy->background_color = nullptr;
     copy->bullet = nullptr;
     copy->left_border = copy->right_border = copy->top_border = copy->bottom_border = nullptr;
     copy->tabs = nullptr;
+    copy->shares = 0;
     if (!(copy->background_color = clone_color(layout->background_color)) ||
         !(copy->bullet = clone_bullet(layout->bullet)) ||
         !(copy->left_border = clone_border(layout->left_border)) ||
         !(copy->right_border = clone_border(layout->right_border)) ||
         !(copy->top_border = clone_border(layout->top_border)) ||
         !(copy->bottom_border = clone_border(layout->bottom_border)) ||
-        !(copy->tabs = clone_tab_settings(layout->tabs))) {
+        !(copy->tabs = share_tabs ? share_tab_settings(layout->tabs)
+                                  : clone_tab_settings(layout->tabs))) {
         free_paragraph_layout(copy);
         return nullptr;
     }
     return copy;
 }
 
+}  // namespace
+
+paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
+    return copy_paragraph_layout(layout, false);
+}
+
+paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout) {
+    return copy_paragraph_layout(layout, true);
+}
+
+// The count of owners is no part of the layout's value: sharing changes
+// nothing that an owner reads, and no owner changes a shared layout.
+paragraph_layout *share_paragraph_layout(const paragraph_layout *layout) {
+    layout->shares++;
+    return const_cast<paragraph_layout *>(layout);
+}
+
 void free_paragraph_layout(paragraph_layout *layout) {
     if (!layout) return;
+    if (layout->shares) {
+        layout->shares--;
+        return;
+    }
     free_color(layout->background_color);
     free_bullet(layout->bullet);
     free_border(layout->left_border);

@@ -37,12 +37,20 @@ struct paragraph_layout {
     struct border *top_border;
     struct border *bottom_border;
     tab_settings *tabs;
+    mutable uint32_t shares;  // owners beside the first (see share_paragraph_layout)
 };
 
 // Left-justified, 10-point spacing, no bullet shown, no borders, standard
 // tabs every 0.64 cm and no extra tabs (an empty list of its own).
 paragraph_layout *new_default_paragraph_layout();
+// A deep copy: a layout of the caller's own, sharing nothing.
 paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout);
+// The copy that a reader makes of a shared layout before layout codes change
+// it: its own in everything but the tab settings, which it shares until a
+// tab code changes them (see share_tab_settings).
+paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout);
+// Another owner of the same layout, as share_character_layout.
+paragraph_layout *share_paragraph_layout(const paragraph_layout *layout);
 void free_paragraph_layout(paragraph_layout *layout);
 // linespacing_exact and wrap_to_fit_cell_limits take no part.
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b);

@@ -1,5 +1,6 @@
 // The parse entry: identifies the file in the buffer by its header and runs
 // the file reader of its type, which builds the document below the root.
+#include "copy_budget.h"
 #include "diagnostics.h"
 #include "file_identification.h"
 #include "file_readers.h"
@@ -29,7 +30,10 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
         return STATUS_OK;
     }
     void *document = nullptr;
+    // Copies of shared parts may take at most this much beside the model.
+    set_copy_budget(64ull * get_buffer_length(b) + (32ull << 20));
     status_code status = reader->read(b, 2, header_length, &document);
+    set_copy_budget(unbounded_copy_budget);
     if (status != STATUS_OK) {
         // A failing reader has released its partial document and hands out
         // none; one that breaks that rule still leaks nothing.

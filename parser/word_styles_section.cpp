@@ -91,11 +91,13 @@ status_code read_named_style(reader_cursor &c, const word_style *normal, word_st
     RETURN_IF_FAILED(next_long(r, &style->outline_level));
     cursor_debug(r, "Outline Level: %08x", static_cast<uint32_t>(style->outline_level));
     cursor_progress(r, "Going to read the character codes");
-    if (!(style->character = clone_character_layout(normal->character))) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(next_part(r, read_character_layout_list, style->character));
+    // A style takes a share of the normal style's layouts, copied only for a
+    // code that changes them.
+    style->character = share_character_layout(normal->character);
+    RETURN_IF_FAILED(next_part(r, apply_character_layout_list, &style->character));
     cursor_progress(r, "Going to read the paragraph codes");
-    if (!(style->paragraph = clone_paragraph_layout(normal->paragraph))) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(next_part(r, read_paragraph_layout_list, style->paragraph));
+    style->paragraph = share_paragraph_layout(normal->paragraph);
+    RETURN_IF_FAILED(next_part(r, apply_paragraph_layout_list, &style->paragraph));
     c.position = r.position;
     return STATUS_OK;
 }
@@ -104,10 +106,9 @@ status_code read_named_style(reader_cursor &c, const word_style *normal, word_st
 // name and the normal style's layouts, so that every user can rely on it.
 status_code complete_hotkey_only_style(const word_style *normal, word_style *style) {
     style->built_in = 1;
-    if (!(style->name = static_cast<char *>(calloc(1, 1))) ||
-        !(style->character = clone_character_layout(normal->character)) ||
-        !(style->paragraph = clone_paragraph_layout(normal->paragraph)))
-        return STATUS_NO_MEMORY;
+    if (!(style->name = static_cast<char *>(calloc(1, 1)))) return STATUS_NO_MEMORY;
+    style->character = share_character_layout(normal->character);
+    style->paragraph = share_paragraph_layout(normal->paragraph);
     return STATUS_OK;
 }
 

@@ -4,6 +4,8 @@
 // the two-code extended keys the programs expect.
 #include "console_io.h"
 
+#include "code_page.h"
+
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <strings.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -527,6 +530,15 @@ void console_end_dialogue(void) {
     if (console.dialogue_depth > 0) {
         console.dialogue_depth--;
     }
+}
+
+int console_character_length(unsigned char byte) {
+    static const bool utf8 = strcasecmp(glibc_code_page_name(locale_code_page()), "UTF-8") == 0 ||
+                             strcasecmp(glibc_code_page_name(locale_code_page()), "UTF8") == 0;
+    if (!utf8 || byte < 0xC2 || byte > 0xF4) {
+        return 1;
+    }
+    return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
 }
 
 int console_is_terminal(void) {

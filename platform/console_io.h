@@ -41,6 +41,10 @@ void console_clear_status_line(void);
 // answer are kept for the next reads.
 int console_get_cursor(int *row, int *column);
 int console_set_cursor(int row, int column);
+// The number of bytes of the character that begins with byte in the
+// terminal's encoding (the locale's character set): 1 to 4 in UTF-8 (1 for a
+// byte that begins none), 1 in the single-byte code pages.
+int console_character_length(unsigned char byte);
 // 1 when the console is a terminal.
 int console_is_terminal(void);
 // Gives the terminal back its settings (done at exit and by the termination

@@ -7,6 +7,8 @@
 //   call=delay:MS        the call waits MS milliseconds before it runs
 //   call=CODE@BYTES[*N]  a copy call moves BYTES bytes of the file, then
 //                        returns CODE (the link broke part-way)
+//   ...+K                any of these codes, beginning after K calls that
+//                        run as usual (stat_file=21*2+3)
 //   version=M.mm         the library reports version M.mm
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
 // A code of 26 lets the call run and then returns 26, as the library does
@@ -27,6 +29,7 @@ struct fault_item {
     int code = 0;
     int32_t psion_error = 0;
     long remaining = -1;     // -1: every time
+    long skipped = 0;        // calls that run as usual before the fault begins
     uint32_t delay_ms = 0;
     long long after_bytes = -1;  // >= 0: a break part-way through a copy
 };
@@ -83,6 +86,9 @@ void parse_faults(const char *text) {
         if (*rest == '*') {
             fault.remaining = strtol(rest + 1, &rest, 10);
         }
+        if (*rest == '+') {
+            fault.skipped = strtol(rest + 1, &rest, 10);
+        }
         if (fault.code != 0) {
             items.push_back(fault);
         }
@@ -115,6 +121,8 @@ int injected_fault(const char *call, link_call_channel channel) {
             }
             if (item.delay_ms > 0) {
                 delay_ms += item.delay_ms;
+            } else if (code == 0 && item.after_bytes < 0 && item.skipped > 0) {
+                item.skipped--;
             } else if (code == 0 && item.remaining != 0 && item.after_bytes < 0) {
                 code = item.code;
                 psion_error = item.psion_error;
@@ -138,6 +146,10 @@ int injected_break(const char *call, long long *bytes) {
     refresh_faults();
     for (fault_item &item : items) {
         if (item.call == call && item.after_bytes >= 0 && item.remaining != 0) {
+            if (item.skipped > 0) {
+                item.skipped--;
+                continue;
+            }
             if (item.remaining > 0) {
                 item.remaining--;
             }

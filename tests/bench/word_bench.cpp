@@ -5,16 +5,14 @@
 // per second and the converter's peak memory. Run two sizes to see that
 // the cost grows linearly:
 //     build/release/tests/word_bench 16 32
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "kit_word.h"
 
 namespace {
@@ -58,27 +56,8 @@ kit::bytes document(size_t megabytes) {
     return kit::word_file(plan);
 }
 
-struct measurement {
-    double seconds;
-    double peak_megabytes;
-    int status;
-};
-
 measurement convert(const std::string &path) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        execl(TAVDOC_PATH, TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", path.c_str(),
-              static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    auto end = std::chrono::steady_clock::now();
-    return {std::chrono::duration<double>(end - start).count(),
-            static_cast<double>(usage.ru_maxrss) / 1024.0,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return run_measured({TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", path});
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace {
 
 TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
     sort_command_table();
-    EXPECT_EQ(get_command_count(), 44);
+    EXPECT_EQ(get_command_count(), 48);
     struct word_case {
         const char *word;
         command_handler handler;
@@ -26,12 +26,14 @@ TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
                                word_case{"get", handle_get}, word_case{"mput", handle_mput},
                                word_case{"sattr", handle_sattr}, word_case{"touch", handle_touch},
                                word_case{"ps", handle_ps}, word_case{"kill", handle_kill},
-                               word_case{"synct", handle_synct}}) {
+                               word_case{"synct", handle_synct}, word_case{"backup", handle_backup},
+                               word_case{"restore", handle_restore}, word_case{"inst", handle_install},
+                               word_case{"install", handle_install}}) {
         const command_entry *entry = find_command(c.word);
         ASSERT_NE(entry, nullptr) << c.word;
         EXPECT_EQ(entry->handler, c.handler) << c.word;
     }
-    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "Get", "install"})
+    for (const char *word : {"Dir", "di", "dirx", ";x", "", "e:", "Get", "installs"})
         EXPECT_EQ(find_command(word), nullptr) << word;
 }
 

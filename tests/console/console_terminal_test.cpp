@@ -13,7 +13,7 @@ using ::testing::Not;
 
 namespace {
 
-const std::string ENTER = "\r", ESC = "\033", UP = "\033[A", DOWN = "\033[B", RIGHT = "\033[C", LEFT = "\033[D",
+const std::string ENTER = "\r", ESC = "\033", BACKSPACE = "\x7f", UP = "\033[A", DOWN = "\033[B", RIGHT = "\033[C", LEFT = "\033[D",
                   HOME = "\033[H", END = "\033[F", INS = "\033[2~", DEL = "\033[3~", PAGE_UP = "\033[5~",
                   PAGE_DOWN = "\033[6~", ALT_X = "\033x";
 
@@ -113,6 +113,37 @@ TEST_F(ConsoleTerminal, TheHistoryRecallsEarlierCommandsWithTheCursorKeys) {
     EXPECT_EQ(run_line(PAGE_UP + PAGE_DOWN + UP), "PSION::C:\\> echo one");
     EXPECT_EQ(run_line(PAGE_UP + " x"), "PSION::C:\\> echo one x");  // the cursor stands at the end
     EXPECT_EQ(run_line("echo ab" + HOME + ALT_X + "c"), "PSION::C:\\> echo abc");  // other keys: to the end
+    EXPECT_EQ(finish(), 0);
+}
+
+std::string repeated(const std::string &text, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i)
+        all += text;
+    return all;
+}
+
+// On a UTF-8 terminal a letter such as "Ä" is two bytes and one character:
+// Backspace, Del and the cursor keys take it whole.
+TEST_F(ConsoleTerminal, EditingTakesWholeCharactersOfTheTerminalsEncoding) {
+    const std::string A_UMLAUT = "\xC3\x84", O_UMLAUT = "\xC3\x96", U_UMLAUT = "\xC3\x9C", E_ACUTE = "\xC3\xA9",
+                      EURO = "\xE2\x82\xAC";
+    start({}, {"LANG=C.UTF-8", "LC_ALL="});
+    struct edit_case {
+        std::string keys;
+        std::string echoed;
+    };
+    for (const edit_case &c : {edit_case{"echo " + A_UMLAUT + O_UMLAUT + BACKSPACE, A_UMLAUT},
+                               edit_case{"echo a" + A_UMLAUT + "b" + LEFT + LEFT + DEL, "ab"},
+                               edit_case{"echo " + U_UMLAUT + LEFT + E_ACUTE, E_ACUTE + U_UMLAUT},
+                               edit_case{"echo " + EURO + "x" + HOME + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + RIGHT + "y",
+                                         EURO + "yx"},
+                               // The line holds at most 254 bytes: "echo " and 124 letters of two bytes.
+                               edit_case{"echo " + repeated(A_UMLAUT, 130), repeated(A_UMLAUT, 124)}}) {
+        size_t mark = session->output.size();
+        run_line(c.keys);
+        EXPECT_THAT(session->output.substr(mark), HasSubstr("\n\r" + c.echoed + "\n\r")) << c.echoed;
+    }
     EXPECT_EQ(finish(), 0);
 }
 

@@ -185,6 +185,16 @@ TEST_F(Copy, AFullPcDiskFailsTheCopyAndKeepsTheEarlierFile) {
     EXPECT_THAT(result.err, HasSubstr("Unable to write file C:\\BIG.BIN\n")) << result.err;
     EXPECT_EQ(read_file(small + "/BIG.BIN"), "earlier");
     EXPECT_TRUE(temporaries_in(small).empty());
+    // The handheld's disk full: its earlier file stays.
+    std::string drive = root + "/D";
+    ASSERT_EQ(mount("tmpfs", drive.c_str(), "tmpfs", 0, "size=64k"), 0);
+    write_file(drive + "/BIG.BIN", "earlier on the handheld");
+    write_file(pc + "/BIG.BIN", every_byte_value(1 << 20));
+    result = in_pc("put BIG.BIN D:BIG.BIN\n");
+    EXPECT_NE(result.err.find("Disk full D:BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_EQ(read_file(drive + "/BIG.BIN"), "earlier on the handheld");
+    EXPECT_TRUE(temporaries_in(drive).empty());
+    umount(drive.c_str());
     // A device that is always full, written directly.
     result = in_pc("get BIG.BIN /dev/full\n");
     EXPECT_THAT(result.err, HasSubstr("Unable to write file C:\\BIG.BIN\n"));
@@ -352,6 +362,22 @@ TEST_F(Copy, RenRenamesWithBothNamesJoinedAndNeedsExactlyTwo) {
     EXPECT_FALSE(file_exists(drive_path("Docs/Old.txt")));
     EXPECT_EQ(count_of(result.out, "Program error"), 1u);
     EXPECT_THAT(result.err, HasSubstr("File not found C:\\Missing.txt\n")) << result.err;
+}
+
+// The Sibo family takes handheld names in capitals: the words that name
+// handheld files are upper-cased, the PC names keep their case.
+class SiboCopy : public SiboTavrixTest {};
+
+TEST_F(SiboCopy, HandheldNamesAreUpperCasedAndPcNamesKeepTheirCase) {
+    write_file(root + "/M/NOTES.TXT", "notes");
+    std::string pc = make_temp_dir("tavpc");
+    write_file(pc + "/Local.txt", "local");
+    program_result result = session("get notes.txt Mixed.txt\nput Local.txt copy.txt\nren copy.txt moved.txt\n", {}, pc);
+    EXPECT_EQ(read_file(pc + "/Mixed.txt"), "notes");
+    EXPECT_NE(result.out.find("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\r"), std::string::npos) << result.out;
+    EXPECT_EQ(read_file(root + "/M/MOVED.TXT"), "local");
+    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    remove_tree(pc);
 }
 
 }  // namespace

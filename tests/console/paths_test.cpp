@@ -58,4 +58,33 @@ TEST(JoinPathLimits, AppendingRefusesWhatDoesNotFitAndKeepsThePath) {
     EXPECT_EQ(copy_path(out, std::string(260, 'B').c_str()), ERROR_PATH_TOO_LONG);
 }
 
+TEST(LocalPaths, PcNamesJoinWithASlashAndAnAbsoluteNameStandsAlone) {
+    char out[LOCAL_DIR_SIZE];
+    for (const join_case &c : {join_case{"/home/ann", "a.txt", "/home/ann/a.txt"}, join_case{"/", "a.txt", "/a.txt"},
+                               join_case{"/home/ann/", "sub/b", "/home/ann/sub/b"},
+                               join_case{"/home/ann", "/tmp/x", "/tmp/x"}, join_case{"/home", "C:X", "/home/C:X"}}) {
+        ASSERT_EQ(join_local_path(out, c.dir, c.name), out) << c.name;
+        EXPECT_STREQ(out, c.expected);
+    }
+    std::string long_name(LOCAL_DIR_SIZE, 'n');
+    EXPECT_EQ(join_local_path(out, "/home", long_name.c_str()), nullptr);
+    EXPECT_STREQ(out, "");
+}
+
+TEST(NameParts, TheNamePartBeginsBehindTheLastSeparatorOrDrive) {
+    EXPECT_EQ(name_part_offset("C:\\DOCS\\A.TXT"), 8u);
+    EXPECT_EQ(name_part_offset("C:A.TXT"), 2u);
+    EXPECT_EQ(name_part_offset("A.TXT"), 0u);
+    EXPECT_EQ(name_part_offset("DOCS\\"), 5u);
+    EXPECT_EQ(local_name_part_offset("/home/ann/a.txt"), 10u);
+    EXPECT_EQ(local_name_part_offset("a.txt"), 0u);
+}
+
+TEST(NameParts, OnlyAPlainNameMayCrossToTheOtherSide) {
+    for (const char *name : {"A.TXT", "README", "with blank", "Caf\xC3\xA9", ".hidden", "a..b", "ab:c"})
+        EXPECT_TRUE(is_plain_name(name)) << name;
+    for (const char *name : {"", ".", "..", "a/b", "/abs", "a\\b", "\\root", "C:x", "c:", "x:", "D:\\x"})
+        EXPECT_FALSE(is_plain_name(name)) << name;
+}
+
 }  // namespace

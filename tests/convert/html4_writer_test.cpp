@@ -13,6 +13,9 @@
 #include "html_test_support.h"
 #include "temp_files.h"
 
+using ::testing::HasSubstr;
+using ::testing::Not;
+
 namespace {
 
 const std::vector<std::string> html4 = {"-T", "HTML4"};
@@ -75,7 +78,7 @@ TEST(Html4Writer, AHeaderWithoutContentGivesNoTitle) {
     kit::word_plan plan = kit::word_with({"one", "two"});
     plan.page.header = kit::page_header_plan{};  // no content
     std::string page = converted(kit::word_file(plan), html4);
-    EXPECT_EQ(page.find("<TITLE>"), std::string::npos);
+    EXPECT_THAT(page, Not(HasSubstr("<TITLE>")));
     EXPECT_EQ(body_of(page), "<P>one</P>\n<P>two</P>\n");
 }
 

@@ -5,7 +5,9 @@
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
 #include <gmock/gmock.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
@@ -206,6 +208,12 @@ TEST(ImageWriter, WithoutOutputFileTheImageGoesToStandardOutputItself) {
         {.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = appended});
     ASSERT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(read_file(appended), "head" + piped.out);
+
+    // Standard output on a full disk: the library's message, and status 1.
+    r = run_program({.path = TAVDOC_PATH, .arguments = {"-T", "PNG", input}, .output_path = "/dev/full"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_THAT(r.err, testing::StartsWith("Magick: unable to write blob `-': No space left on device"));
+    EXPECT_THAT(r.err, testing::EndsWith("Output format `PNG' not permitted for this file type\n"));
 }
 
 TEST(ImageWriter, HelpListsTheLibrarysWritableFormatsAfterTheTextTypes) {
@@ -242,5 +250,32 @@ TEST(ImageWriter, TextConversionsNeverLoadTheImageLibrary) {
         SCOPED_TRACE(c.arguments[0] + " " + c.arguments[c.arguments.size() > 1 ? 1 : 0]);
         program_result r = run_tavdoc(c.arguments, "", {"LD_DEBUG=files"});
         EXPECT_EQ(r.err.find("libMagickCore") != std::string::npos, c.loads);
+    }
+}
+
+TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
+    // Half a mebipixel from about a kilobyte of run-length data: the most
+    // that the pixel budget allows so small a file. Written as one image and
+    // as a coalesced sequence of two, each run's peak stays within 128 times
+    // the file plus 64 MB (this test's own children are its only ones).
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "an instrumented tavdoc's shadow memory is no measure of its own";
+#endif
+    temporary_directory dir;
+    struct bound_case {
+        const char *type;
+        int pictures;
+    };
+    for (bound_case c : {bound_case{"PNG", 1}, {"GIF", 2}, {"TIFF", 2}}) {
+        SCOPED_TRACE(c.type);
+        const char *type = c.type;
+        kit::picture_plan plan = kit::grey_pattern(1024, 512 / c.pictures, 1, true);
+        plan.values.assign(plan.values.size(), 1);
+        kit::bytes file = kit::mbm_file(std::vector<kit::picture_plan>(c.pictures, plan));
+        program_result r = convert_file(dir, file, {"-T", type, "-o", dir.file("large")});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        rusage usage{};
+        getrusage(RUSAGE_CHILDREN, &usage);
+        EXPECT_LE(usage.ru_maxrss * 1024.0, 128.0 * file.size() + 64.0 * 1024 * 1024);
     }
 }

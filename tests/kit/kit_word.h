@@ -32,6 +32,9 @@
 //   word_with(texts), texted_with(texts)   small valid files of these paragraphs
 //   piece, styled_paragraph(pieces, style)  a paragraph element of runs
 //   word_of(styled_paragraphs)   a Word plan of such paragraphs
+//   word_with_shared_tabs, texted_with_shared_tabs, word_of_empty_paragraphs
+//                                hostile shapes: many tabs times many paragraphs, a
+//                                text of paragraph ends alone
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 //   every_property_plan(), every_property_word()  a document of every property
 #pragma once
@@ -276,6 +279,15 @@ using styled_paragraphs = std::vector<std::pair<std::vector<piece>, std::pair<ui
 // A Word file plan of these paragraphs (texts and layout); styles and page
 // as by default.
 word_plan word_of(const styled_paragraphs &body);
+// Hostile shapes whose models a careless reader makes huge. A style of
+// `tabs` extra tabs that `paragraphs` paragraphs take unchanged: in a Word
+// file the normal style, each paragraph with an empty codes list of its own;
+// in a TextEd file a paragraph type. With `tab_each`, every paragraph adds
+// one more tab of its own, so that its layout must differ from the style's.
+bytes word_with_shared_tabs(uint32_t tabs, uint32_t paragraphs, bool tab_each = false);
+bytes texted_with_shared_tabs(uint32_t tabs, uint32_t paragraphs);
+// A Word file whose text is `paragraphs` paragraph ends and nothing else.
+bytes word_of_empty_paragraphs(uint32_t paragraphs);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

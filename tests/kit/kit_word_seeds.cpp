@@ -69,6 +69,8 @@ std::vector<std::pair<std::string, bytes>> word_seed_files() {
         {"word-every-code.wrd", word_with_every_code()},
         {"word-no-layout.wrd", word_without_layout()},
         {"texted-page-lines.txt", texted_with_header()},
+        {"word-shared-tabs.wrd", word_with_shared_tabs(24, 24)},
+        {"word-empty-paragraphs.wrd", word_of_empty_paragraphs(128)},
     };
 }
 

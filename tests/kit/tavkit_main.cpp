@@ -6,6 +6,7 @@
 
 #include "kit.h"
 #include "kit_picture.h"
+#include "kit_sheet.h"
 #include "kit_word.h"
 
 namespace {
@@ -25,11 +26,11 @@ bool write_file(const std::string &path, const kit::bytes &data) {
 }
 
 int write_seeds(const char *directory) {
-    // The Word and TextEd documents and the pictures are whole files with
-    // tests of their own (every cut of them included), so they are kept
-    // apart from the table of skeleton seeds.
-    for (const auto &seeds :
-         {kit::seed_files(), kit::word_seed_files(), kit::picture_seed_files()}) {
+    // The Word and TextEd documents, the pictures and the sheets are whole
+    // files with tests of their own (every cut of them included), so they
+    // are kept apart from the table of skeleton seeds.
+    for (const auto &seeds : {kit::seed_files(), kit::word_seed_files(), kit::picture_seed_files(),
+                              kit::sheet_seed_files()}) {
         for (const auto &[name, data] : seeds) {
             if (!write_file(std::string(directory) + "/" + name, data)) {
                 return 1;

@@ -94,4 +94,19 @@ TEST_F(ConnectedHandheld, ADelayedCallWaitsBeforeItRuns) {
     EXPECT_GE(monotonic_ms() - started, 150u);
 }
 
+TEST_F(ConnectedHandheld, AFaultCanBeginAfterCallsThatRunAsUsual) {
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
+    setenv("TAVLNK_FAULTS", "stat_file=20/-14*1+2;delete_file=6+1", 1);
+    file_info info{};
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), LINK_ERROR_PSION);
+    EXPECT_EQ(file_error(), -14);
+    EXPECT_EQ(link_file_ops.stat_file("C:\\a.txt", &info), 0);
+    EXPECT_EQ(link_file_ops.delete_file("C:\\a.txt"), 0);
+    EXPECT_FALSE(file_exists(root + "/C/a.txt"));
+    for (int call = 0; call < 3; ++call)
+        EXPECT_EQ(link_file_ops.delete_file("C:\\a.txt"), LINK_ERROR_BREAK_CONNECTION);
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -121,7 +122,8 @@ program_result run_program(const program_run &run) {
     // A program may close its streams before it ends: its end is waited for
     // under the same deadline.
     int wait_status = 0;
-    while (!timed_out && waitpid(child, &wait_status, WNOHANG) != child) {
+    rusage usage{};
+    while (!timed_out && wait4(child, &wait_status, WNOHANG, &usage) != child) {
         if (std::chrono::steady_clock::now() >= deadline) {
             timed_out = true;
         } else {
@@ -134,6 +136,7 @@ program_result run_program(const program_run &run) {
         }
     }
     result.finished = !timed_out;
+    result.peak_kilobytes = usage.ru_maxrss;
     result.exit_code = code_of(wait_status);
     result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return result;

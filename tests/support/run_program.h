@@ -26,6 +26,7 @@ struct program_result {
     int signal = 0;         // that signal, if any
     std::string out;
     std::string err;
+    long peak_kilobytes = 0;  // the program's peak resident memory
 };
 
 // For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).

@@ -8,6 +8,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -20,6 +21,23 @@ std::string make_temp_dir(const std::string &prefix) {
         return "";
     }
     return text.data();
+}
+
+std::string make_temp_dir_with_extended_attributes(const std::string &prefix) {
+    std::string folder = make_temp_dir(prefix);
+    if (!folder.empty() && setxattr(folder.c_str(), "user.tavtest", "1", 1, 0) == 0) {
+        removexattr(folder.c_str(), "user.tavtest");
+        return folder;
+    }
+    remove_tree(folder);
+    std::string pattern = prefix + "-XXXXXX";
+    std::vector<char> text(pattern.begin(), pattern.end());
+    text.push_back('\0');
+    char *made = mkdtemp(text.data());
+    char *real = made == nullptr ? nullptr : realpath(made, nullptr);
+    folder = real == nullptr ? "" : real;
+    free(real);
+    return folder;
 }
 
 temporary_directory::temporary_directory() : path_(make_temp_dir("tavtest")) {

@@ -9,6 +9,10 @@
 // (empty when it could not be made).
 std::string make_temp_dir(const std::string &prefix = "tav");
 
+// The same on a file system with user extended attributes: under the
+// temporary directory, or, where that has none, under the current directory.
+std::string make_temp_dir_with_extended_attributes(const std::string &prefix = "tav");
+
 // A fresh directory that is removed with everything in it at the end of the scope.
 class temporary_directory {
   public:

@@ -1,0 +1,403 @@
+// Backup and restore of whole trees. backup copies a handheld directory tree
+// into a PC folder, each file only when the PC copy is missing or older or the
+// handheld's archive bit is set, keeps the handheld attributes in each copy's
+// PSIONEA, gives it the handheld's time and clears the archive bit; restore
+// copies such a tree back and puts times and attributes back. Both keep the
+// backups of several handhelds apart by their unique ids when asked to.
+// Every name that crosses from one side to the other must be one plain name,
+// so that a listing can never place a file outside the tree it walks.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "backup_tree.h"
+#include "command_handlers.h"
+#include "command_progress.h"
+#include "console_io.h"
+#include "console_state.h"
+#include "error_display.h"
+#include "fatal_codes.h"
+#include "file_transfer.h"
+#include "link_access.h"
+#include "paths.h"
+#include "psion_ea.h"
+#include "question.h"
+#include "remote_files.h"
+#include "result_codes.h"
+
+namespace {
+
+// The totals of the running command, set to 0 at its start.
+struct transfer_totals {
+    long files = 0;
+    unsigned long bytes = 0;
+    long folders = 0;
+};
+
+transfer_totals totals;
+
+// The code for a PC file operation that failed with error_number: the
+// system's own code where it says more than otherwise does.
+int pc_failure_code(int error_number, int otherwise) {
+    switch (error_number) {
+    case EACCES:
+    case EPERM: return OS_ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT: return OS_ERROR_DISK_FULL;
+    default: return otherwise;
+    }
+}
+
+// The place of each entry's name in a directory: the directory joined with
+// the all-files pattern, up to its first "*". Returns 0 or ERROR_PATH_TOO_LONG.
+int name_part_base(const char *dir, bool psion_side, std::string *base) {
+    char pattern[LOCAL_DIR_SIZE];
+    char *joined = psion_side ? join_path(pattern, dir, link_all_files_pattern)
+                              : join_local_path(pattern, dir, link_all_files_pattern);
+    if (joined == nullptr)
+        return ERROR_PATH_TOO_LONG;
+    base->assign(pattern, strcspn(pattern, "*"));
+    return 0;
+}
+
+// base followed by name, when it fits a path buffer of size bytes.
+int path_in(const std::string &base, const char *name, size_t size, std::string *path) {
+    *path = base + name;
+    return path->size() < size ? 0 : ERROR_PATH_TOO_LONG;
+}
+
+// What a directory level does after one entry gave code: 0 goes on; a break
+// or a fatal code ends the level; any other failure is shown and, with
+// prompting on, the user may try the entry again (*again), go on, or quit.
+int settle_entry(int code, const char *psion_path, bool *again) {
+    *again = false;
+    if (code == 0 || code == ERROR_BREAK || is_fatal_error(code))
+        return code;
+    show_program_error(code, psion_path);
+    if (!prompting)
+        return 0;
+    int answer = ask_question("Retry", psion_path);
+    if (answer == ANSWER_QUIT)
+        return ERROR_BREAK;
+    *again = answer == ANSWER_YES;
+    return 0;
+}
+
+// True when a failed stat of the handheld said that the file is not there;
+// any other failure leaves open whether it is.
+bool psion_file_absent(int code) {
+    if (code != LINK_ERROR_PSION)
+        return false;
+    int32_t absent = link_machine_family == MACHINE_FAMILY_SIBO ? PSION_SIBO_ERROR_NOT_FOUND : PSION_5_ERROR_NOT_FOUND;
+    if (file_channel_error() != absent)
+        return false;
+    file_channel_error() = 0;
+    return true;
+}
+
+void print_totals(const char *done, time_t start) {
+    double seconds = elapsed_seconds(start);
+    console_clear_status_line();
+    console_printf("Total %ld file(s), %luK in %ld folder(s) were %s\r\n", totals.files, totals.bytes / 1024,
+                   totals.folders, done);
+    print_speed(seconds, static_cast<double>(totals.bytes));
+}
+
+// One entry of a directory level, from either side.
+struct level_entry {
+    std::string name;
+    bool directory = false;
+    int32_t attributes = 0;  // the handheld's, in a backup
+    bool whole_name = true;  // false: a handheld name without its end
+};
+
+// What is done for one entry, given its paths on both sides.
+using entry_action = int (*)(const level_entry &entry, const char *psion_path, const char *pc_path);
+
+// The walk of one directory level in the order of entries: the break-off
+// test, names beginning with "." left out, names that are not one plain name
+// refused (shown with shown_base in front), and each entry's action with the
+// handheld path and the PC path built from the two bases. Returns the level's
+// result (settle_entry).
+int walk_level(const std::vector<level_entry> &entries, const std::string &psion_base, const std::string &pc_base,
+               const std::string &shown_base, entry_action folder_action, entry_action file_action) {
+    int result = 0;
+    for (size_t i = 0; i < entries.size() && result == 0; ++i) {
+        if (broken_off_by_user())
+            return ERROR_BREAK;
+        const level_entry &entry = entries[i];
+        if (entry.name[0] == '.')
+            continue;
+        if (!entry.whole_name || !is_plain_name(entry.name.c_str())) {
+            show_program_error(OS_ERROR_INVALID_NAME, (shown_base + entry.name).c_str());
+            continue;
+        }
+        std::string psion_path;
+        std::string pc_path;
+        int code = path_in(psion_base, entry.name.c_str(), PATH_BUFFER_SIZE, &psion_path);
+        if (code == 0)
+            code = path_in(pc_base, entry.name.c_str(), LOCAL_DIR_SIZE, &pc_path);
+        if (code == 0)
+            code = (entry.directory ? folder_action : file_action)(entry, psion_path.c_str(), pc_path.c_str());
+        bool again = false;
+        result = settle_entry(code, (psion_base + entry.name).c_str(), &again);
+        if (again)
+            --i;
+    }
+    return result;
+}
+
+// The start of one level: its heading, the folder counted, and where the
+// entries' names go on each side.
+int begin_level(const char *heading, const char *psion_directory, const char *pc_directory, std::string *psion_base,
+                std::string *pc_base) {
+    console_clear_status_line();
+    console_printf("%s directory %s\r\n", heading, psion_directory);
+    ++totals.folders;
+    if (name_part_base(psion_directory, true, psion_base) != 0 || name_part_base(pc_directory, false, pc_base) != 0)
+        return ERROR_PATH_TOO_LONG;
+    return 0;
+}
+
+// ---- Backup ------------------------------------------------------------------
+
+int back_up_directory(const char *psion_directory, const char *pc_directory);
+
+int back_up_file(const level_entry &, const char *psion_path, const char *pc_path) {
+    console_clear_status_line();
+    console_printf("Checking file %s\r", psion_path);
+    file_info info{};
+    int result = stat_psion_file(psion_path, &info);
+    if (result != 0)
+        return result;
+    struct stat copy {};
+    bool copy_exists = stat(pc_path, &copy) == 0;
+    bool changed = !copy_exists || static_cast<uint32_t>(info.mtime) > static_cast<uint32_t>(copy.st_mtime) ||
+                   (info.attributes & PSION_ATTR_ARCHIVE) != 0;
+    if (!changed)
+        return 0;
+    console_clear_status_line();
+    console_printf("Backing up file %s\r", psion_path);
+    result = transfer_from_psion(psion_path, pc_path);
+    if (result != 0)
+        return result;
+    ++totals.files;
+    totals.bytes += static_cast<uint32_t>(info.size);
+    int stored = store_psion_attributes(pc_path, info.attributes);
+    utimbuf times{static_cast<time_t>(info.mtime), static_cast<time_t>(info.mtime)};
+    utime(pc_path, &times);
+    // A copy without its attributes keeps the archive bit on the handheld,
+    // so that the next backup copies the file again.
+    if (stored != 0)
+        return stored;
+    return set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_ARCHIVE, PSION_ATTR_ARCHIVE);
+}
+
+// A handheld directory: its PC folder, made when missing and then given the
+// directory's attributes, and the directory's tree inside it.
+int back_up_folder(const level_entry &entry, const char *psion_path, const char *pc_path) {
+    struct stat folder {};
+    if (stat(pc_path, &folder) != 0) {
+        if (mkdir(pc_path, 0777) != 0)
+            return pc_failure_code(errno, LINK_ERROR_WRITE_FILE);
+        int stored = store_psion_attributes(pc_path, entry.attributes);
+        if (stored != 0)
+            return stored;
+    } else if (!S_ISDIR(folder.st_mode)) {
+        return LINK_ERROR_WRITE_FILE;  // a PC file stands where the folder must go
+    }
+    return back_up_directory(psion_path, pc_path);
+}
+
+int back_up_directory(const char *psion_directory, const char *pc_directory) {
+    std::string psion_base;
+    std::string pc_base;
+    int result = begin_level("Backup", psion_directory, pc_directory, &psion_base, &pc_base);
+    std::string pattern = psion_base + link_all_files_pattern;
+    if (result == 0 && pattern.size() >= PATH_BUFFER_SIZE)
+        result = ERROR_PATH_TOO_LONG;
+    if (result == 0)
+        result = list_psion_dir(pattern.c_str());
+    if (result != 0)
+        return result;
+    // The level takes the listing over, so that deeper levels can list.
+    std::vector<level_entry> entries;
+    for (int32_t i = 0; i < link_dir_count; ++i) {
+        const dir_entry &listed = link_dir_list[i];
+        size_t length = strnlen(listed.name, sizeof listed.name);
+        entries.push_back({std::string(listed.name, length), (listed.attributes & PSION_ATTR_DIRECTORY) != 0,
+                           listed.attributes, length < sizeof listed.name});
+    }
+    free(link_dir_list);
+    link_dir_list = nullptr;
+    link_dir_count = 0;
+    return walk_level(entries, psion_base, pc_base, psion_base, back_up_folder, back_up_file);
+}
+
+// ---- Restore -----------------------------------------------------------------
+
+// The files and folders of a PC folder, sorted by name. Anything else (a
+// device, a pipe) is left out: reading it could wait for ever. Returns 0 or
+// the code of a folder that cannot be read.
+int read_pc_folder(const std::string &folder, std::vector<level_entry> *entries) {
+    DIR *listing = opendir(folder.empty() ? "." : folder.c_str());
+    if (listing == nullptr)
+        return pc_failure_code(errno, LINK_ERROR_FILE_NOT_FOUND);
+    while (dirent *found = readdir(listing)) {
+        std::string name = found->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat status {};
+        if (stat((folder + name).c_str(), &status) != 0)
+            entries->push_back({name, false, 0, true});  // restore_file reports it
+        else if (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))
+            entries->push_back({name, S_ISDIR(status.st_mode), 0, true});
+    }
+    closedir(listing);
+    std::sort(entries->begin(), entries->end(),
+              [](const level_entry &a, const level_entry &b) { return a.name < b.name; });
+    return 0;
+}
+
+int restore_directory(const char *pc_directory, const char *psion_directory);
+
+int restore_file(const level_entry &, const char *psion_path, const char *pc_path) {
+    struct stat copy {};
+    if (stat(pc_path, &copy) != 0)
+        return LINK_ERROR_FILE_NOT_FOUND;  // gone since the folder was read: nothing is copied
+    file_info info{};
+    int result = stat_psion_file(psion_path, &info);
+    if (result != 0 && !psion_file_absent(result))
+        return result;
+    bool exists = result == 0;
+    if (exists && !(static_cast<uint32_t>(info.mtime) < static_cast<uint32_t>(copy.st_mtime))) {
+        int answer = ask_question("Overwrite", psion_path);
+        if (answer == ANSWER_QUIT)
+            return ERROR_BREAK;
+        if (answer == ANSWER_NO)
+            return 0;
+    }
+    console_clear_status_line();
+    console_printf("Restoring file %s\r", psion_path);
+    // The read-only bit is cleared so that the copy can replace the file. (A
+    // Sibo handheld takes the bits to change and their new values.)
+    if (exists && link_machine_family == MACHINE_FAMILY_SIBO)
+        set_psion_attributes(psion_path, 0, PSION_ATTR_READ_ONLY);
+    else if (exists)
+        set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_READ_ONLY, PSION_ATTR_READ_ONLY);
+    result = transfer_to_psion(pc_path, psion_path);
+    if (result != 0) {
+        if (exists && (info.attributes & PSION_ATTR_READ_ONLY)) {
+            // The file stays as it was; the copy's handheld error stays for the display.
+            int32_t error = file_channel_error();
+            set_exact_psion_attributes(psion_path, info.attributes);
+            file_channel_error() = error;
+        }
+        return result;
+    }
+    ++totals.files;
+    totals.bytes += static_cast<unsigned long>(copy.st_size);
+    result = set_psion_file_time(psion_path, static_cast<int32_t>(copy.st_mtime));
+    if (result != 0)
+        return result;
+    return restore_psion_attributes(pc_path, psion_path);
+}
+
+// A PC folder: its handheld directory, made when missing and then given the
+// attributes kept on the folder, and the folder's tree inside it. A folder
+// without them is still restored: its attributes alone are lost.
+int restore_folder(const level_entry &, const char *psion_path, const char *pc_path) {
+    file_info info{};
+    int result = stat_psion_file(psion_path, &info);
+    if (result != 0) {
+        if (!psion_file_absent(result))
+            return result;
+        result = make_psion_dir(psion_path);
+        if (result != 0)
+            return result;
+        result = restore_psion_attributes(pc_path, psion_path);
+        if (result == ERROR_EA_RESTORE) {
+            show_program_error(result, psion_path);
+            result = 0;
+        }
+        if (result != 0)
+            return result;
+    }
+    return restore_directory(pc_path, psion_path);
+}
+
+int restore_directory(const char *pc_directory, const char *psion_directory) {
+    std::string psion_base;
+    std::string pc_base;
+    int result = begin_level("Restore", psion_directory, pc_directory, &psion_base, &pc_base);
+    std::vector<level_entry> entries;
+    if (result == 0)
+        result = read_pc_folder(pc_base, &entries);
+    if (result != 0)
+        return result;
+    return walk_level(entries, psion_base, pc_base, pc_base, restore_folder, restore_file);
+}
+
+// The start of backup and restore: the totals set to 0 and the PC folder of
+// the backup from argument. A backup makes its folder, one level deep, and
+// fails before anything is copied when it cannot; a restore needs its folder:
+// a backup that is not there is an error, not a restore of nothing. Returns
+// 0, or the code shown.
+int begin_tree_command(char *argument, char *pc_directory, size_t size, bool backing_up) {
+    totals = {};
+    if (make_backup_pc_dir(argument, pc_directory, size) == nullptr) {
+        show_program_error(ERROR_PATH_TOO_LONG, argument);
+        return ERROR_PATH_TOO_LONG;
+    }
+    struct stat folder {};
+    int made = 0;
+    if (backing_up && stat(pc_directory, &folder) != 0 && mkdir(pc_directory, 0777) != 0)
+        made = errno;
+    if (stat(pc_directory, &folder) == 0 && S_ISDIR(folder.st_mode))
+        return 0;
+    int code = backing_up ? pc_failure_code(made, LINK_ERROR_WRITE_FILE) : LINK_ERROR_FILE_NOT_FOUND;
+    show_program_error(code, pc_directory);
+    return code;
+}
+
+// The end of backup and restore: a failure shown with the handheld
+// directory, or the totals.
+int end_tree_command(int result, const char *psion_directory, const char *done, time_t start) {
+    if (result != 0)
+        show_program_error(result, psion_directory);
+    else
+        print_totals(done, start);
+    console_clear_status_line();
+    return result;
+}
+
+}  // namespace
+
+int handle_backup(int count, char **words) {
+    if (count < 3)
+        return 0;
+    time_t start = time(nullptr);
+    char pc_directory[LOCAL_DIR_SIZE];
+    if (int code = begin_tree_command(words[2], pc_directory, sizeof pc_directory, true); code != 0)
+        return code;
+    return end_tree_command(back_up_directory(words[1], pc_directory), words[1], "backed up", start);
+}
+
+int handle_restore(int count, char **words) {
+    if (count < 3)
+        return 0;
+    time_t start = time(nullptr);
+    char pc_directory[LOCAL_DIR_SIZE];
+    if (int code = begin_tree_command(words[1], pc_directory, sizeof pc_directory, false); code != 0)
+        return code;
+    return end_tree_command(restore_directory(pc_directory, words[2]), words[2], "restored", start);
+}

@@ -1,0 +1,517 @@
+// The LaTeX writer: its character table, the paragraph routine with its
+// itemize, sectioning and environment blocks, the layout changes that open
+// and close the attribute groups, and the registration as "LaTeX".
+//
+// The text and the layout changes of a paragraph keep one state between
+// them (what groups are open, whether a line has begun, what the last
+// string written could run into), so that whatever bytes a document holds,
+// the output compiles: groups always balance, no blank line stands inside
+// an argument, and no string swallows or joins with the one after it.
+#include "latex_writer.h"
+
+#include <cstring>
+
+#include "character_run_walk.h"
+#include "html3_writer.h"
+#include "output_formats.h"
+#include "text_writer_frame.h"
+
+bool latex_in_itemize = false;
+
+namespace {
+
+// The text bytes that end a paragraph, force a line break, or become blanks.
+constexpr int PARAGRAPH_BREAK_BYTE = 6;
+constexpr int LINE_BREAK_BYTE = 7;
+constexpr int PAGE_BREAK_BYTE = 8;
+
+// The handheld's character set is Windows code page 1252. Every entry
+// stands alone: control words are closed by braces, so that no letter after
+// them joins the word, and every character comes out as itself (the fonts of
+// the preamble have them all).
+constexpr const char *latex_entry(int byte) {
+    switch (byte) {
+    case 6: case 8: return "\n\n";
+    case 7: return "\\\\";
+    case 9: case 16: return " ";
+    case 35: return "\\#";
+    case 36: return "\\$";
+    case 37: return "\\%";
+    case 38: return "\\&";
+    case 60: return "$<$";
+    case 62: return "$>$";
+    case 92: return "$\\backslash$";
+    case 94: return "\\textasciicircum{}";
+    case 95: return "\\_";
+    case 123: return "\\{";
+    case 124: return "$|$";
+    case 125: return "\\}";
+    case 126: return "\\textasciitilde{}";
+    case 128: return "\\texteuro{}";
+    case 130: return "\\quotesinglbase{}";
+    case 131: return "\\textflorin{}";
+    case 132: return "\\quotedblbase{}";
+    case 133: return "{\\ldots}";
+    case 134: return "$\\dagger$";
+    case 135: return "$\\ddagger$";
+    case 136: return "\\^{}";
+    case 137: return "\\textperthousand{}";
+    case 138: return "\\v{S}";
+    case 139: return "\\guilsinglleft{}";
+    case 140: return "{\\OE}";
+    case 142: return "\\v{Z}";
+    case 145: return "`";
+    case 146: return "'";
+    case 147: return "``";
+    case 148: return "''";
+    case 149: return "$\\bullet$";
+    case 150: return "--";
+    case 151: return "---";
+    case 152: return "\\~{}";
+    case 153: return "\\texttrademark{}";
+    case 154: return "\\v{s}";
+    case 155: return "\\guilsinglright{}";
+    case 156: return "{\\oe}";
+    case 158: return "\\v{z}";
+    case 159: return "\\\"Y";
+    case 160: return "~";
+    case 161: return "!`";
+    case 162: return "\\textcent{}";
+    case 163: return "{\\pounds}";
+    case 164: return "\\textcurrency{}";
+    case 165: return "\\textyen{}";
+    case 166: return "\\textbrokenbar{}";
+    case 167: return "{\\S}";
+    case 168: return "\\textasciidieresis{}";
+    case 169: return "{\\copyright}";
+    case 170: return "\\textordfeminine{}";
+    case 171: return "\\guillemotleft{}";  // sic: LaTeX's name for the guillemet
+    case 172: return "$\\neg$";
+    case 173: return "\\-";
+    case 174: return "\\textregistered{}";
+    case 175: return "\\textasciimacron{}";
+    case 176: return "\\textdegree{}";
+    case 177: return "$\\pm$";
+    case 178: return "\\texttwosuperior{}";
+    case 179: return "\\textthreesuperior{}";
+    case 180: return "\\textasciiacute{}";
+    case 181: return "\\textmu{}";
+    case 182: return "{\\P}";
+    case 183: return "\\textperiodcentered{}";
+    case 184: return "\\c{}";
+    case 185: return "\\textonesuperior{}";
+    case 186: return "\\textordmasculine{}";
+    case 187: return "\\guillemotright{}";  // sic
+    case 188: return "\\textonequarter{}";
+    case 189: return "\\textonehalf{}";
+    case 190: return "\\textthreequarters{}";
+    case 191: return "?`";
+    case 192: return "\\`A";
+    case 193: return "\\'A";
+    case 194: return "\\^A";
+    case 195: return "\\~A";
+    case 196: return "\\\"A";
+    case 197: return "{\\AA}";
+    case 198: return "{\\AE}";
+    case 199: return "\\c{C}";
+    case 200: return "\\`E";
+    case 201: return "\\'E";
+    case 202: return "\\^E";
+    case 203: return "\\\"E";
+    case 204: return "\\`I";
+    case 205: return "\\'I";
+    case 206: return "\\^I";
+    case 207: return "\\\"I";
+    case 208: return "{\\DH}";
+    case 209: return "\\~N";
+    case 210: return "\\`O";
+    case 211: return "\\'O";
+    case 212: return "\\^O";
+    case 213: return "\\~O";
+    case 214: return "\\\"O";
+    case 215: return "$\\times$";
+    case 216: return "{\\O}";
+    case 217: return "\\`U";
+    case 218: return "\\'U";
+    case 219: return "\\^U";
+    case 220: return "\\\"U";
+    case 221: return "\\'Y";
+    case 222: return "{\\TH}";
+    case 223: return "{\\ss}";
+    case 224: return "\\`a";
+    case 225: return "\\'a";
+    case 226: return "\\^a";
+    case 227: return "\\~a";
+    case 228: return "\\\"a";
+    case 229: return "\\r{a}";
+    case 230: return "{\\ae}";
+    case 231: return "\\c{c}";
+    case 232: return "\\`e";
+    case 233: return "\\'e";
+    case 234: return "\\^e";
+    case 235: return "\\\"e";
+    case 236: return "\\`{\\i}";
+    case 237: return "\\'{\\i}";
+    case 238: return "\\^{\\i}";
+    case 239: return "\\\"{\\i}";
+    case 240: return "{\\dh}";
+    case 241: return "\\~n";
+    case 242: return "\\`o";
+    case 243: return "\\'o";
+    case 244: return "\\^o";
+    case 245: return "\\~o";
+    case 246: return "\\\"o";
+    case 247: return "$\\div$";
+    case 248: return "{\\o}";
+    case 249: return "\\`u";
+    case 250: return "\\'u";
+    case 251: return "\\^u";
+    case 252: return "\\\"u";
+    case 253: return "\\'y";
+    case 254: return "{\\th}";
+    case 255: return "\\\"y";
+    default: break;
+    }
+    if (byte >= 32 && byte <= 126) return unchanged_byte(byte);
+    return "";  // 0 to 5, 10 to 15, 17 to 31, 127 and the unassigned 129, 141, 143, 144, 157
+}
+
+}  // namespace
+
+const character_table latex_character_table = make_character_table(latex_entry);
+
+namespace {
+
+// The fonts that have every character of the table, and the symbols of the
+// table's text commands.
+constexpr const char *LATEX_PREAMBLE =
+    "\\documentclass{article}\n"
+    "\\usepackage[T1]{fontenc}\n"
+    "\\usepackage{textcomp}\n"
+    "\\usepackage{lmodern}\n"
+    "\n\\begin{document}\n\n";
+
+const char *const latex_section_commands[] = {nullptr, "section", "subsection", "subsubsection",
+                                              "paragraph", "subparagraph"};
+constexpr int LATEX_DEEPEST_OUTLINE = 5;
+
+struct latex_environment {
+    const char *style_name;
+    const char *environment;
+};
+const latex_environment latex_environments[] = {
+    {"quotation", "quotation"},
+    {nullptr, nullptr},
+};
+
+// The attributes that become groups, in the order their changes are written.
+struct latex_attribute {
+    uint8_t character_layout::*member;
+    const char *opening;
+};
+constexpr latex_attribute latex_attributes[] = {
+    {&character_layout::italic, "\\emph{"},
+    {&character_layout::bold, "\\textbf{"},
+    {&character_layout::underline, "\\underline{"},
+};
+constexpr int LATEX_ATTRIBUTE_COUNT = sizeof latex_attributes / sizeof latex_attributes[0];
+
+// What the next string written must not run into.
+enum latex_joint : int {
+    JOINT_NONE = 0,        // anything may follow
+    JOINT_OPTIONAL = 256,  // a command that reads "[" (and "*" after \\) as its own
+    JOINT_LINE_BREAK = 257,
+    // 1 to 255: the last character written, which may form a ligature
+};
+
+// Between the text and the layout changes of the paragraph being written.
+struct latex_paragraph_state {
+    int open[LATEX_ATTRIBUTE_COUNT];  // attribute groups, in the order opened
+    int open_count;
+    bool heading;     // a sectioning command's argument is open
+    bool horizontal;  // a line has begun since the paragraph or the last break
+    int joint;
+    size_t line_length;  // characters since the last line end written
+};
+latex_paragraph_state state;
+
+// A line of LaTeX input may hold at most some hundred thousand characters:
+// longer runs of text are cut by a comment at the end of a line, which
+// joins the two lines without a blank.
+constexpr size_t LATEX_LINE_LIMIT = 1000;
+
+void put(FILE *out, const char *text, int joint = JOINT_NONE) {
+    fputs(text, out);
+    const char *line_end = strrchr(text, '\n');
+    state.line_length = line_end ? strlen(line_end + 1) : state.line_length + strlen(text);
+    state.joint = joint;
+}
+
+bool has(const character_layout *layout, int attribute) {
+    return layout->*latex_attributes[attribute].member != 0;
+}
+
+int open_position(int attribute) {
+    for (int i = 0; i < state.open_count; i++)
+        if (state.open[i] == attribute) return i;
+    return -1;
+}
+
+void open_group(FILE *out, int attribute) {
+    put(out, latex_attributes[attribute].opening);
+    state.open[state.open_count++] = attribute;
+}
+
+// Closes the open groups from the given position on; the attributes they
+// held, in their order, go to closed (room for all of them).
+int close_groups_from(FILE *out, int position, int *closed) {
+    int count = 0;
+    while (state.open_count > position) {
+        put(out, "}");
+        closed[count++] = state.open[--state.open_count];
+    }
+    // closed holds the innermost first; give them back in opening order
+    for (int i = 0; i < count / 2; i++) {
+        int kept = closed[i];
+        closed[i] = closed[count - 1 - i];
+        closed[count - 1 - i] = kept;
+    }
+    return count;
+}
+
+// Closes one attribute's group. A group is closed by the brace of the group
+// opened last, so the groups opened inside it are closed first and opened
+// again when the layout still has their attribute.
+void close_group(FILE *out, int attribute, const character_layout *to) {
+    int position = open_position(attribute);
+    if (position < 0) return;
+    int closed[LATEX_ATTRIBUTE_COUNT];
+    int count = close_groups_from(out, position, closed);
+    for (int i = 1; i < count; i++)
+        if (has(to, closed[i])) open_group(out, closed[i]);
+}
+
+bool is_blank(const char *text) {
+    return text[strspn(text, " ")] == '\0';
+}
+
+// Pairs that TeX reads as one character (ligatures of the fonts).
+bool forms_ligature(int last, char next) {
+    switch (last) {
+    case '-': case ',': case '`': case '\'': case '<': case '>': return next == last;
+    case '!': case '?': return next == '`';
+    default: return false;
+    }
+}
+
+// What must stand between the last string written and text: "{}" where the
+// two would join, or an optional argument would be read from the text.
+void separate_from_last(FILE *out, const char *text) {
+    bool separate = false;
+    if (state.joint == JOINT_OPTIONAL || state.joint == JOINT_LINE_BREAK)
+        separate = text[0] == '[' || (state.joint == JOINT_LINE_BREAK && text[0] == '*');
+    else if (state.joint != JOINT_NONE)
+        separate = forms_ligature(state.joint, text[0]);
+    if (separate) put(out, "{}");
+}
+
+void write_line_break(FILE *out) {
+    if (!state.horizontal) put(out, "\\leavevmode");
+    put(out, "\\\\", JOINT_LINE_BREAK);
+    state.horizontal = true;
+}
+
+// A paragraph break inside the text. A sectioning argument cannot hold one:
+// there it is a line break. Attribute groups are closed around it and opened
+// again behind it.
+void write_paragraph_break(FILE *out, const char *text) {
+    if (state.heading) {
+        write_line_break(out);
+        return;
+    }
+    int closed[LATEX_ATTRIBUTE_COUNT];
+    int count = close_groups_from(out, 0, closed);
+    put(out, text);
+    for (int i = 0; i < count; i++) open_group(out, closed[i]);
+    state.horizontal = false;
+}
+
+void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
+    for (size_t i = 0; i < count; i++) {
+        int byte = static_cast<uint8_t>(bytes[i]);
+        const char *text = table[byte];
+        if (text[0] == '\0') continue;
+        if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE) {
+            write_paragraph_break(out, text);
+            continue;
+        }
+        if (byte == LINE_BREAK_BYTE) {
+            write_line_break(out);
+            continue;
+        }
+        bool blank = is_blank(text);
+        if (blank) {
+            // blanks keep what lies before them: "\\ [" reads the "[" too
+            int joint = state.joint >= JOINT_OPTIONAL ? state.joint : JOINT_NONE;
+            put(out, text, joint);
+            continue;
+        }
+        separate_from_last(out, text);
+        if (state.line_length > LATEX_LINE_LIMIT) put(out, "%\n");
+        put(out, text, static_cast<uint8_t>(text[strlen(text) - 1]));
+        state.horizontal = true;
+    }
+}
+
+constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
+                                   write_latex_text};
+
+void start_paragraph_state() {
+    state = latex_paragraph_state{};
+}
+
+void write_paragraph_list(FILE *out, const list *paragraphs, const character_layout *base,
+                          const word_file *file) {
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
+        write_latex_paragraph(out, list_at<paragraph>(paragraphs, i), base, file);
+}
+
+void close_itemize(FILE *out) {
+    if (!latex_in_itemize) return;
+    fputs("\\end{itemize}\n\n", out);
+    latex_in_itemize = false;
+}
+
+}  // namespace
+
+const char *find_latex_environment(const char *style_name) {
+    for (const latex_environment *e = latex_environments; e->environment; e++)
+        if (strcmp(e->style_name, style_name) == 0) return e->environment;
+    return nullptr;
+}
+
+character_layout *make_latex_base_layout(const font *f, const color *text_color,
+                                         const color *background_color) {
+    return make_html3_base_layout(f, text_color, background_color);
+}
+
+void write_latex_layout_change(FILE *out, const character_layout *from,
+                               const character_layout *to, int *flags) {
+    bool closing = (*flags & RUN_FLAG_CLOSING) != 0;
+    if (closing && (*flags & RUN_FLAG_WRITER)) {
+        int closed[LATEX_ATTRIBUTE_COUNT];
+        close_groups_from(out, 0, closed);
+        put(out, "}");
+        state.heading = false;
+        return;
+    }
+    // Groups that end are closed before others open, so that each brace
+    // closes the group it belongs to.
+    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
+        if (has(from, a) && !has(to, a)) close_group(out, a, to);
+    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
+        if (!has(from, a) && has(to, a) && open_position(a) < 0) open_group(out, a);
+    if (closing) {
+        int closed[LATEX_ATTRIBUTE_COUNT];
+        close_groups_from(out, 0, closed);
+    }
+}
+
+void write_latex_paragraph(FILE *out, const paragraph *p, const character_layout *base,
+                           const word_file *file) {
+    start_paragraph_state();
+    const character_layout *start = base;
+    const char *environment = nullptr;
+    const char *section = nullptr;
+    const bullet *b = p->base_paragraph->bullet;
+    bool item = b && b->on;
+    if (item) {
+        if (!latex_in_itemize) {
+            put(out, "\\begin{itemize}\n\n");
+            latex_in_itemize = true;
+        }
+        put(out, "\\item ", JOINT_OPTIONAL);
+    } else {
+        close_itemize(out);
+    }
+    if (file) {
+        const word_style *style = find_word_style(file->styles, p->base_style);
+        if (style && style->name) environment = find_latex_environment(style->name);
+        if (environment) {
+            put(out, "\\begin{");
+            put(out, environment);
+            put(out, "}\n");
+        } else if (style && style->outline_level >= 1 &&
+                   style->outline_level <= LATEX_DEEPEST_OUTLINE) {
+            section = latex_section_commands[style->outline_level];
+            start = p->base_character;
+        }
+    }
+    // A heading in an item leaves LaTeX waiting for a paragraph after it,
+    // which the next item or the end of the list does not give (and a run-in
+    // heading takes the item's label away): the item's line is begun before
+    // the heading and a paragraph after it.
+    bool heading_in_item = item && section;
+    character_run_walk walk = start_character_runs(out, latex_runs, start);
+    if (section) {
+        if (heading_in_item) put(out, "\\leavevmode");
+        put(out, "\\");
+        put(out, section);
+        put(out, "{");
+        walk.flags |= RUN_FLAG_WRITER;
+        state.heading = true;
+        state.horizontal = true;
+    }
+    write_character_runs(&walk, p);
+    close_character_runs(&walk, base);
+    if (heading_in_item) put(out, "\\leavevmode");
+    if (environment) {
+        put(out, "\n\\end{");
+        put(out, environment);
+        put(out, "}");
+    }
+    put(out, "\n\n");
+}
+
+void write_latex_word(FILE *out, const word_file *file) {
+    latex_in_itemize = false;
+    const font *normal_font = file->styles->normal->character->font;
+    const color white = {255, 255, 255};
+    const color black = {0, 0, 0};
+    character_layout *base = make_latex_base_layout(normal_font, &white, &black);
+    if (!base) return;
+    fputs(LATEX_PREAMBLE, out);
+    write_paragraph_list(out, file->paragraphs, base, file);
+    close_itemize(out);
+    fputs("\\end{document}\n", out);
+    // After the end of the document, where LaTeX reads no further.
+    const texted_section *header_text = file->page_layout->header->text;
+    if (header_text) write_paragraph_list(out, header_text->paragraphs, base, file);
+    free_character_layout(base);
+}
+
+void write_latex_texted(FILE *out, const texted_file *file) {
+    latex_in_itemize = false;
+    character_layout *base = new_default_character_layout();
+    if (!base) return;
+    fputs(LATEX_PREAMBLE, out);
+    write_paragraph_list(out, file->texted->paragraphs, base, nullptr);
+    close_itemize(out);
+    fputs("\\end{document}", out);
+    free_character_layout(base);
+}
+
+namespace {
+
+constexpr text_document_routines latex_documents = {write_latex_word, write_latex_texted};
+
+}  // namespace
+
+int write_latex(const char *output_name, const psion_file *file, const char * /*type_name*/) {
+    return write_text_document(output_name, file, latex_documents);
+}
+
+status_code register_latex_format(list *formats) {
+    const output_format latex = {"LaTeX", "LaTeX conversion to article class", write_latex};
+    return add_list_element(formats, &latex);
+}

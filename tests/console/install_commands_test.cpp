@@ -1,0 +1,150 @@
+// install against the emulated handheld: the files a control file names go
+// from beside it to their directories on the chosen drive; lines with LF or
+// CR LF ends, with or without the opening bracket; failing, over-long and
+// damaged lines; names that would leave the drive; a fatal link code; and a
+// missing control file.
+#include <dirent.h>
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "backup_test_support.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+// The files below the handheld's root (its drives), with "/" between names.
+std::vector<std::string> files_below(const std::string &folder, const std::string &prefix = "") {
+    std::vector<std::string> files;
+    if (DIR *listing = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            struct stat status {};
+            if (name == "." || name == ".." || lstat((folder + "/" + name).c_str(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                std::vector<std::string> inner = files_below(folder + "/" + name, prefix + name + "/");
+                files.insert(files.end(), inner.begin(), inner.end());
+            } else if (S_ISREG(status.st_mode)) {
+                files.push_back(prefix + name);
+            }
+        }
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class Install : public BackupTest {
+protected:
+    void SetUp() override {
+        BackupTest::SetUp();
+        mkdir((root + "/C/System").c_str(), 0755);
+        mkdir((root + "/C/System/Apps").c_str(), 0755);
+        mkdir((root + "/C/System/Apps/Game").c_str(), 0755);
+        mkdir((root + "/D/Data").c_str(), 0755);
+        write_file(pc + "/kit/Game.app", "app bytes");
+        write_file(pc + "/kit/Game.aif", "aif");
+        write_file(pc + "/kit/Game.dat", "data");
+    }
+    program_result install(const std::string &control, const std::string &drive,
+                           const std::vector<std::string> &extra_env = {}) {
+        write_file(pc + "/kit/game.ctl", control);
+        return commands("install kit/game.ctl " + drive + "\n", extra_env);
+    }
+};
+
+TEST_F(Install, EachLineCopiesItsFileToItsDirectoryOnTheDrive) {
+    program_result result = install(
+        "[\\System\\Apps\\Game\\]Game.app\r\n"
+        "\\System\\Apps\\Game\\]Game.aif\n"  // the opening bracket may be left out
+        "[\\System\\Apps\\Game\\]Game.dat", "c");
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.aif")), "aif");
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.dat")), "data");
+    EXPECT_THAT(result.out, HasSubstr("Processing file " + pc + "/kit/Game.app\r\n"));
+    EXPECT_THAT(result.out, HasSubstr(std::string(79, ' ') + "\rkit/game.ctl done\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 16 b/sec\r\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
+    // Only the drive word's first character counts.
+    result = install("[\\Data\\]Game.dat\n", "d:\\");
+    EXPECT_EQ(read_file(root + "/D/Data/Game.dat"), "data");
+}
+
+TEST_F(Install, AFailingLineIsShownAndTheOthersAreStillInstalled) {
+    program_result result = install(
+        "[\\System\\Apps\\Game\\]Game.app\n"
+        "[\\System\\Apps\\Game\\]Missing.app\n"
+        "[\\No\\Such\\]Game.aif\n"
+        "[\\System\\Apps\\Game\\]Game.aif\n", "c");
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.aif")), "aif");
+    EXPECT_THAT(result.err, HasSubstr("File not found c:\\System\\Apps\\Game\\Missing.app\n"));
+    EXPECT_THAT(result.err, HasSubstr("Path not found c:\\No\\Such\\Game.aif\n"));
+    EXPECT_EQ(count_of(result.out, "Processing file"), 4u);
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
+}
+
+TEST_F(Install, LinesThatNameNoFileOrAPlaceOffTheDriveAreRefused) {
+    struct line_case {
+        std::string line;
+        const char *shown;  // the standard-error copy of the refusal
+    };
+    const std::vector<line_case> cases = {
+        {"[\\System\\..\\..\\]Game.app", "not valid. c:\\System\\..\\..\\Game.app"},
+        {"[\\System\\]..\\Game.app", "not valid. c:\\System\\..\\Game.app"},
+        {"[\\System\\]../kit/Game.app", "not valid"},
+        {"[d:\\]Game.app", "not valid. c:d:\\Game.app"},
+        {"[\\System\\]d:Game.app", "not valid"},
+        {"[\\System\\]" + std::string("Game.app\0.txt", 13), "not valid"},
+        {"[\\System\\]", "not valid. c:\\System\\"},           // no name
+        {"\\System\\Game.app", "not valid. c:\\System\\Game.app"},  // no "]": all directory
+        {"", "not valid. c:"},
+        {"[\\System\\]" + std::string(300, 'N'), "file name or extension is greater"},  // over-long: refused whole
+    };
+    std::string control;
+    for (const line_case &c : cases)
+        control += c.line + "\n";
+    control += "[\\System\\Apps\\Game\\]Game.app\n";
+    program_result result = install(control, "c");
+    for (const line_case &c : cases)
+        EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.line.substr(0, 40);
+    EXPECT_EQ(count_of(result.err, "\n"), cases.size()) << result.err;
+    EXPECT_EQ(count_of(result.out, "Processing file"), 1u);  // only the good last line
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
+    EXPECT_EQ(files_below(root + "/C"), std::vector<std::string>{"System/Apps/Game/Game.app"});
+}
+
+TEST_F(Install, AFatalLinkCodeEndsTheInstall) {
+    program_result result = install(
+        "[\\System\\Apps\\Game\\]Game.app\n"
+        "[\\System\\Apps\\Game\\]Game.aif\n"
+        "[\\System\\Apps\\Game\\]Game.dat\n", "c", {"TAVLNK_FAULTS=link_copy_to_psion=6*1+1"});
+    EXPECT_THAT(result.err, HasSubstr("Break connection c:\\System\\Apps\\Game\\Game.aif\n"));
+    EXPECT_EQ(count_of(result.out, "Processing file"), 2u);
+    EXPECT_THAT(result.out, Not(HasSubstr(" done\r\n")));
+    EXPECT_FALSE(file_exists(drive_path("System/Apps/Game/Game.dat")));
+}
+
+TEST_F(Install, AMissingOrEmptyControlFile) {
+    program_result result = commands("install kit/none.ctl c\n");
+    EXPECT_THAT(result.err, HasSubstr("File not found " + pc + "/kit/none.ctl\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("done")));
+    EXPECT_THAT(result.out, Not(HasSubstr("Total time")));
+    result = commands("install kit c\n");  // a folder is no control file
+    EXPECT_THAT(result.err, HasSubstr("File not found " + pc + "/kit\n"));
+    result = install("", "c");
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 0 b/sec\r\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
+    // With fewer than two arguments nothing happens.
+    result = commands("install kit/game.ctl\ninst\n");
+    EXPECT_THAT(result.out, Not(HasSubstr("done")));
+}
+
+}  // namespace

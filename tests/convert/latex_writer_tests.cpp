@@ -1,0 +1,239 @@
+// The LaTeX writer as a user meets it through tavdoc -T LaTeX: the document
+// frame of Word and TextEd files, itemize lists, sectioning commands and
+// environments from styles, attribute groups, the character table, and the
+// forms that keep any text compilable (groups balanced, no blank line in an
+// argument, nothing read as an optional argument, no two strings joined).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit_formatted.h"
+#include "latex_writer.h"
+#include "output_formats.h"
+#include "rtf_writer.h"
+#include "tavdoc_run.h"
+#include "temp_files.h"
+
+namespace {
+
+const std::string preamble =
+    "\\documentclass{article}\n\\usepackage[T1]{fontenc}\n\\usepackage{textcomp}\n"
+    "\\usepackage{lmodern}\n\n\\begin{document}\n\n";
+
+std::string to_latex(const kit::bytes &file) {
+    program_result r = run_tavdoc({"-T", "LaTeX"}, std::string(file.begin(), file.end()));
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+// What stands between the preamble and the end of a Word document.
+std::string body(const std::vector<kit::formatted_paragraph> &paragraphs) {
+    std::string latex =
+        to_latex(kit::word_file(kit::formatted_word(paragraphs, kit::random_word_styles())));
+    if (latex.compare(0, preamble.size(), preamble) != 0) return "no preamble: " + latex;
+    size_t end = latex.rfind("\\end{document}\n");
+    if (end == std::string::npos) return "no end: " + latex;
+    return latex.substr(preamble.size(), end - preamble.size());
+}
+
+kit::formatted_paragraph pieces(std::vector<kit::piece> runs, uint8_t style = 0,
+                                kit::codes paragraph = {}) {
+    return {std::move(runs), paragraph, style};
+}
+
+kit::codes italic() { return kit::codes{}.italic(); }
+kit::codes bold() { return kit::codes{}.bold(); }
+kit::codes underline() { return kit::codes{}.underline(); }
+
+// The style numbers of kit::random_word_styles.
+constexpr uint8_t SECTION = 255, SUBSECTION = 254, SUBSUBSECTION = 253, PARAGRAPH = 252,
+                  SUBPARAGRAPH = 251, LEVEL_6 = 250, LEVEL_MINUS_1 = 249, QUOTATION = 248,
+                  CAPITAL_QUOTATION = 247;
+
+struct body_case {
+    const char *what;
+    std::vector<kit::formatted_paragraph> paragraphs;
+    std::string expected;
+};
+
+void check_bodies(const std::vector<body_case> &cases) {
+    for (const body_case &c : cases) EXPECT_EQ(body(c.paragraphs), c.expected) << c.what;
+}
+
+}  // namespace
+
+TEST(LatexWriter, DocumentFrames) {
+    EXPECT_EQ(to_latex(kit::word_file(kit::word_with({"Hi", "there"}))),
+              preamble + "Hi\n\nthere\n\n\\end{document}\n");
+    EXPECT_EQ(to_latex(kit::texted_file(kit::texted_with({"Hi", "there"}))),
+              preamble + "Hi\n\nthere\n\n\\end{document}");
+    // The page header's lines follow the end of a Word document; the footer
+    // and a TextEd document's header are not written.
+    kit::word_plan word = kit::word_with({"Body"});
+    word.page.header = kit::header_with({"Top", "line 2"});
+    word.page.footer = kit::header_with({"Bottom"});
+    EXPECT_EQ(to_latex(kit::word_file(word)),
+              preamble + "Body\n\n\\end{document}\nTop\n\nline 2\n\n");
+    kit::texted_file_plan texted = kit::texted_with({"Body"});
+    texted.page.header = kit::header_with({"Top"});
+    EXPECT_EQ(to_latex(kit::texted_file(texted)), preamble + "Body\n\n\\end{document}");
+}
+
+// The RTF writer shares the frame; both are checked here.
+TEST(LatexWriter, RefusesOtherFileTypesBeforeOpeningTheOutput) {
+    temporary_directory dir;
+    for (output_writer writer : {write_latex, write_rtf}) {
+        for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART, FILE_TYPE_SHEET}) {
+            psion_file file{type, nullptr};
+            EXPECT_EQ(writer(dir.file("out").c_str(), &file, "LATEX"), -1) << int(type);
+            EXPECT_FALSE(file_exists(dir.file("out")));
+        }
+    }
+}
+
+TEST(LatexWriter, BulletedParagraphsBecomeItemsOfOneList) {
+    check_bodies({
+        {"two items, then plain text",
+         {kit::bulleted("apples"), kit::bulleted("pears"), kit::plain("plums")},
+         "\\begin{itemize}\n\n\\item apples\n\n\\item pears\n\n\\end{itemize}\n\nplums\n\n"},
+        {"a list at the end is closed before the document ends",
+         {kit::plain("fruit"), kit::bulleted("figs")},
+         "fruit\n\n\\begin{itemize}\n\n\\item figs\n\n\\end{itemize}\n\n"},
+        {"two lists",
+         {kit::bulleted("a"), kit::plain("b"), kit::bulleted("c")},
+         "\\begin{itemize}\n\n\\item a\n\n\\end{itemize}\n\nb\n\n\\begin{itemize}\n\n\\item c\n\n"
+         "\\end{itemize}\n\n"},
+    });
+    // A TextEd document's list closes the same way.
+    kit::texted_file_plan texted = kit::formatted_texted({kit::bulleted("only")});
+    EXPECT_EQ(to_latex(kit::texted_file(texted)),
+              preamble + "\\begin{itemize}\n\n\\item only\n\n\\end{itemize}\n\n\\end{document}");
+}
+
+TEST(LatexWriter, StylesGiveSectioningCommandsAndEnvironments) {
+    check_bodies({
+        {"level 1", {kit::plain("Intro", SECTION)}, "\\section{Intro}\n\n"},
+        {"level 2", {kit::plain("Intro", SUBSECTION)}, "\\subsection{Intro}\n\n"},
+        {"level 3", {kit::plain("Intro", SUBSUBSECTION)}, "\\subsubsection{Intro}\n\n"},
+        {"level 4", {kit::plain("Intro", PARAGRAPH)}, "\\paragraph{Intro}\n\n"},
+        {"level 5", {kit::plain("Intro", SUBPARAGRAPH)}, "\\subparagraph{Intro}\n\n"},
+        {"level 6", {kit::plain("Intro", LEVEL_6)}, "Intro\n\n"},
+        {"level -1", {kit::plain("Intro", LEVEL_MINUS_1)}, "Intro\n\n"},
+        // The quotation style is italic: its text opens a group as a run.
+        {"quotation", {kit::plain("Said", QUOTATION)},
+         "\\begin{quotation}\n\\emph{Said}\n\\end{quotation}\n\n"},
+        {"the style name's case counts", {kit::plain("Said", CAPITAL_QUOTATION)}, "Said\n\n"},
+        {"a quotation item", {pieces({{"Said", {}}}, QUOTATION, kit::bullet_on())},
+         "\\begin{itemize}\n\n\\item \\begin{quotation}\n\\emph{Said}\n\\end{quotation}\n\n"
+         "\\end{itemize}\n\n"},
+        // A heading starts from its own character layout: the italic of the
+        // level 1 style opens no group.
+        {"heading runs against the style's layout",
+         {pieces({{"Big ", {}}, {"plain", kit::codes{}.italic(0)}, {" again", {}}}, SECTION)},
+         "\\section{Big plain\\emph{ again}}\n\n"},
+    });
+}
+
+TEST(LatexWriter, AttributeGroupsAlwaysCloseTheirOwnGroup) {
+    kit::codes ib = kit::codes{}.italic().bold();
+    kit::codes all = kit::codes{}.italic().bold().underline();
+    check_bodies({
+        {"a run in italic", {pieces({{"a ", {}}, {"b", italic()}, {" c", {}}})},
+         "a \\emph{b} c\n\n"},
+        {"bold and underline", {pieces({{"b", bold()}, {"u", underline()}})},
+         "\\textbf{b}\\underline{u}\n\n"},
+        {"nested, closed in order", {pieces({{"a", italic()}, {"b", ib}, {"c", italic()}, {"d", {}}})},
+         "\\emph{a\\textbf{b}c}d\n\n"},
+        // Italic ends before bold: bold's group closes and opens again.
+        {"nested, closed out of order", {pieces({{"a", italic()}, {"b", ib}, {"c", bold()}})},
+         "\\emph{a\\textbf{b}}\\textbf{c}\n\n"},
+        {"one off, another on", {pieces({{"a", bold()}, {"b", italic()}})},
+         "\\textbf{a}\\emph{b}\n\n"},
+        {"all three, the outer one ends",
+         {pieces({{"a", all}, {"b", kit::codes{}.bold().underline()}})},
+         "\\emph{\\textbf{\\underline{a}}}\\textbf{\\underline{b}}\n\n"},
+        {"groups left open end with the paragraph", {pieces({{"a", all}})},
+         "\\emph{\\textbf{\\underline{a}}}\n\n"},
+        {"a heading's groups close inside its argument",
+         {pieces({{"Open ", {}}, {"end", italic()}}, SUBSECTION)},
+         "\\subsection{Open \\emph{end}}\n\n"},
+        {"size and colour write nothing",
+         {pieces({{"a", kit::codes{}.font_size(20).text_color(255, 0, 0)}, {"b", {}}})}, "ab\n\n"},
+    });
+}
+
+TEST(LatexWriter, CharacterTable) {
+    check_bodies({
+        {"specials", {kit::plain("50% & $5 #1 a_b {x} ^ \\ | < >")},
+         "50\\% \\& \\$5 \\#1 a\\_b \\{x\\} \\textasciicircum{} $\\backslash$ $|$ $<$ $>$\n\n"},
+        {"a tilde stays a tilde", {kit::plain("~")}, "\\textasciitilde{}\n\n"},
+        {"control words stand alone", {kit::plain("\x8Cuvre \x9Cil \xC5ngstr\xF6m \xC6sop Stra\xDF" "e")},
+         "{\\OE}uvre {\\oe}il {\\AA}ngstr\\\"om {\\AE}sop Stra{\\ss}e\n\n"},
+        {"once dropped or changed", {kit::plain("a\xA0" "b \xDE\xFE \xAB\xBB \x80 \xA2 \xA8 \xB0")},
+         "a~b {\\TH}{\\th} \\guillemotleft{}\\guillemotright{} \\texteuro{} \\textcent{} "
+         "\\textasciidieresis{} \\textdegree{}\n\n"},
+        {"dropped control bytes, blanks", {kit::plain("a\x01\x1f\x7f" "b\x09" "c\x10" "d")},
+         "ab c d\n\n"},
+    });
+    // The table itself: the terminating zero and the unassigned bytes are empty.
+    for (int byte : {0, 5, 127, 129, 141, 143, 144, 157})
+        EXPECT_STREQ(latex_character_table[byte], "") << byte;
+}
+
+TEST(LatexWriter, BreaksKeepTheOutputCompilable) {
+    check_bodies({
+        {"a line break", {kit::plain("a\x07" "b")}, "a\\\\b\n\n"},
+        {"a line break first begins the line", {kit::plain("\x07" "a")}, "\\leavevmode\\\\a\n\n"},
+        {"a line break first in a group", {pieces({{"\x07" "a", italic()}})},
+         "\\emph{\\leavevmode\\\\a}\n\n"},
+        {"a line break after a page break", {kit::plain("a\x08\x07" "b")},
+         "a\n\n\\leavevmode\\\\b\n\n"},
+        {"a line break before [", {kit::plain("a\x07[1]")}, "a\\\\{}[1]\n\n"},
+        {"a line break and a blank before [", {kit::plain("a\x07 [1]")}, "a\\\\ {}[1]\n\n"},
+        {"a line break before *", {kit::plain("a\x07*")}, "a\\\\{}*\n\n"},
+        {"an item that starts with [", {kit::bulleted("[1] first")},
+         "\\begin{itemize}\n\n\\item {}[1] first\n\n\\end{itemize}\n\n"},
+        {"a page break in groups closes and reopens them",
+         {pieces({{"a\x08" "b", kit::codes{}.italic().bold()}})},
+         "\\emph{\\textbf{a}}\n\n\\emph{\\textbf{b}}\n\n"},
+        {"a page break in a heading is a line break", {kit::plain("a\x08" "b", SUBSECTION)},
+         "\\subsection{a\\\\b}\n\n"},
+        {"a heading in an item", {pieces({{"Head", {}}}, SUBSECTION, kit::bullet_on())},
+         "\\begin{itemize}\n\n\\item \\leavevmode\\subsection{Head}\\leavevmode\n\n"
+         "\\end{itemize}\n\n"},
+    });
+}
+
+TEST(LatexWriter, NoTwoStringsJoin) {
+    check_bodies({
+        {"dashes", {kit::plain("-\x96 \x96- -- \x96\x97")}, "-{}-- --{}- -{}- --{}---\n\n"},
+        {"quotes", {kit::plain("`` '' \x91\x91 \x92\x92 !` ?` ,,")},
+         "`{}` '{}' `{}` '{}' !{}` ?{}` ,{},\n\n"},
+        {"across runs that write no change",
+         {pieces({{"-", kit::codes{}.font_size(12)}, {"-", kit::codes{}.font_size(14)}})},
+         "-{}-\n\n"},
+        {"across a group", {pieces({{"-", {}}, {"-", italic()}})}, "-\\emph{-}\n\n"},
+        {"blanks separate", {kit::plain("- -")}, "- -\n\n"},
+    });
+}
+
+TEST(LatexWriter, LongParagraphsAreCutIntoLines) {
+    std::string text(5000, 'x');
+    std::string latex = body({kit::plain(text)});
+    size_t longest = 0, line = 0;
+    std::string joined;
+    for (char c : latex) {
+        line = c == '\n' ? 0 : line + 1;
+        longest = std::max(longest, line);
+    }
+    EXPECT_LT(longest, 1100u);
+    // Each cut is a comment at the end of a line, which joins the lines.
+    size_t start = 0, cut;
+    while ((cut = latex.find("%\n", start)) != std::string::npos) {
+        joined += latex.substr(start, cut - start);
+        start = cut + 2;
+    }
+    joined += latex.substr(start);
+    EXPECT_EQ(joined, text + "\n\n");
+}
