@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "html_page_check.h"
+#include "kit_formatted.h"
 #include "kit_word.h"
 #include "tavdoc_run.h"
 

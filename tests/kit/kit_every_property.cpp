@@ -3,7 +3,7 @@
 // (some with names that make odd class names), every character attribute in
 // runs, alignments, indents, spacing, bullets, borders of several kinds, a page
 // header for a title, markup characters and runs of blanks in the text.
-#include "kit_word.h"
+#include "kit_formatted.h"
 
 namespace kit {
 
@@ -17,7 +17,7 @@ codes with_bold() {
 
 }  // namespace
 
-word_plan every_property_plan() {
+bytes every_property_word() {
     // Styles by number: 255 is the first of the list, 254 the second, ...
     style_plan heading{"Heading 1", style_built_in, 1, {}, {}};
     heading.character.bold().font_size(16);
@@ -59,40 +59,35 @@ word_plan every_property_plan() {
     right.horizontal_justify(2);
     full.horizontal_justify(3);
 
-    const styled_paragraphs body = {
-        {{{"Every property", {}}}, {255, {}}},
+    const std::vector<formatted_paragraph> body = {
+        {{{"Every property", {}}}, {}, 255},
         {{{"Plain, ", {}}, {"bold", bold}, {", ", {}}, {"italic", italic}, {", ", {}},
           {"underlined", underline}, {", ", {}}, {"struck", strike}, {", x", {}}, {"2", super},
           {" and H", {}}, {"2", sub}, {"O, ", {}}, {"red", red}, {" on ", {}}, {"yellow", yellow},
           {", ", {}}, {"large", large}, {", ", {}}, {"Arial", arial}, {" and ", {}},
           {"compressed", compressed}, {".", {}}},
-         {0, {}}},
-        {{{"Markup stays text: <b>bold?</b> & \"quotes\" > and three   blanks.", {}}}, {0, {}}},
-        {{{"A quoted line, set right.", {}}}, {254, right}},
-        {{{"int main() { return 0; }", {}}}, {253, {}}},
-        {{{"Boxed in four borders.", {}}}, {252, {}}},
-        {{{"Underlined by its style.", {}}}, {251, {}}},
-        {{{"A second heading class.", {}}}, {250, {}}},
-        {{{"First item", {}}}, {249, {}}},
-        {{{"Second item", {}}}, {249, {}}},
-        {{{"", {}}}, {0, {}}},
-        {{{"Line one\x07line two\tafter a tab.", {}}}, {0, {}}},
-        {{{"Full justification is written as the left.", {}}}, {0, full}},
-        {{{"Back", bold}, {" and forth ", green}, {"and back.", bold}}, {0, {}}},
-        {{{"Caf\xe9 cr\xe8me, \x93quoted\x94\x85", {}}}, {0, {}}},
+         {},
+         0},
+        {{{"Markup stays text: <b>bold?</b> & \"quotes\" > and three   blanks.", {}}}, {}, 0},
+        {{{"A quoted line, set right.", {}}}, right, 254},
+        {{{"int main() { return 0; }", {}}}, {}, 253},
+        {{{"Boxed in four borders.", {}}}, {}, 252},
+        {{{"Underlined by its style.", {}}}, {}, 251},
+        {{{"A second heading class.", {}}}, {}, 250},
+        {{{"First item", {}}}, {}, 249},
+        {{{"Second item", {}}}, {}, 249},
+        {{{"", {}}}, {}, 0},
+        {{{"Line one\x07line two\tafter a tab.", {}}}, {}, 0},
+        {{{"Full justification is written as the left.", {}}}, full, 0},
+        {{{"Back", bold}, {" and forth ", green}, {"and back.", bold}}, {}, 0},
+        {{{"Caf\xe9 cr\xe8me, \x93quoted\x94\x85", {}}}, {}, 0},
     };
-
-    word_plan plan = word_of(body);
-    plan.styles = styles_with({heading, quote, code, boxed, second, again, item});
+    word_plan plan = formatted_word(body, {heading, quote, code, boxed, second, again, item});
     plan.styles.normal_character.font("Times New Roman", 3).font_size(11);
     plan.styles.normal_paragraph.paragraph_background(0xff, 0xff, 0xf0);
     plan.page.header = header_with({"Every property & <more>", "second header line"});
     plan.page.footer = header_with({"Footer line"});
-    return plan;
-}
-
-bytes every_property_word() {
-    return word_file(every_property_plan());
+    return word_file(plan);
 }
 
 }  // namespace kit

@@ -4,8 +4,17 @@
 
 namespace kit {
 
+namespace {
+
+struct piece {
+    std::string text;
+    codes character;
+};
+
+// A paragraph element in the given style whose runs are the pieces; the last
+// run also covers the paragraph's end.
 paragraph_element_plan styled_paragraph(const std::vector<piece> &pieces, uint8_t style,
-                                        codes paragraph) {
+                                        codes paragraph = {}) {
     paragraph_element_plan element{1, 0, std::move(paragraph), style, {}, std::nullopt};
     for (const piece &p : pieces) {
         element.length += static_cast<uint32_t>(p.text.size());
@@ -15,18 +24,7 @@ paragraph_element_plan styled_paragraph(const std::vector<piece> &pieces, uint8_
     return element;
 }
 
-word_plan word_of(const styled_paragraphs &body) {
-    word_plan plan;
-    plan.texts.clear();
-    plan.layout = layout_plan{};
-    for (const auto &[pieces, style] : body) {
-        std::string text;
-        for (const piece &p : pieces) text += p.text;
-        plan.texts.push_back(text);
-        plan.layout->paragraphs.push_back(styled_paragraph(pieces, style.first, style.second));
-    }
-    return plan;
-}
+}  // namespace
 
 bytes sample_letter() {
     const uint8_t heading = 255;
@@ -38,7 +36,7 @@ bytes sample_letter() {
     codes right;
     right.horizontal_justify(2);
 
-    const styled_paragraphs body = {
+    std::vector<std::pair<std::vector<piece>, std::pair<uint8_t, codes>>> body = {
         {{{"Tavistock House, 12 Orchard Lane, Bath", {}}}, {0, right}},
         {{{"16 December 2026", {}}}, {0, right}},
         {{{"Dear Mrs Rowe,", {}}}, {0, {}}},
@@ -58,7 +56,15 @@ bytes sample_letter() {
         {{{"Margaret Tavistock", italic}}, {0, {}}},
     };
 
-    word_plan letter = word_of(body);
+    word_plan letter;
+    letter.texts.clear();
+    letter.layout = layout_plan{};
+    for (const auto &[pieces, style] : body) {
+        std::string text;
+        for (const piece &p : pieces) text += p.text;
+        letter.texts.push_back(text);
+        letter.layout->paragraphs.push_back(styled_paragraph(pieces, style.first, style.second));
+    }
 
     style_plan heading_style{"Heading 1", style_built_in, 1, {}, {}};
     heading_style.character.bold().font_size(14);

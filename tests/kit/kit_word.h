@@ -30,13 +30,10 @@
 //   word_plan, word_file(plan) / texted_file_plan, texted_file(plan)   whole files;
 //                                omit a section by id, add table entries of your own
 //   word_with(texts), texted_with(texts)   small valid files of these paragraphs
-//   piece, styled_paragraph(pieces, style)  a paragraph element of runs
-//   word_of(styled_paragraphs)   a Word plan of such paragraphs
 //   word_with_shared_tabs, texted_with_shared_tabs, word_of_empty_paragraphs
 //                                hostile shapes: many tabs times many paragraphs, a
 //                                text of paragraph ends alone
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
-//   every_property_plan(), every_property_word()  a document of every property
 #pragma once
 
 #include <cstdint>
@@ -262,23 +259,6 @@ bytes texted_file(const texted_file_plan &plan);
 word_plan word_with(const std::vector<std::string> &texts);
 texted_file_plan texted_with(const std::vector<std::string> &texts);
 
-// A piece of a paragraph's text and the character codes of its run.
-struct piece {
-    std::string text;
-    codes character;
-};
-
-// A paragraph element in the given style whose runs are the pieces; the last
-// run also covers the paragraph's end.
-paragraph_element_plan styled_paragraph(const std::vector<piece> &pieces, uint8_t style,
-                                        codes paragraph = {});
-
-// Paragraphs of pieces, each with its style number and own paragraph codes.
-using styled_paragraphs = std::vector<std::pair<std::vector<piece>, std::pair<uint8_t, codes>>>;
-
-// A Word file plan of these paragraphs (texts and layout); styles and page
-// as by default.
-word_plan word_of(const styled_paragraphs &body);
 // Hostile shapes whose models a careless reader makes huge. A style of
 // `tabs` extra tabs that `paragraphs` paragraphs take unchanged: in a Word
 // file the normal style, each paragraph with an empty codes list of its own;
@@ -291,13 +271,6 @@ bytes word_of_empty_paragraphs(uint32_t paragraphs);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();
-
-// A Word document that uses every property the text writers translate:
-// named styles (with names that make odd class names), every character
-// attribute in runs, alignments, indents, spacing, bullets, borders of
-// several kinds, a page header for a title, markup characters and blanks.
-word_plan every_property_plan();
-bytes every_property_word();
 
 // Seed files of Word and TextEd documents: every code of both codes lists,
 // headers and footers with and without text, object runs, odd entries.
