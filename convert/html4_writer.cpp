@@ -67,19 +67,7 @@ void write_title(FILE *out, const page_header *header) {
 constexpr character_table html4_character_table = make_character_table(html4_entry);
 
 void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state) {
-    // Runs of bytes between blanks that follow a blank go through the table
-    // whole; each such blank becomes "&nbsp;".
-    size_t start = 0;
-    for (size_t i = 0; i < count; i++) {
-        const bool blank = bytes[i] == ' ';
-        if (blank && *blank_state) {
-            write_table_text(out, html4_character_table, bytes + start, i - start);
-            fputs("&nbsp;", out);
-            start = i + 1;
-        }
-        *blank_state = blank ? 1 : 0;
-    }
-    write_table_text(out, html4_character_table, bytes + start, count - start);
+    write_table_text_with_blanks(out, html4_character_table, bytes, count, blank_state, "&nbsp;");
 }
 
 std::string css_class_name(const char *style_name) {

@@ -1,9 +1,11 @@
-// Benchmark of tavdoc -T ASCII on large generated Word documents (not a
-// test): for each size, writes a document of that many megabytes of text in
-// paragraphs of prose with four character runs each, converts it with the
-// real tavdoc (output to /dev/null) and reports the throughput in MB of input
-// per second and the converter's peak memory. Run two sizes to see that
-// the cost grows linearly:
+// Benchmark of tavdoc on large generated Word documents (not a test): for
+// each size, writes a document of that many megabytes of text in paragraphs
+// of prose with four character runs each, converts it with the real tavdoc
+// (output to /dev/null) to ASCII, HTML3 and HTML4, and reports for each type
+// the wall time and throughput in MB of input per second, the processor
+// time and its ratio to the ASCII conversion's, and the converter's peak
+// memory. Run two sizes to see that the cost
+// grows linearly:
 //     build/release/tests/word_bench 16 32
 #include <unistd.h>
 
@@ -56,9 +58,11 @@ kit::bytes document(size_t megabytes) {
     return kit::word_file(plan);
 }
 
-measurement convert(const std::string &path) {
-    return run_measured({TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", path});
+measurement convert(const std::string &path, const char *type) {
+    return run_measured({TAVDOC_PATH, "-T", type, "-o", "/dev/null", path});
 }
+
+const char *const types[] = {"ASCII", "HTML3", "HTML4"};
 
 }  // namespace
 
@@ -71,8 +75,8 @@ int main(int argc, char **argv) {
         perror("mkdtemp");
         return 1;
     }
-    printf("%10s %10s %9s %10s %12s %10s\n", "text MB", "file MB", "seconds", "MB/s", "peak MB",
-           "peak/file");
+    printf("%8s %6s %8s %8s %8s %8s %8s %10s %8s\n", "text MB", "type", "file MB", "seconds",
+           "MB/s", "cpu s", "/ASCII", "peak MB", "peak/file");
     int result = 0;
     for (size_t megabytes : sizes) {
         kit::bytes data = document(megabytes);
@@ -84,16 +88,23 @@ int main(int argc, char **argv) {
         }
         double file_megabytes = static_cast<double>(data.size()) / (1 << 20);
         data = kit::bytes();
-        measurement best{1e9, 0, 0};
-        for (int run = 0; run < 3; run++) {
-            measurement m = convert(path);
-            if (m.status != 0) result = 1;
-            if (m.seconds < best.seconds) best = m;
+        double ascii_cpu = 0;
+        for (const char *type : types) {
+            // The best of five runs by processor time, which a busy machine
+            // disturbs less than the wall time.
+            measurement best{1e9, 0, 0, 1e9};
+            for (int run = 0; run < 5; run++) {
+                measurement m = convert(path, type);
+                if (m.status != 0) result = 1;
+                if (m.cpu_seconds < best.cpu_seconds) best = m;
+            }
+            if (ascii_cpu == 0) ascii_cpu = best.cpu_seconds;
+            printf("%8zu %6s %8.1f %8.3f %8.1f %8.3f %8.2f %10.1f %8.2f\n", megabytes, type,
+                   file_megabytes, best.seconds, file_megabytes / best.seconds, best.cpu_seconds,
+                   best.cpu_seconds / ascii_cpu, best.peak_megabytes,
+                   best.peak_megabytes / file_megabytes);
+            fflush(stdout);
         }
-        printf("%10zu %10.1f %9.3f %10.1f %12.1f %10.2f\n", megabytes, file_megabytes, best.seconds,
-               file_megabytes / best.seconds, best.peak_megabytes,
-               best.peak_megabytes / file_megabytes);
-        fflush(stdout);
         unlink(path.c_str());
     }
     rmdir(directory);
