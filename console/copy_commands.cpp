@@ -139,7 +139,7 @@ int copy_one_file(int count, char **words, bool from_psion) {
         return show_failure(ERROR_PATH_TOO_LONG, pc_name);
     // A name taken from the other side must name a file, not another place.
     if (count == 2 && !is_plain_name(target_name))
-        return show_failure(LINK_ERROR_NOT_CONVERTED, from_psion ? psion_path : pc_path);
+        return show_failure(ERROR_NOT_PLAIN_NAME, from_psion ? psion_path : pc_path);
     if (from_psion)
         console_printf("Copying %s->%s\r", psion_path, pc_path);
     else
@@ -223,7 +223,9 @@ int handle_mget(int count, char **words) {
             strcat(entry.name, ".");
         copy_item item{entry.name, directory + entry.name, directory + name, "", entry.size, 0};
         char pc_path[LOCAL_DIR_SIZE];
-        if (!is_plain_name(name.c_str()) || !listing_name_exact(i))
+        if (!is_plain_name(name.c_str()))
+            item.skip_code = ERROR_NOT_PLAIN_NAME;
+        else if (!listing_name_exact(i))
             item.skip_code = LINK_ERROR_NOT_CONVERTED;
         else if (item.from.size() >= PATH_BUFFER_SIZE || join_local_path(pc_path, local_dir, name.c_str()) == nullptr)
             item.skip_code = ERROR_PATH_TOO_LONG;
@@ -248,7 +250,7 @@ int handle_mput(int count, char **words) {
         char psion_path[PATH_BUFFER_SIZE];
         copy_item item{name, "", directory + name, "", size, 0};
         if (!is_plain_name(name.c_str()))
-            item.skip_code = LINK_ERROR_NOT_CONVERTED;
+            item.skip_code = ERROR_NOT_PLAIN_NAME;
         else if (join_path(psion_path, psion_dir, name.c_str()) == nullptr)
             item.skip_code = ERROR_PATH_TOO_LONG;
         else

@@ -13,6 +13,9 @@
 // exceeds range"). A cut path could name a different file, so such a path is
 // refused, never shortened.
 constexpr int ERROR_PATH_TOO_LONG = OS_ERROR_FILENAME_EXCEEDS_RANGE;
+// Result code of a name from one side that is no plain name on the other
+// (the system's "name not valid").
+constexpr int ERROR_NOT_PLAIN_NAME = OS_ERROR_INVALID_NAME;
 
 // Writes the full path of name relative to dir into out and returns out. A
 // name with a drive ("D:X") stands alone; otherwise one backslash joins them

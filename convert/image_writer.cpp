@@ -7,22 +7,21 @@
 // failure ends the writer with -1 after the library's message.
 #include "image_writer.h"
 
-#include "image_library.h"
-
 #include <cstring>
 #include <list>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "image_library.h"
 #include "output_formats.h"
 #include "picture_files.h"
 #include "text_writer_frame.h"
 
 namespace {
 
-// The longest image file name: the library's file-name field as the
-// system's stored files and callers know it (2053 bytes with the zero).
+// Longer image file names are refused: the writer keeps to a file-name
+// field of 2053 bytes with the zero (version 6's field is larger still).
 constexpr size_t longest_image_file_name = 2052;
 
 // Copies of the library's format names and descriptions, which the registry

@@ -85,7 +85,7 @@ constexpr const char *latex_entry(int byte) {
     case 168: return "\\textasciidieresis{}";
     case 169: return "{\\copyright}";
     case 170: return "\\textordfeminine{}";
-    case 171: return "\\guillemotleft{}";  // sic: LaTeX's name for the guillemet
+    case 171: return "\\guillemotleft{}";  // LaTeX's own spelling
     case 172: return "$\\neg$";
     case 173: return "\\-";
     case 174: return "\\textregistered{}";
@@ -101,7 +101,7 @@ constexpr const char *latex_entry(int byte) {
     case 184: return "\\c{}";
     case 185: return "\\textonesuperior{}";
     case 186: return "\\textordmasculine{}";
-    case 187: return "\\guillemotright{}";  // sic
+    case 187: return "\\guillemotright{}";  // LaTeX's own spelling
     case 188: return "\\textonequarter{}";
     case 189: return "\\textonehalf{}";
     case 190: return "\\textthreequarters{}";
@@ -182,8 +182,8 @@ const character_table latex_character_table = make_character_table(latex_entry);
 
 namespace {
 
-// The fonts that have every character of the table, and the symbols of the
-// table's text commands.
+// T1 fonts (Latin Modern), which hold every character of the table, and
+// the symbols of the table's text commands.
 constexpr const char *LATEX_PREAMBLE =
     "\\documentclass{article}\n"
     "\\usepackage[T1]{fontenc}\n"
@@ -233,7 +233,7 @@ struct latex_paragraph_state {
     int joint;
     size_t line_length;  // characters since the last line end written
 };
-latex_paragraph_state state;
+latex_paragraph_state latex_state;
 
 // A line of LaTeX input may hold at most some hundred thousand characters:
 // longer runs of text are cut by a comment at the end of a line, which
@@ -243,8 +243,8 @@ constexpr size_t LATEX_LINE_LIMIT = 1000;
 void put(FILE *out, const char *text, int joint = JOINT_NONE) {
     fputs(text, out);
     const char *line_end = strrchr(text, '\n');
-    state.line_length = line_end ? strlen(line_end + 1) : state.line_length + strlen(text);
-    state.joint = joint;
+    latex_state.line_length = line_end ? strlen(line_end + 1) : latex_state.line_length + strlen(text);
+    latex_state.joint = joint;
 }
 
 bool has(const character_layout *layout, int attribute) {
@@ -252,23 +252,23 @@ bool has(const character_layout *layout, int attribute) {
 }
 
 int open_position(int attribute) {
-    for (int i = 0; i < state.open_count; i++)
-        if (state.open[i] == attribute) return i;
+    for (int i = 0; i < latex_state.open_count; i++)
+        if (latex_state.open[i] == attribute) return i;
     return -1;
 }
 
 void open_group(FILE *out, int attribute) {
     put(out, latex_attributes[attribute].opening);
-    state.open[state.open_count++] = attribute;
+    latex_state.open[latex_state.open_count++] = attribute;
 }
 
 // Closes the open groups from the given position on; the attributes they
 // held, in their order, go to closed (room for all of them).
 int close_groups_from(FILE *out, int position, int *closed) {
     int count = 0;
-    while (state.open_count > position) {
+    while (latex_state.open_count > position) {
         put(out, "}");
-        closed[count++] = state.open[--state.open_count];
+        closed[count++] = latex_state.open[--latex_state.open_count];
     }
     // closed holds the innermost first; give them back in opening order
     for (int i = 0; i < count / 2; i++) {
@@ -308,24 +308,24 @@ bool forms_ligature(int last, char next) {
 // two would join, or an optional argument would be read from the text.
 void separate_from_last(FILE *out, const char *text) {
     bool separate = false;
-    if (state.joint == JOINT_OPTIONAL || state.joint == JOINT_LINE_BREAK)
-        separate = text[0] == '[' || (state.joint == JOINT_LINE_BREAK && text[0] == '*');
-    else if (state.joint != JOINT_NONE)
-        separate = forms_ligature(state.joint, text[0]);
+    if (latex_state.joint == JOINT_OPTIONAL || latex_state.joint == JOINT_LINE_BREAK)
+        separate = text[0] == '[' || (latex_state.joint == JOINT_LINE_BREAK && text[0] == '*');
+    else if (latex_state.joint != JOINT_NONE)
+        separate = forms_ligature(latex_state.joint, text[0]);
     if (separate) put(out, "{}");
 }
 
 void write_line_break(FILE *out) {
-    if (!state.horizontal) put(out, "\\leavevmode");
+    if (!latex_state.horizontal) put(out, "\\leavevmode");
     put(out, "\\\\", JOINT_LINE_BREAK);
-    state.horizontal = true;
+    latex_state.horizontal = true;
 }
 
 // A paragraph break inside the text. A sectioning argument cannot hold one:
 // there it is a line break. Attribute groups are closed around it and opened
 // again behind it.
 void write_paragraph_break(FILE *out, const char *text) {
-    if (state.heading) {
+    if (latex_state.heading) {
         write_line_break(out);
         return;
     }
@@ -333,7 +333,7 @@ void write_paragraph_break(FILE *out, const char *text) {
     int count = close_groups_from(out, 0, closed);
     put(out, text);
     for (int i = 0; i < count; i++) open_group(out, closed[i]);
-    state.horizontal = false;
+    latex_state.horizontal = false;
 }
 
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
@@ -352,14 +352,14 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
         bool blank = is_blank(text);
         if (blank) {
             // blanks keep what lies before them: "\\ [" reads the "[" too
-            int joint = state.joint >= JOINT_OPTIONAL ? state.joint : JOINT_NONE;
+            int joint = latex_state.joint >= JOINT_OPTIONAL ? latex_state.joint : JOINT_NONE;
             put(out, text, joint);
             continue;
         }
         separate_from_last(out, text);
-        if (state.line_length > LATEX_LINE_LIMIT) put(out, "%\n");
+        if (latex_state.line_length > LATEX_LINE_LIMIT) put(out, "%\n");
         put(out, text, static_cast<uint8_t>(text[strlen(text) - 1]));
-        state.horizontal = true;
+        latex_state.horizontal = true;
     }
 }
 
@@ -367,7 +367,7 @@ constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_ch
                                    write_latex_text};
 
 void start_paragraph_state() {
-    state = latex_paragraph_state{};
+    latex_state = latex_paragraph_state{};
 }
 
 void write_paragraph_list(FILE *out, const list *paragraphs, const character_layout *base,
@@ -402,7 +402,7 @@ void write_latex_layout_change(FILE *out, const character_layout *from,
         int closed[LATEX_ATTRIBUTE_COUNT];
         close_groups_from(out, 0, closed);
         put(out, "}");
-        state.heading = false;
+        latex_state.heading = false;
         return;
     }
     // Groups that end are closed before others open, so that each brace
@@ -459,8 +459,8 @@ void write_latex_paragraph(FILE *out, const paragraph *p, const character_layout
         put(out, section);
         put(out, "{");
         walk.flags |= RUN_FLAG_WRITER;
-        state.heading = true;
-        state.horizontal = true;
+        latex_state.heading = true;
+        latex_state.horizontal = true;
     }
     write_character_runs(&walk, p);
     close_character_runs(&walk, base);

@@ -31,6 +31,9 @@ struct layout_read {
     // kept once.
     character_layout *recent[8];
     uint32_t recent_next;  // the slot to fill next, round the ring
+    // The runs of the paragraph being read, handed to it when its last run
+    // is read (in a block of their number, not the growth rule's 16).
+    list *runs;  // of in_line_layout
 };
 
 // Gives the run the share of an equal recent layout in place of its own
@@ -288,7 +291,7 @@ status_code read_paragraph_elements(const layout_read &r, uint32_t *position) {
 
 // Reads one in-line element at position into a run of paragraph p, whose
 // runs so far reach run_position.
-status_code read_in_line_element(layout_read &r, paragraph *p, int64_t text_length,
+status_code read_in_line_element(layout_read &r, const paragraph *p, int64_t text_length,
                                  int64_t *run_position, uint32_t *position) {
     status_code status;
     uint32_t length = 0;
@@ -321,7 +324,7 @@ status_code read_in_line_element(layout_read &r, paragraph *p, int64_t text_leng
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
-    status = add_list_element(p->in_lines, &run);
+    status = add_list_element(r.runs, &run);
     if (status != STATUS_OK) free_character_layout(run.layout);
     *position = at;
     return status;
@@ -335,6 +338,7 @@ status_code read_in_line_elements(layout_read &r, uint32_t *position) {
     *position += 4;
     report_progress(r.level + 3, *position, "Going to read the text layout inline elements");
     int64_t read = 0;
+    status_code status = STATUS_OK;
     for (uint32_t i = 0; i < get_list_length(r.paragraphs); i++) {
         const int32_t *count = list_at<int32_t>(r.counts, i);
         if (!count || *count < 1) continue;
@@ -355,8 +359,15 @@ status_code read_in_line_elements(layout_read &r, uint32_t *position) {
                 break;
             }
             read++;
-            RETURN_IF_FAILED(read_in_line_element(r, p, text_length, &run_position, position));
+            status = read_in_line_element(r, p, text_length, &run_position, position);
+            if (status != STATUS_OK) break;
         }
+        // The paragraph gets the runs read, also when one failed.
+        status_code handed = concat_lists_exactly(p->in_lines, r.runs);
+        if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
+        empty_list(r.runs);
+        RETURN_IF_FAILED(status);
+        RETURN_IF_FAILED(handed);
     }
     if (read < elements) {
         report_warning(r.level + 3, *position,
@@ -365,33 +376,26 @@ status_code read_in_line_elements(layout_read &r, uint32_t *position) {
     return STATUS_OK;
 }
 
-status_code read_layout_parts(layout_read &r, uint32_t *consumed) {
-    status_code status;
-    report_progress(r.level + 2, r.offset, "Going to read the section type");
-    uint16_t type = read_word(r.b, r.level + 2, r.offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 2, r.offset, "Type: %02x", type);
+status_code read_layout_parts(layout_read &r, reader_cursor &c) {
+    cursor_progress(c, "Going to read the section type");
+    uint16_t type = 0;
+    RETURN_IF_FAILED(next_word(c, &type));
+    cursor_debug(c, "Type: %02x", type);
     if (type == LAYOUT_SECTION_STYLED && !r.styled) {
-        report_warning(r.level + 2, r.offset,
-                       "Styleless layout section expected, but styled section found!");
+        cursor_warning(c, "Styleless layout section expected, but styled section found!");
         r.styled = true;
     } else if (type == LAYOUT_SECTION_STYLELESS && r.styled) {
-        report_warning(r.level + 2, r.offset,
-                       "Styled layout section expected, but styleless section found!");
+        cursor_warning(c, "Styled layout section expected, but styleless section found!");
         r.styled = false;
     } else if (type != LAYOUT_SECTION_STYLED && type != LAYOUT_SECTION_STYLELESS) {
-        report_warning(r.level + 2, r.offset, "Layout section type indicator has unknown value!");
+        cursor_warning(c, "Layout section type indicator has unknown value!");
     }
-    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))))
+    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
+        !(r.runs = new_list(sizeof(in_line_layout))))
         return STATUS_NO_MEMORY;
-    uint32_t position = r.offset + 2;
-    RETURN_IF_FAILED(read_paragraph_types(r, &position));
-    RETURN_IF_FAILED(read_paragraph_elements(r, &position));
-    RETURN_IF_FAILED(read_in_line_elements(r, &position));
-    *consumed = position - r.offset;
-    report_progress(r.level + 1, position - 1, "End of layout section (total length: %08x)",
-                    *consumed);
-    return STATUS_OK;
+    RETURN_IF_FAILED(read_paragraph_types(r, &c.position));
+    RETURN_IF_FAILED(read_paragraph_elements(r, &c.position));
+    return read_in_line_elements(r, &c.position);
 }
 
 }  // namespace
@@ -404,19 +408,20 @@ void free_paragraph_type_contents(void *element) {
 
 status_code read_layout_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 list *paragraphs, const word_styles_section *styles, int styled) {
-    report_progress(level + 1, offset, "Going to read the layout section");
-    layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0};
-    uint32_t consumed = 0;
-    status_code status = read_layout_parts(r, &consumed);
-    if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
-    free_list(r.counts);
-    for (character_layout *recent : r.recent) free_character_layout(recent);
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "Reading of Layout Section failed");
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    return status;
+    static constexpr reader_texts texts = {"Going to read the layout section",
+                                           "End of layout section (total length: %08x)",
+                                           "Reading of Layout Section failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0,
+                      nullptr};
+        status_code status = read_layout_parts(r, c);
+        // What only the reading needed goes; the paragraphs keep their changes.
+        if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
+        free_list(r.counts);
+        free_list(r.runs);  // empty: every run read went to its paragraph
+        for (character_layout *recent : r.recent) free_character_layout(recent);
+        return status;
+    });
 }
 
 status_code read_styled_layout_section(const buffer *b, int level, uint32_t offset,

@@ -151,6 +151,24 @@ status_code concat_lists(list *l, const list *other) {
     return STATUS_OK;
 }
 
+status_code concat_lists_exactly(list *l, const list *other) {
+    if (l->element_size != other->element_size) {
+        return STATUS_FAILED;
+    }
+    if (l->capacity != 0 || other->count == 0) {
+        return concat_lists(l, other);
+    }
+    size_t size = static_cast<size_t>(other->count) * l->element_size;
+    void *block = list_block_allocator(nullptr, size);
+    if (block == nullptr) {
+        return STATUS_NO_MEMORY;
+    }
+    memcpy(block, other->data, size);
+    l->data = block;
+    l->capacity = l->count = other->count;
+    return STATUS_OK;
+}
+
 list *clone_list(const list *l) {
     list *copy = new_list(l->element_size);
     if (copy == nullptr) {

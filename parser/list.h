@@ -39,6 +39,10 @@ void empty_list(list *l);
 status_code pop_list_element(list *l, void *destination);
 status_code replace_list_element(list *l, uint32_t index, const void *value);
 status_code concat_lists(list *l, const list *other);
+// concat_lists for a list that is done growing: a list without a block gets
+// one of exactly the elements' number instead of the growth rule's spare
+// room (for the many small lists of the model, such as a paragraph's runs).
+status_code concat_lists_exactly(list *l, const list *other);
 list *clone_list(const list *l);
 status_code resize_list(list *l, uint32_t needed);
 uint32_t read_list_elements_from_file(list *l, uint32_t n, FILE *stream);

@@ -1,16 +1,23 @@
-// Benchmark of tavdoc on large generated Word documents (not a test): for
-// each size, writes a document of that many megabytes of text in paragraphs
-// of prose with four character runs each, converts it with the real tavdoc
-// (output to /dev/null) to ASCII, HTML3 and HTML4, and reports for each type
-// the wall time and throughput in MB of input per second, the processor
-// time and its ratio to the ASCII conversion's, and the converter's peak
-// memory. Run two sizes to see that the cost
-// grows linearly:
+// Benchmark of tavdoc -T ASCII on large generated Word documents (not a
+// test): for each size, writes a document of that many megabytes of text in
+// paragraphs of prose with four character runs each, and the same text as a
+// plain file; converts the document with the real tavdoc and the plain text
+// with iconv -c -f CP1252 -t UTF-8 (output to /dev/null), side by side in
+// the same run, best of three each. It reports both times, their ratio and
+// tavdoc's peak memory against the file and the bound 2 x file + 16 MB. Then
+// it converts the same documents to ASCII, HTML3 and HTML4 and reports, per
+// type, the wall and processor times (best of five by processor time, which
+// a busy machine disturbs less), the processor time against ASCII's and the
+// peak memory. Run two sizes to see that the cost grows linearly:
 //     build/release/tests/word_bench 16 32
+// With -k DIR the files are written to DIR and kept (for profiling).
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -36,8 +43,9 @@ std::string prose(size_t length, unsigned &seed) {
 }
 
 // A Word document of at least megabytes of text, in paragraphs of about 700
-// characters, each cut into four runs (bold, plain, italic, plain).
-kit::bytes document(size_t megabytes) {
+// characters, each cut into four runs (bold, plain, italic, plain); the text
+// alone, each paragraph ended by a line end, goes to text_only.
+kit::bytes document(size_t megabytes, std::string &text_only) {
     kit::word_plan plan;
     plan.texts.clear();
     plan.layout = kit::layout_plan{};
@@ -52,61 +60,129 @@ kit::bytes document(size_t megabytes) {
         kit::paragraph_element_plan element{n + 1, 0, {}, 0, {}, std::nullopt};
         element.runs = {{20, bold, 0}, {n / 2 - 20, {}, 0}, {30, italic, 0}, {n - n / 2 - 29, {}, 0}};
         plan.layout->paragraphs.push_back(std::move(element));
+        text_only += p;
+        text_only += '\n';
         plan.texts.push_back(std::move(p));
         text += n + 1;
     }
     return kit::word_file(plan);
 }
 
-measurement convert(const std::string &path, const char *type) {
-    return run_measured({TAVDOC_PATH, "-T", type, "-o", "/dev/null", path});
+measurement best_of_three(const std::vector<std::string> &arguments) {
+    measurement best{1e9, 0, 0};
+    for (int run = 0; run < 3; run++) {
+        measurement m = run_measured(arguments);
+        if (m.status != 0) return m;
+        if (m.seconds < best.seconds) best = m;
+    }
+    return best;
 }
 
-const char *const types[] = {"ASCII", "HTML3", "HTML4"};
+// The best of five runs by processor time.
+measurement best_by_processor_time(const std::vector<std::string> &arguments) {
+    measurement best{1e9, 0, 0, 1e9};
+    for (int run = 0; run < 5; run++) {
+        measurement m = run_measured(arguments);
+        if (m.status != 0) return m;
+        if (m.cpu_seconds < best.cpu_seconds) best = m;
+    }
+    return best;
+}
+
+const char *const text_types[] = {"ASCII", "HTML3", "HTML4"};
+
+struct type_row {
+    size_t megabytes;
+    const char *type;
+    measurement m;
+    double against_ascii;
+};
+
+bool write_file(const std::string &path, const void *data, size_t size) {
+    FILE *out = fopen(path.c_str(), "wb");
+    if (!out || fwrite(data, 1, size, out) != size || fclose(out) != 0) {
+        perror(path.c_str());
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
 int main(int argc, char **argv) {
+    std::string directory;
     std::vector<size_t> sizes;
-    for (int i = 1; i < argc; i++) sizes.push_back(strtoul(argv[i], nullptr, 10));
-    if (sizes.empty()) sizes = {16, 32};
-    char directory[] = "/tmp/word_bench.XXXXXX";
-    if (!mkdtemp(directory)) {
-        perror("mkdtemp");
-        return 1;
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "-k") == 0 && i + 1 < argc) {
+            directory = argv[++i];
+        } else {
+            sizes.push_back(strtoul(argv[i], nullptr, 10));
+        }
     }
-    printf("%8s %6s %8s %8s %8s %8s %8s %10s %8s\n", "text MB", "type", "file MB", "seconds",
-           "MB/s", "cpu s", "/ASCII", "peak MB", "peak/file");
-    int result = 0;
-    for (size_t megabytes : sizes) {
-        kit::bytes data = document(megabytes);
-        std::string path = std::string(directory) + "/bench.wrd";
-        FILE *out = fopen(path.c_str(), "wb");
-        if (!out || fwrite(data.data(), 1, data.size(), out) != data.size() || fclose(out) != 0) {
-            perror(path.c_str());
+    if (sizes.empty()) sizes = {16, 32};
+    const bool keep = !directory.empty();
+    char temporary[] = "/tmp/word_bench.XXXXXX";
+    if (!keep) {
+        if (!mkdtemp(temporary)) {
+            perror("mkdtemp");
             return 1;
         }
-        double file_megabytes = static_cast<double>(data.size()) / (1 << 20);
-        data = kit::bytes();
-        double ascii_cpu = 0;
-        for (const char *type : types) {
-            // The best of five runs by processor time, which a busy machine
-            // disturbs less than the wall time.
-            measurement best{1e9, 0, 0, 1e9};
-            for (int run = 0; run < 5; run++) {
-                measurement m = convert(path, type);
-                if (m.status != 0) result = 1;
-                if (m.cpu_seconds < best.cpu_seconds) best = m;
-            }
-            if (ascii_cpu == 0) ascii_cpu = best.cpu_seconds;
-            printf("%8zu %6s %8.1f %8.3f %8.1f %8.3f %8.2f %10.1f %8.2f\n", megabytes, type,
-                   file_megabytes, best.seconds, file_megabytes / best.seconds, best.cpu_seconds,
-                   best.cpu_seconds / ascii_cpu, best.peak_megabytes,
-                   best.peak_megabytes / file_megabytes);
-            fflush(stdout);
-        }
-        unlink(path.c_str());
+        directory = temporary;
     }
-    rmdir(directory);
+    printf("%8s %8s %9s %9s %6s %8s %9s %10s\n", "text MB", "file MB", "tavdoc s", "iconv s",
+           "ratio", "peak MB", "peak/file", "2xfile+16");
+    int result = 0;
+    std::vector<type_row> rows;
+    for (size_t megabytes : sizes) {
+        std::string name = directory + "/bench" + std::to_string(megabytes);
+        std::string document_path = name + ".wrd", text_path = name + ".txt";
+        // The files are made by a child of their own: a child measured later
+        // starts as a copy of this process, whose peak would count as its own.
+        pid_t maker = fork();
+        if (maker == 0) {
+            std::string text;
+            kit::bytes data = document(megabytes, text);
+            _exit(write_file(document_path, data.data(), data.size()) &&
+                          write_file(text_path, text.data(), text.size())
+                      ? 0
+                      : 1);
+        }
+        int made = 0;
+        if (maker < 0 || waitpid(maker, &made, 0) != maker || !WIFEXITED(made) ||
+            WEXITSTATUS(made) != 0)
+            return 1;
+        struct stat document_stat {};
+        if (stat(document_path.c_str(), &document_stat) != 0) return 1;
+        double file_megabytes = static_cast<double>(document_stat.st_size) / (1 << 20);
+        measurement tavdoc =
+            best_of_three({TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", document_path});
+        measurement iconv =
+            best_of_three({"/usr/bin/iconv", "-c", "-f", "CP1252", "-t", "UTF-8", text_path});
+        if (tavdoc.status != 0 || iconv.status != 0) result = 1;
+        double bound = 2 * file_megabytes + 16;
+        printf("%8zu %8.1f %9.3f %9.3f %6.2f %8.1f %9.2f %6.1f %-4s\n", megabytes,
+               file_megabytes, tavdoc.seconds, iconv.seconds, tavdoc.seconds / iconv.seconds,
+               tavdoc.peak_megabytes, tavdoc.peak_megabytes / file_megabytes, bound,
+               tavdoc.peak_megabytes <= bound ? "ok" : "over");
+        fflush(stdout);
+        double ascii_cpu = 0;
+        for (const char *type : text_types) {
+            measurement m =
+                best_by_processor_time({TAVDOC_PATH, "-T", type, "-o", "/dev/null", document_path});
+            if (m.status != 0) result = 1;
+            if (ascii_cpu == 0) ascii_cpu = m.cpu_seconds;
+            rows.push_back({megabytes, type, m, m.cpu_seconds / ascii_cpu});
+        }
+        if (!keep) {
+            unlink(document_path.c_str());
+            unlink(text_path.c_str());
+        }
+    }
+    if (!keep) rmdir(directory.c_str());
+    printf("\n%8s %6s %9s %9s %8s %8s\n", "text MB", "type", "seconds", "cpu s", "/ASCII",
+           "peak MB");
+    for (const type_row &row : rows)
+        printf("%8zu %6s %9.3f %9.3f %8.2f %8.1f\n", row.megabytes, row.type, row.m.seconds,
+               row.m.cpu_seconds, row.against_ascii, row.m.peak_megabytes);
     return result;
 }

@@ -355,6 +355,16 @@ TEST_F(Copy, NamesTheHandheldCodePageCannotHoldAreRefused) {
     EXPECT_FALSE(file_exists(drive_path("??????.txt")));
 }
 
+TEST_F(Copy, AHandheldNameThePcCodePageCannotHoldIsNotCopiedUnderAnotherName) {
+    write_file(drive_path("Caf\xC3\xA9.txt"), "8-bit");
+    write_file(drive_path("plain.txt"), "plain");
+    // An ASCII locale on the PC: the letter has no place in its names.
+    program_result result = from_command_file("mget *.txt\n", {"LC_ALL=C"});
+    EXPECT_NE(result.out.find("Program error \"123\"."), std::string::npos) << result.out;
+    EXPECT_EQ(read_file(pc + "/plain.txt"), "plain");
+    EXPECT_FALSE(file_exists(pc + "/Caf?.txt"));
+}
+
 TEST_F(Copy, RenRenamesWithBothNamesJoinedAndNeedsExactlyTwo) {
     write_file(drive_path("Docs/Old.txt"), "x");
     program_result result = in_pc("ren Docs\\Old.txt Docs\\New.txt\nren Docs\\New.txt\nren Missing.txt X.txt\n");

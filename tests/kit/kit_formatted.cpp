@@ -160,6 +160,15 @@ word_plan random_word(uint32_t seed) {
     for (uint32_t i = 0; i < count; i++)
         paragraphs.push_back(random_paragraph(r, static_cast<uint8_t>(styles.size())));
     word_plan plan = formatted_word(paragraphs, std::move(styles));
+    // Now and then runs whose lengths do not fit the text, which the parser
+    // cuts or leaves short, and an object run.
+    for (paragraph_element_plan &element : plan.layout->paragraphs) {
+        if (!r.one_in(5)) continue;
+        for (run_plan &run : element.runs) {
+            run.length = r.below(16);
+            run.type = r.one_in(4) ? 1 : 0;
+        }
+    }
     if (r.one_in(2)) plan.page.header = header_with({"Header {", "\\end{document}"});
     return plan;
 }

@@ -15,7 +15,8 @@
 //                                 255, 254, ... in order
 //   formatted_texted(paragraphs)  a TextEd plan (styles play no part)
 //   every_byte_text()             the bytes 1 to 255 but 6, each followed by a blank
-//   random_word(seed)             a Word plan of random texts, runs, bullets and styles
+//   random_word(seed)             a Word plan of random texts, runs (some of lengths that do
+//                                 not fit the text), bullets, styles and page header
 //   every_property_word()         a Word file of every property the text writers translate
 #pragma once
 

@@ -18,21 +18,6 @@ uint32_t row_bytes(const picture_plan &plan) {
     return (plan.width + k - 1) / k;
 }
 
-// Files whose pictures lie behind a jumptable: the body starts with the
-// writer as the file kind sets it up, then the pictures, then the jumptable.
-bytes with_jumptable(writer &w, const std::vector<bytes> &elements) {
-    for (size_t i = 0; i < elements.size(); i++) {
-        w.label("element " + std::to_string(i));
-        w.raw(elements[i]);
-    }
-    w.label("jumptable");
-    w.u32(static_cast<uint32_t>(elements.size()));
-    for (size_t i = 0; i < elements.size(); i++) {
-        w.offset_of("element " + std::to_string(i));
-    }
-    return w.finish();
-}
-
 }  // namespace
 
 float grey_of(uint32_t value, uint32_t bits) {
@@ -120,12 +105,23 @@ bytes paint_data_section(const picture_plan &plan, bool clipart) {
 }
 
 bytes mbm_file(const std::vector<picture_plan> &pictures) {
+    std::vector<int> entries;
+    for (size_t i = 0; i < pictures.size(); i++) entries.push_back(static_cast<int>(i));
+    return mbm_file(pictures, entries);
+}
+
+bytes mbm_file(const std::vector<picture_plan> &pictures, const std::vector<int> &entries) {
     writer w;
     w.raw(header(uid_document, uid_mbm, 0));
     w.offset_of("jumptable");
-    std::vector<bytes> sections;
-    for (const picture_plan &plan : pictures) sections.push_back(paint_data_section(plan));
-    return with_jumptable(w, sections);
+    for (size_t i = 0; i < pictures.size(); i++) {
+        w.label("picture " + std::to_string(i));
+        w.raw(paint_data_section(pictures[i]));
+    }
+    w.label("jumptable");
+    w.u32(static_cast<uint32_t>(entries.size()));
+    for (int entry : entries) w.offset_of("picture " + std::to_string(entry));
+    return w.finish();
 }
 
 bytes clipart_file(const std::vector<picture_plan> &pictures) {
@@ -175,6 +171,7 @@ std::vector<std::pair<std::string, bytes>> picture_seed_files() {
     sketch.cuts[0] = 3;
     return {
         {"mbm-every-depth.mbm", mbm_file(depths)},
+        {"mbm-repeated.mbm", mbm_file({grey_pattern(16, 4, 4, true)}, {0, 0, 0, 0})},
         {"mbm-one-rle.mbm", mbm_file({grey_pattern(40, 6, 8, true)})},
         {"clipart-two.clp", clipart_file({grey_pattern(6, 2, 2), grey_pattern(7, 3, 1, true)})},
         {"sketch.skt", sketch_file(sketch)},

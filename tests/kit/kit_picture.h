@@ -12,7 +12,8 @@
 //                                 first pixel of a byte in its lowest bits
 //   run_length(data)              data coded in runs (repeats of 2 or more, else literals)
 //   paint_data_section(plan, clipart)   the stored section (clipart: the two extra words)
-//   mbm_file(plans), clipart_file(plans)   files with a jumptable of their pictures
+//   mbm_file(plans), clipart_file(plans)   files with a jumptable of their pictures;
+//   mbm_file(plans, entries)      one whose jumptable lists them by index, in any order
 //   sketch_plan, sketch_file(plan)   a Sketch file: form, picture, magnifications, cuts;
 //                                 sections left out or table entries of your own
 //   picture_seed_files()          the fuzzer's seeds of the picture readers
@@ -56,6 +57,9 @@ bytes run_length(const bytes &data);
 bytes paint_data_section(const picture_plan &plan, bool clipart = false);
 
 bytes mbm_file(const std::vector<picture_plan> &pictures);
+// The pictures laid out in order, the jumptable listing them by index (any
+// order, repeats, or none).
+bytes mbm_file(const std::vector<picture_plan> &pictures, const std::vector<int> &entries);
 bytes clipart_file(const std::vector<picture_plan> &pictures);
 
 struct sketch_plan {

@@ -118,6 +118,42 @@ TEST(List, ConcatAppendsInOrderAndRefusesOtherElementSizes) {
     EXPECT_EQ(*list_at<uint8_t>(b.get(), 5), 5);
 }
 
+TEST(List, ExactConcatGivesABlocklessListABlockOfTheElementsNumber) {
+    list_ptr runs = bytes_list({7, 8, 9});
+    struct case_ {
+        const char *name;
+        std::initializer_list<uint8_t> start;
+        uint32_t capacity;  // after joining the three
+    } const cases[] = {
+        {"no block yet: exactly three", {}, 3},
+        {"a block already: the growth rule", {1}, 16},
+    };
+    for (const case_ &k : cases) {
+        list_ptr l = bytes_list(k.start);
+        ASSERT_EQ(concat_lists_exactly(l.get(), runs.get()), STATUS_OK) << k.name;
+        EXPECT_EQ(l->capacity, k.capacity) << k.name;
+        ASSERT_EQ(get_list_length(l.get()), k.start.size() + 3) << k.name;
+        EXPECT_EQ(*list_at<uint8_t>(l.get(), l->count - 1), 9) << k.name;
+        // A list that does grow after all follows the growth rule again.
+        uint8_t more = 10;
+        ASSERT_EQ(add_list_element(l.get(), &more), STATUS_OK) << k.name;
+        EXPECT_EQ(*list_at<uint8_t>(l.get(), l->count - 1), 10) << k.name;
+    }
+    list_ptr empty(new_list(1));
+    list_ptr target(new_list(1));
+    ASSERT_EQ(concat_lists_exactly(target.get(), empty.get()), STATUS_OK);
+    EXPECT_EQ(target->data, nullptr);
+    list_ptr wide(new_list(8));
+    EXPECT_EQ(concat_lists_exactly(wide.get(), runs.get()), STATUS_FAILED);
+    EXPECT_EQ(get_list_length(wide.get()), 0u);
+    {
+        refused_growth refused;
+        EXPECT_EQ(concat_lists_exactly(target.get(), runs.get()), STATUS_NO_MEMORY);
+    }
+    EXPECT_EQ(get_list_length(target.get()), 0u);
+    EXPECT_EQ(target->capacity, 0u);
+}
+
 TEST(List, CloneCopiesElementsAndAnEmptyCloneHasNoBlock) {
     list_ptr l = bytes_list({4, 5, 6});
     list_ptr copy(clone_list(l.get()));

@@ -107,7 +107,7 @@ TEST(ModelMemory, ALayoutThatCodesChangeIsACopyOfItsOwn) {
     EXPECT_EQ(paragraph_of(f, 0).base_character, normal->character);
 }
 
-TEST(ModelMemory, RunsOfTheSameFormatShareOneLayout) {
+TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) {
     kit::word_plan plan = kit::word_with({"Hello world", "Hello again"});
     kit::codes bold;
     bold.bold();
@@ -122,6 +122,8 @@ TEST(ModelMemory, RunsOfTheSameFormatShareOneLayout) {
     EXPECT_EQ(run(0, 0), run(1, 0));
     EXPECT_EQ(run(0, 1)->bold, 0);
     EXPECT_NE(run(0, 0), run(0, 1));
+    // The runs of a paragraph lie in a block of their number.
+    EXPECT_EQ(paragraph_of(f, 0).in_lines->capacity, 2u);
 }
 
 TEST(ModelMemory, EmptyParagraphsShareOneBlockOfTexts) {

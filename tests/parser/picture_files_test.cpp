@@ -24,29 +24,12 @@ const paint_data_section *mbm_picture(const parsed &p, uint32_t i) {
     return list_at<paint_data_section>(document<mbm_file>(p, FILE_TYPE_MBM)->pictures, i);
 }
 
-// An MBM file whose jumptable lists the given picture offsets (of the
-// pictures laid out behind the header in order).
-kit::bytes mbm_with_entries(const std::vector<kit::picture_plan> &plans,
-                            const std::vector<int> &entries) {
-    kit::writer w;
-    w.raw(kit::header(kit::uid_document, kit::uid_mbm, 0));
-    w.offset_of("jumptable");
-    for (size_t i = 0; i < plans.size(); i++) {
-        w.label("picture " + std::to_string(i));
-        w.raw(kit::paint_data_section(plans[i]));
-    }
-    w.label("jumptable");
-    w.u32(static_cast<uint32_t>(entries.size()));
-    for (int entry : entries) w.offset_of("picture " + std::to_string(entry));
-    return w.finish();
-}
-
 }  // namespace
 
 TEST(PictureFiles, MbmPicturesComeInJumptableOrder) {
     std::vector<kit::picture_plan> plans = {kit::grey_pattern(2, 1, 8), kit::grey_pattern(3, 2, 4),
                                             kit::grey_pattern(5, 1, 1, true)};
-    parsed p = parse(mbm_with_entries(plans, {2, 0, 1}));
+    parsed p = parse(kit::mbm_file(plans, {2, 0, 1}));
     ASSERT_EQ(p.status, STATUS_OK);
     EXPECT_TRUE(p.warnings.empty());
     const mbm_file *mbm = document<mbm_file>(p, FILE_TYPE_MBM);
@@ -67,16 +50,44 @@ TEST(PictureFiles, EmptyJumptablesGiveEmptyLists) {
     EXPECT_EQ(get_list_length(document<clipart_file>(clipart, FILE_TYPE_CLIPART)->sections), 0u);
 }
 
+TEST(PictureFiles, JumptableEntriesPointingAnywhereFailCleanly) {
+    kit::bytes file = kit::mbm_file({kit::grey_pattern(3, 2, 8)});
+    // The jumptable lies at the end: its count, then the one entry.
+    const size_t entry = file.size() - 4;
+    struct pointer_case {
+        const char *name;
+        uint32_t offset;
+    };
+    const pointer_case cases[] = {
+        {"past the end", static_cast<uint32_t>(file.size())},
+        {"at the last byte", static_cast<uint32_t>(file.size() - 1)},
+        {"far past the end", 0xFFFFFFF0},
+        {"at the header", 0},
+        {"at the jumptable itself", static_cast<uint32_t>(entry - 4)},
+        {"into the picture's data", 0x14 + 0x28},
+    };
+    for (const pointer_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::bytes damaged = file;
+        for (int i = 0; i < 4; i++) damaged[entry + i] = static_cast<uint8_t>(c.offset >> (8 * i));
+        parsed p = parse(damaged);
+        EXPECT_EQ(p.status, STATUS_BAD_DATA);
+        EXPECT_EQ(p.file, nullptr);
+        ASSERT_GE(p.warnings.size(), 3u);
+        EXPECT_EQ(p.warnings[p.warnings.size() - 2], "Reading of MBM File failed");
+    }
+}
+
 TEST(PictureFiles, RepeatedEntriesCannotMultiplyAPictureBeyondTheBudget) {
     // One picture of 256 KB listed again and again: each copy costs the
     // model 12 bytes a pixel, so the file is refused once the total passes
     // its budget instead of growing with every entry.
     kit::picture_plan big = kit::grey_pattern(512, 512, 8);
-    parsed few = parse(mbm_with_entries({big}, {0, 0, 0}));
+    parsed few = parse(kit::mbm_file({big}, {0, 0, 0}));
     ASSERT_EQ(few.status, STATUS_OK);
     EXPECT_EQ(get_list_length(document<mbm_file>(few, FILE_TYPE_MBM)->pictures), 3u);
 
-    parsed many = parse(mbm_with_entries({big}, std::vector<int>(100, 0)));
+    parsed many = parse(kit::mbm_file({big}, std::vector<int>(100, 0)));
     EXPECT_EQ(many.status, STATUS_BAD_DATA);
     EXPECT_EQ(many.file, nullptr);
     ASSERT_GE(many.warnings.size(), 3u);
