@@ -5,6 +5,7 @@
 // that fails is shown and the next follows; a fatal code ends the command.
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -130,6 +131,11 @@ int handle_install(int count, char **words) {
     if (join_local_path(control_path, local_dir, words[1]) == nullptr) {
         show_program_error(ERROR_PATH_TOO_LONG, words[1]);
         return ERROR_PATH_TOO_LONG;
+    }
+    // Only the drive word's first character counts, and it must be a drive letter.
+    if (!isalpha(static_cast<unsigned char>(words[2][0]))) {
+        show_program_error(OS_ERROR_INVALID_NAME, words[2]);
+        return OS_ERROR_INVALID_NAME;
     }
     std::string drive = std::string(1, words[2][0]) + ":";
     time_t start = time(nullptr);

@@ -16,17 +16,6 @@ status_code step(reader_cursor &c, status_code status, uint32_t size) {
     return STATUS_OK;
 }
 
-// A value reader of the (buffer, level, offset, length, status) form.
-template <typename T>
-status_code next_value(reader_cursor &c,
-                       T (*reader)(const buffer *, int, uint32_t, uint32_t *, status_code *),
-                       T *value) {
-    status_code status = STATUS_OK;
-    uint32_t length = 0;
-    T read = reader(c.b, c.level, c.position, &length, &status);
-    if (status == STATUS_OK) *value = read;
-    return step(c, status, length);
-}
 
 // A value reader of the fixed-size (buffer, level, offset, status) form.
 template <typename T>

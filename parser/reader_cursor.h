@@ -66,6 +66,23 @@ status_code next_x_length_indicator(reader_cursor &c, uint32_t *value);
 // A new text owned by the caller.
 status_code next_string(reader_cursor &c, char **value);
 
+// The next field through a value reader of the (buffer, level, offset,
+// length destination, status destination) -> value form, such as
+// read_float or a reader of a record held by value.
+template <typename T>
+status_code next_value(reader_cursor &c,
+                       T (*reader)(const buffer *, int, uint32_t, uint32_t *, status_code *),
+                       T *value) {
+    status_code status = STATUS_OK;
+    uint32_t length = 0;
+    T read = reader(c.b, c.level, c.position, &length, &status);
+    if (status != STATUS_OK) return c.status = status;
+    *value = read;
+    c.field = c.position;
+    c.position += length;
+    return STATUS_OK;
+}
+
 // Steps over count bytes that are not read.
 void skip_bytes(reader_cursor &c, uint32_t count);
 

@@ -58,129 +58,107 @@ struct starting_layouts {
     }
 };
 
-status_code read_cell_position(const buffer *b, int level, uint32_t offset, sheet_cell *cell) {
-    status_code status;
-    report_progress(level, offset, "Going to read the cell position");
-    uint32_t p = 0;
-    for (uint32_t i = 0; i < 3; i++) {
-        p |= static_cast<uint32_t>(read_byte(b, level, offset + i, &status)) << (8 * i);
-        RETURN_IF_FAILED(status);
-    }
+status_code read_cell_position(reader_cursor &c, sheet_cell *cell) {
+    cursor_progress(c, "Going to read the cell position");
+    status_code status = STATUS_OK;
+    const uint8_t *bytes = read_bytes(c.b, c.level, c.position, 3, &status);
+    if (!bytes) return c.status = status;
+    skip_bytes(c, 3);
+    uint32_t p = bytes[0] | (bytes[1] << 8) | (static_cast<uint32_t>(bytes[2]) << 16);
     cell->column = (p >> 2) & 0xFF;
     cell->row = (p >> 10) & 0x3FFF;
-    report_debug(level, offset, "Cell position is col:%02x row:%04x", cell->column, cell->row);
+    cursor_debug(c, "Cell position is col:%02x row:%04x", cell->column, cell->row);
     if (p & 0x03) {
-        report_warning(level, offset, "Unknown flags in cell position (ignored)");
-        report_debug(level, offset, "Flags: %02x", p & 0x03);
+        cursor_warning(c, "Unknown flags in cell position (ignored)");
+        cursor_debug(c, "Flags: %02x", p & 0x03);
     }
     return STATUS_OK;
 }
 
-// The value of the cell's type at offset; its length is added to *at.
-status_code read_cell_value(const buffer *b, int level, uint32_t offset, sheet_cell *cell,
-                            uint32_t *length) {
-    status_code status = STATUS_OK;
+// The value of the cell's type.
+status_code read_cell_value(reader_cursor &c, sheet_cell *cell) {
     switch (cell->type) {
     case CELL_TYPE_BLANK:
-        report_debug(level, offset, "Cell type is blank: no value given.");
-        *length = 0;
+        report_debug(c.level, c.position, "Cell type is blank: no value given.");
         return STATUS_OK;
     case CELL_TYPE_INTEGER:
-        report_progress(level, offset, "Going to read an integer");
-        cell->value.integer = static_cast<int32_t>(read_long(b, level, offset, &status));
-        RETURN_IF_FAILED(status);
-        report_debug(level, offset, "Cell contents: %d", cell->value.integer);
-        *length = 4;
+        cursor_progress(c, "Going to read an integer");
+        RETURN_IF_FAILED(next_long(c, &cell->value.integer));
+        cursor_debug(c, "Cell contents: %d", cell->value.integer);
         return STATUS_OK;
     case CELL_TYPE_BOOL:
-        report_progress(level, offset, "Going to read a boolean");
-        RETURN_IF_FAILED(read_bool(b, level, offset, length, &cell->value.boolean));
-        report_debug(level, offset, "Cell contents: %01x", cell->value.boolean);
+        cursor_progress(c, "Going to read a boolean");
+        RETURN_IF_FAILED(next_bool(c, &cell->value.boolean));
+        cursor_debug(c, "Cell contents: %01x", cell->value.boolean);
         return STATUS_OK;
     case CELL_TYPE_ERROR: {
-        report_progress(level, offset, "Going to read the error code");
-        uint16_t code = read_word(b, level, offset, &status);
-        RETURN_IF_FAILED(status);
+        cursor_progress(c, "Going to read the error code");
+        uint16_t code = 0;
+        RETURN_IF_FAILED(next_word(c, &code));
         if (code > 7) {
-            report_warning(level, offset, "Unknown error code (default assumed)");
-            report_debug(level, offset, "Error code: %04x", code);
+            cursor_warning(c, "Unknown error code (default assumed)");
+            cursor_debug(c, "Error code: %04x", code);
             code = 0;
         }
         cell->value.error = static_cast<uint8_t>(code);
-        report_debug(level, offset, "Cell contents: %04x", cell->value.error);
-        *length = 2;
+        cursor_debug(c, "Cell contents: %04x", cell->value.error);
         return STATUS_OK;
     }
     case CELL_TYPE_FLOAT:
-        report_progress(level, offset, "Going to read a float");
-        cell->value.number = read_float(b, level, offset, length, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level, offset, "Cell contents: %f", cell->value.number);
+        cursor_progress(c, "Going to read a float");
+        RETURN_IF_FAILED(next_value(c, read_float, &cell->value.number));
+        cursor_debug(c, "Cell contents: %f", cell->value.number);
         return STATUS_OK;
     case CELL_TYPE_STRING:
-        report_progress(level, offset, "Going to read a string");
-        cell->value.string = read_string(b, level, offset, length, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level, offset, "Cell contents: `%s'", cell->value.string);
+        cursor_progress(c, "Going to read a string");
+        RETURN_IF_FAILED(next_string(c, &cell->value.string));
+        cursor_debug(c, "Cell contents: `%s'", cell->value.string);
         return STATUS_OK;
     default:
-        report_warning(level, offset, "Unknown Sheet Cell type: %02x", cell->type);
+        report_warning(c.level, c.position, "Unknown Sheet Cell type: %02x", cell->type);
         return STATUS_BAD_DATA;
     }
 }
 
-status_code read_cell_parts(const buffer *b, int level, uint32_t offset,
-                            const starting_layouts &starts, sheet_cell *cell, uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_cell_position(b, l2, offset, cell));
-    report_progress(l2, offset + 3, "Going to read the cell type");
-    uint8_t type_byte = read_byte(b, l2, offset + 3, &status);
-    RETURN_IF_FAILED(status);
-    // The type stays blank until its value is read, so that a cell that
-    // fails early releases no string it does not hold.
-    uint8_t type = type_byte >> 5;
+status_code read_cell_parts(int level, const starting_layouts &starts, sheet_cell *cell,
+                            reader_cursor &c) {
+    RETURN_IF_FAILED(read_cell_position(c, cell));
+    cursor_progress(c, "Going to read the cell type");
+    uint8_t type_byte = 0;
+    RETURN_IF_FAILED(next_byte(c, &type_byte));
     cell->calculated = (type_byte >> 3) & 1;
     bool own_layout = (type_byte >> 4) & 1;
-    report_progress(l2, offset + 4, "Going to read the cell value");
-    sheet_cell probe{};
-    probe.type = type;
-    uint32_t value_length = 0;
-    status = read_cell_value(b, l2, offset + 4, &probe, &value_length);
-    cell->value = probe.value;
-    if (status == STATUS_OK || type == CELL_TYPE_STRING) cell->type = type;
+    cursor_progress(c, "Going to read the cell value");
+    // The type is the cell's once its value is there (a string's, once the
+    // read was tried: it holds none or the text), so that a cell that fails
+    // early releases nothing it does not hold.
+    sheet_cell value{};
+    value.type = type_byte >> 5;
+    status_code status = read_cell_value(c, &value);
+    cell->value = value.value;
+    if (status == STATUS_OK || value.type == CELL_TYPE_STRING) cell->type = value.type;
     RETURN_IF_FAILED(status);
-    uint32_t at = offset + 4 + value_length;
     sheet_cell_layout *start = starts.find(cell->row, cell->column);
-    if (own_layout) {
-        uint32_t layout_length = 0;
-        RETURN_IF_FAILED(
-            read_derived_sheet_cell_layout(b, l2, at, &layout_length, start, &cell->layout));
-        at += layout_length;
-    } else {
+    if (own_layout)
+        RETURN_IF_FAILED(next_part(c, read_derived_sheet_cell_layout, start, &cell->layout));
+    else
         cell->layout = share_sheet_cell_layout(start);
-    }
     if (cell->calculated) {
-        uint32_t indicator = 0;
-        report_progress(l2, at, "Going to read the cell formula reference");
-        cell->formula_reference = read_x_length_indicator(b, l2, at, &indicator, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(l2, at, "Cell formula reference: %d",
-                     static_cast<int>(cell->formula_reference));
-        at += indicator;
+        cursor_progress(c, "Going to read the cell formula reference");
+        RETURN_IF_FAILED(next_x_length_indicator(c, &cell->formula_reference));
+        cursor_debug(c, "Cell formula reference: %d", static_cast<int>(cell->formula_reference));
     }
-    *consumed = at - offset;
-    report_progress(level, at - 1, "End of sheet cell structure (total length: %08x)", *consumed);
+    report_sheet_end(level, c, "sheet cell structure");
     return STATUS_OK;
 }
 
 status_code read_cell(const buffer *b, int level, uint32_t offset, uint32_t *length,
                       sheet_cell **result, const starting_layouts &starts) {
-    return read_sheet_record(b, level, offset, "Going to read a sheet cell structure", free_sheet_cell,
-                           "Reading of Sheet Cell Structure failed", length, result,
-                           [&](sheet_cell *cell, uint32_t *consumed) -> status_code {
-                               return read_cell_parts(b, level, offset, starts, cell, consumed);
-                           });
+    return read_sheet_record(b, level, offset, "Going to read a sheet cell structure",
+                             free_sheet_cell, "Reading of Sheet Cell Structure failed", length,
+                             result, [&](sheet_cell *cell, reader_cursor &c) {
+                                 return read_cell_parts(level, starts, cell, c);
+                             });
 }
 
 }  // namespace
@@ -198,32 +176,31 @@ status_code read_sheet_cell_list(const buffer *b, int level, uint32_t offset, ui
     return read_new_list(
         b, level, offset, "Going to read the sheet cell list", sizeof(sheet_cell),
         free_sheet_cell_list, "Reading of Sheet Cells List failed", length, result,
-        [&](list *cells, uint32_t *consumed) -> status_code {
+        [&](list *cells, reader_cursor &c) -> status_code {
             const char *warning = "Sheet cell list initial byte unknown value (ignored)";
-            RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 2, "byte", warning));
-            RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset + 1, 0, "byte", warning));
-            uint32_t count = 0, indicator = 0;
-            RETURN_IF_FAILED(read_list_count(b, level + 2, offset + 2,
-                                             "Going to read the number of defined cells",
-                                             "Number of defined cells", &count, &indicator));
-            uint32_t at = offset + 2 + indicator;
-            report_progress(level + 2, at, "Going to read all cells");
+            RETURN_IF_FAILED(read_expected_byte(c, 2, "byte", warning));
+            RETURN_IF_FAILED(read_expected_byte(c, 0, "byte", warning));
+            uint32_t count = 0;
+            RETURN_IF_FAILED(read_list_count(c, "Going to read the number of defined cells",
+                                             "Number of defined cells", &count));
+            cursor_progress(c, "Going to read all cells");
             starting_layouts starts{row_defaults, column_defaults, worksheet_default};
-            if (count > 0 && get_list_length(row_defaults) + get_list_length(column_defaults) >
-                                 lines_walked_per_cell &&
+            if (count > 0 &&
+                get_list_length(row_defaults) + get_list_length(column_defaults) >
+                    lines_walked_per_cell &&
                 !starts.make_tables())
                 return STATUS_NO_MEMORY;
+            c.level = level + 3;  // the cells, one level deeper
             for (uint32_t i = 0; i < count; i++) {
-                report_progress(level + 3, at, "Going to read cell %d", static_cast<int>(i));
+                cursor_progress(c, "Going to read cell %d", static_cast<int>(i));
                 sheet_cell *cell = nullptr;
                 uint32_t cell_length = 0;
-                RETURN_IF_FAILED(read_cell(b, level + 3, at, &cell_length, &cell, starts));
+                status_code status = read_cell(c.b, c.level, c.position, &cell_length, &cell, starts);
+                if (status != STATUS_OK) return c.status = status;
+                skip_bytes(c, cell_length);
                 RETURN_IF_FAILED(move_record_into_list(cells, cell, free_sheet_cell));
-                at += cell_length;
             }
-            *consumed = at - offset;
-            report_progress(level, at - 1, "End of sheet cell list (total length: %08x)",
-                            *consumed);
+            report_sheet_end(level, c, "sheet cell list");
             return STATUS_OK;
         });
 }

@@ -10,111 +10,65 @@
 #include "layout_codes.h"
 #include "reader_support.h"
 #include "sheet_line.h"
+#include "sheet_reading.h"
 
 namespace {
 
-// Ends a reader that fills the caller's record: the length on success; the
-// failure warning and a length of 0 otherwise.
-status_code end_filling_reader(status_code status, uint32_t *length, uint32_t consumed, int level,
-                               uint32_t offset, const char *failure_warning) {
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "%s", failure_warning);
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    return status;
-}
-
-uint8_t decode_numberformat_code(int level, uint32_t offset, uint8_t byte) {
+uint8_t decode_numberformat_code(const reader_cursor &c, uint8_t byte) {
     if (byte == 0) return NUMBERFORMAT_GENERAL;
     if (byte % 2 == 0 && byte <= 60) return byte / 2;
-    report_warning(level, offset, "Unknown number format (assumed general)");
+    cursor_warning(c, "Unknown number format (assumed general)");
     return NUMBERFORMAT_GENERAL;
 }
 
-status_code read_numberformat_parts(const buffer *b, int level, uint32_t offset,
-                                    sheet_numberformat *target) {
-    status_code status;
-    report_progress(level + 1, offset, "Going to read a sheet numberformat");
-    report_progress(level + 2, offset, "Going to read the initial byte (%02x expected)", 2);
-    uint8_t initial = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    if (initial != 0x02) {
-        report_warning(level + 2, offset, "Sheet numberformat initial byte unknown value (ignored)");
-        report_debug(level + 2, offset, "Initial byte: %02x", initial);
-    }
-    report_progress(level + 2, offset + 1, "Going to read the code byte");
-    uint8_t code = read_byte(b, level + 2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset + 1, "Code: %02x", code);
-    target->code = decode_numberformat_code(level + 2, offset + 1, code);
-    report_progress(level + 2, offset + 2, "Going to read the number of decimals");
-    uint8_t decimals = read_byte(b, level + 2, offset + 2, &status);
-    RETURN_IF_FAILED(status);
+status_code read_numberformat_parts(int level, sheet_numberformat *target, reader_cursor &c) {
+    RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
+                                        "Sheet numberformat initial byte unknown value (ignored)"));
+    cursor_progress(c, "Going to read the code byte");
+    uint8_t code = 0;
+    RETURN_IF_FAILED(next_byte(c, &code));
+    cursor_debug(c, "Code: %02x", code);
+    target->code = decode_numberformat_code(c, code);
+    cursor_progress(c, "Going to read the number of decimals");
+    uint8_t decimals = 0;
+    RETURN_IF_FAILED(next_byte(c, &decimals));
     target->decimals = decimals >> 1;
-    report_debug(level + 2, offset + 2, "Decimals: %d", target->decimals);
-    report_progress(level, offset + 2, "End of sheet number format (total length: %08x)", 3);
+    cursor_debug(c, "Decimals: %d", target->decimals);
+    report_sheet_end(level, c, "sheet number format");
     return STATUS_OK;
 }
 
-// Makes the borrowed part the layout's own before codes change it.
-template <typename Part>
-status_code own_part(Part *&part, sheet_cell_layout *&lender, Part *(*clone)(const Part *)) {
-    if (!lender) return STATUS_OK;
-    Part *copy = clone(part);
-    if (!copy) return STATUS_NO_MEMORY;
-    part = copy;
-    free_sheet_cell_layout(lender);
-    lender = nullptr;
-    return STATUS_OK;
-}
-
-status_code read_cell_layout_parts(const buffer *b, int level, uint32_t offset,
-                                   sheet_cell_layout *target, uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 1, offset, "Going to read a sheet cell layout");
-    report_progress(level + 2, offset, "Going to read the first byte (%02x expected)", 2);
-    uint8_t initial = read_byte(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_cell_layout_parts(int level, sheet_cell_layout *target, reader_cursor &c) {
+    cursor_progress(c, "Going to read the first byte (%02x expected)", 2);
+    uint8_t initial = 0;
+    RETURN_IF_FAILED(next_byte(c, &initial));
     if (initial != 0x02) {
-        report_warning(level + 2, offset, "Sheet cell layout initial byte unknown value (ignored)");
-        report_debug(level + 2, offset, "Initial byte: %02x", initial);
+        cursor_warning(c, "Sheet cell layout initial byte unknown value (ignored)");
+        cursor_debug(c, "Initial byte: %02x", initial);
     }
-    report_progress(level + 2, offset + 1, "Going to read the default formats flag");
-    uint8_t flags = read_byte(b, level + 2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    uint32_t running = 2;
-    uint32_t length = 0;
+    cursor_progress(c, "Going to read the default formats flag");
+    uint8_t flags = 0;
+    RETURN_IF_FAILED(next_byte(c, &flags));
+    c.level = level + 3;  // the parts, one level deeper
     if (flags & 0x01) {
-        report_progress(level + 3, offset + running, "Going to read the default paragraph codes");
-        RETURN_IF_FAILED(own_part(target->paragraph, target->paragraph_lender,
-                                  clone_paragraph_layout));
-        RETURN_IF_FAILED(read_paragraph_layout_list(b, level + 3, offset + running, &length,
-                                                    target->paragraph));
-        running += length;
+        cursor_progress(c, "Going to read the default paragraph codes");
+        RETURN_IF_FAILED(next_part(c, apply_paragraph_layout_list, &target->paragraph));
     }
     if (flags & 0x02) {
-        report_progress(level + 3, offset + running, "Going to read the default character codes");
-        RETURN_IF_FAILED(own_part(target->character, target->character_lender,
-                                  clone_character_layout));
-        RETURN_IF_FAILED(read_character_layout_list(b, level + 3, offset + running, &length,
-                                                    target->character));
-        running += length;
+        cursor_progress(c, "Going to read the default character codes");
+        RETURN_IF_FAILED(next_part(c, apply_character_layout_list, &target->character));
     }
     if (flags & 0x04) {
-        report_progress(level + 3, offset + running, "Going to read the default number format");
-        RETURN_IF_FAILED(read_sheet_numberformat(b, level + 3, offset + running, &length,
-                                                 target->numberformat));
-        running += length;
+        cursor_progress(c, "Going to read the default number format");
+        RETURN_IF_FAILED(next_part(c, read_sheet_numberformat, target->numberformat));
     }
-    *consumed = running;
-    report_progress(level, offset + running - 1, "End of sheet cell layout (total length: %08x)",
-                    running);
+    report_sheet_end(level, c, "sheet cell layout");
     return STATUS_OK;
 }
 
-// A layout that borrows both parts of base and has its own number format.
-sheet_cell_layout *new_borrowing_layout(sheet_cell_layout *base) {
+// A layout that holds shares of both parts of base and a number format of
+// its own.
+sheet_cell_layout *new_sharing_layout(const sheet_cell_layout *base) {
     sheet_cell_layout *layout = new (std::nothrow) sheet_cell_layout{};
     if (!layout) return nullptr;
     layout->numberformat = new (std::nothrow) sheet_numberformat{*base->numberformat};
@@ -122,15 +76,13 @@ sheet_cell_layout *new_borrowing_layout(sheet_cell_layout *base) {
         delete layout;
         return nullptr;
     }
-    layout->character = base->character;
-    layout->character_lender = share_sheet_cell_layout(base);
-    layout->paragraph = base->paragraph;
-    layout->paragraph_lender = share_sheet_cell_layout(base);
+    layout->character = share_character_layout(base->character);
+    layout->paragraph = share_paragraph_layout(base->paragraph);
     return layout;
 }
 
-bool borrows_everything_from(const sheet_cell_layout *layout, const sheet_cell_layout *base) {
-    return layout->character_lender && layout->paragraph_lender &&
+bool same_as(const sheet_cell_layout *layout, const sheet_cell_layout *base) {
+    return layout->character == base->character && layout->paragraph == base->paragraph &&
            layout->numberformat->code == base->numberformat->code &&
            layout->numberformat->decimals == base->numberformat->decimals;
 }
@@ -139,23 +91,27 @@ bool borrows_everything_from(const sheet_cell_layout *layout, const sheet_cell_l
 
 status_code read_sheet_numberformat(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_numberformat *target) {
-    return end_filling_reader(read_numberformat_parts(b, level, offset, target), length, 3, level,
-                              offset, "Reading of Sheet Number Format failed");
+    static constexpr reader_texts texts = {"Going to read a sheet numberformat", nullptr,
+                                           "Reading of Sheet Number Format failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        return read_numberformat_parts(level, target, c);
+    });
 }
 
 status_code read_sheet_cell_layout(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                    sheet_cell_layout *target) {
-    uint32_t consumed = 0;
-    status_code status = read_cell_layout_parts(b, level, offset, target, &consumed);
-    return end_filling_reader(status, length, consumed, level, offset,
-                              "Reading of sheet cell layout failed");
+    static constexpr reader_texts texts = {"Going to read a sheet cell layout", nullptr,
+                                           "Reading of sheet cell layout failed"};
+    return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
+        return read_cell_layout_parts(level, target, c);
+    });
 }
 
 status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t offset,
                                            uint32_t *length, sheet_cell_layout *base,
                                            sheet_cell_layout **result) {
     *result = nullptr;
-    sheet_cell_layout *layout = new_borrowing_layout(base);
+    sheet_cell_layout *layout = new_sharing_layout(base);
     if (!layout) {
         report_warning(level + 1, offset, "Reading of sheet cell layout failed");
         if (length) *length = 0;
@@ -166,7 +122,7 @@ status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t 
         free_sheet_cell_layout(layout);
         return status;
     }
-    if (borrows_everything_from(layout, base)) {
+    if (same_as(layout, base)) {
         free_sheet_cell_layout(layout);
         layout = share_sheet_cell_layout(base);
     }
@@ -209,14 +165,8 @@ void free_sheet_cell_layout(sheet_cell_layout *layout) {
         layout->further_holders--;
         return;
     }
-    if (layout->character_lender)
-        free_sheet_cell_layout(layout->character_lender);
-    else
-        free_character_layout(layout->character);
-    if (layout->paragraph_lender)
-        free_sheet_cell_layout(layout->paragraph_lender);
-    else
-        free_paragraph_layout(layout->paragraph);
+    free_character_layout(layout->character);
+    free_paragraph_layout(layout->paragraph);
     delete layout->numberformat;
     delete layout;
 }

@@ -6,10 +6,12 @@
 //
 // Lines and cells mostly take the layout they start from unchanged, and a
 // copy for each of them would cost far more memory than the bytes of the
-// file: so a layout can be held more than once, and a layout built from
-// another borrows the parts that its own codes leave alone. A part that
-// the codes change is always the layout's own. From outside a layout reads
-// as three parts; free_sheet_cell_layout releases it once per holder.
+// file: so a layout can be held more than once (share_sheet_cell_layout),
+// and a layout built from another holds shares of the character and
+// paragraph layouts that its own codes leave alone (share_character_layout,
+// share_paragraph_layout); a part that codes change is a copy of its own.
+// From outside a layout reads as three parts; free_sheet_cell_layout
+// releases it once per holder.
 #pragma once
 
 #include <cstdint>
@@ -34,10 +36,7 @@ struct sheet_cell_layout {
     paragraph_layout *paragraph;
     sheet_numberformat *numberformat;
 
-    // Sharing, for the routines below only.
-    uint32_t further_holders;             // holders beyond the first
-    sheet_cell_layout *character_lender;  // none, or the layout whose character this one borrows
-    sheet_cell_layout *paragraph_lender;  // likewise for the paragraph
+    uint32_t further_holders;  // holders beside the first (see share_sheet_cell_layout)
 };
 
 // Decodes a stored number format (3 bytes) into the caller's record.
@@ -49,8 +48,8 @@ status_code read_sheet_cell_layout(const buffer *b, int level, uint32_t offset, 
                                    sheet_cell_layout *target);
 // The layout that a stored cell layout at offset makes of base, read as
 // read_sheet_cell_layout reads it (the same reports); the parts it does not
-// change are base's, held once more, and a stored layout that changes
-// nothing gives base itself, held once more.
+// change are shares of base's, and a stored layout that changes nothing
+// gives base itself, held once more.
 status_code read_derived_sheet_cell_layout(const buffer *b, int level, uint32_t offset,
                                            uint32_t *length, sheet_cell_layout *base,
                                            sheet_cell_layout **result);

@@ -57,7 +57,7 @@ status_code read_sheet_parts(const buffer *b, int level, uint32_t offset, sheet_
 struct toolbar_bit {
     uint8_t mask;
     uint8_t sheet_status_section::*field;
-    const char *debug;
+    const char *label;
 };
 
 const toolbar_bit toolbar_bits[] = {
@@ -72,79 +72,71 @@ constexpr const char *scrollbar_warning =
 
 // One scrollbar field of two bits: 1 and 2 as they are, 0 for 0 and 3, and
 // 3 warns.
-uint8_t scrollbar_field(int level, uint32_t at, uint8_t byte, int shift) {
+uint8_t scrollbar_field(const reader_cursor &c, uint8_t byte, int shift) {
     uint8_t field = (byte >> shift) & 0x03;
     if (field == 3) {
-        report_warning(level, at, "%s", scrollbar_warning);
-        report_debug(level, at, "Unknown flag: %02x", 3 << shift);
+        cursor_warning(c, "%s", scrollbar_warning);
+        cursor_debug(c, "Unknown flag: %02x", 3 << shift);
         return 0;
     }
     return field;
 }
 
 // A u32 with its progress and debug lines.
-status_code read_status_long(const buffer *b, int level, uint32_t at, const char *progress,
-                             const char *debug, uint32_t *field) {
-    status_code status;
-    report_progress(level, at, "%s", progress);
-    *field = read_long(b, level, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level, at, "%s: %08x", debug, *field);
+status_code read_status_long(reader_cursor &c, const char *progress, const char *label,
+                             uint32_t *field) {
+    cursor_progress(c, "%s", progress);
+    RETURN_IF_FAILED(next_long(c, field));
+    cursor_debug(c, "%s: %08x", label, *field);
     return STATUS_OK;
 }
 
-status_code read_status_parts(const buffer *b, int level, uint32_t offset,
-                              sheet_status_section *s, uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_expected_byte(b, l2, offset, 2,
-                                        "byte",
+status_code read_status_parts(int level, sheet_status_section *s, reader_cursor &c) {
+    RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
                                         "Sheet status section initial byte unknown value (ignored)"));
-    RETURN_IF_FAILED(read_status_long(b, l2, offset + 1, "Going to read the cursor row",
-                                      "Cursor row", &s->cursor_row));
-    RETURN_IF_FAILED(read_status_long(b, l2, offset + 5, "Going to read the cursor column",
-                                      "Cursor column", &s->cursor_column));
-    report_progress(l2, offset + 9, "Going to read initially display graph");
-    RETURN_IF_FAILED(read_bool(b, l2, offset + 9, nullptr, &s->show_graph));
+    RETURN_IF_FAILED(
+        read_status_long(c, "Going to read the cursor row", "Cursor row", &s->cursor_row));
+    RETURN_IF_FAILED(read_status_long(c, "Going to read the cursor column", "Cursor column",
+                                      &s->cursor_column));
+    cursor_progress(c, "Going to read initially display graph");
+    RETURN_IF_FAILED(next_bool(c, &s->show_graph));
 
-    report_progress(l2, offset + 10, "Going to read the toolbar status byte");
-    uint8_t toolbars = read_byte(b, l2, offset + 10, &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read the toolbar status byte");
+    uint8_t toolbars = 0;
+    RETURN_IF_FAILED(next_byte(c, &toolbars));
     for (const toolbar_bit &bit : toolbar_bits) {
         s->*bit.field = (toolbars & bit.mask) ? 1 : 0;
-        report_debug(l2, offset + 10, "%s: %02x", bit.debug, s->*bit.field);
+        cursor_debug(c, "%s: %02x", bit.label, s->*bit.field);
     }
     if (toolbars & 0xF0) {
-        report_warning(l2, offset + 10,
-                       "Sheet status section toolbar byte flags contains unknown flags (ignored)");
-        report_debug(l2, offset + 10, "Unknown flags: %02x", toolbars & 0xF0);
+        cursor_warning(c, "Sheet status section toolbar byte flags contains unknown flags (ignored)");
+        cursor_debug(c, "Unknown flags: %02x", toolbars & 0xF0);
     }
 
-    report_progress(l2, offset + 11, "Going to read the scrollbar status byte");
-    uint8_t scrollbars = read_byte(b, l2, offset + 11, &status);
-    RETURN_IF_FAILED(status);
-    s->horizontal_scrollbar = scrollbar_field(l2, offset + 11, scrollbars, 0);
-    report_debug(l2, offset + 11, "Show horizontal scrollbar: %02x", s->horizontal_scrollbar);
-    s->vertical_scrollbar = scrollbar_field(l2, offset + 11, scrollbars, 2);
-    report_debug(l2, offset + 11, "Show vertical scrollbar: %02x", s->vertical_scrollbar);
+    cursor_progress(c, "Going to read the scrollbar status byte");
+    uint8_t scrollbars = 0;
+    RETURN_IF_FAILED(next_byte(c, &scrollbars));
+    s->horizontal_scrollbar = scrollbar_field(c, scrollbars, 0);
+    cursor_debug(c, "Show horizontal scrollbar: %02x", s->horizontal_scrollbar);
+    s->vertical_scrollbar = scrollbar_field(c, scrollbars, 2);
+    cursor_debug(c, "Show vertical scrollbar: %02x", s->vertical_scrollbar);
     if (scrollbars & 0xF0) {
-        report_warning(l2, offset + 11, "%s", scrollbar_warning);
-        report_debug(l2, offset + 11, "Unknown flags: %02x", scrollbars & 0xF0);
+        cursor_warning(c, "%s", scrollbar_warning);
+        cursor_debug(c, "Unknown flags: %02x", scrollbars & 0xF0);
     }
 
-    report_progress(l2, offset + 12, "Going to read an unknown byte (%02x expected)", 0);
-    uint8_t unknown = read_byte(b, l2, offset + 12, &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read an unknown byte (%02x expected)", 0);
+    uint8_t unknown = 0;
+    RETURN_IF_FAILED(next_byte(c, &unknown));
     if (unknown != 0) {
-        report_warning(l2, offset + 12, "Sheet status section unknown byte unknown value (ignored)");
-        report_debug(l2, offset + 12, "Unknown byte: %02x", unknown);
+        cursor_warning(c, "Sheet status section unknown byte unknown value (ignored)");
+        cursor_debug(c, "Unknown byte: %02x", unknown);
     }
-    RETURN_IF_FAILED(read_status_long(b, l2, offset + 13, "Going to read sheet display size",
-                                      "Sheet display size", &s->sheet_display_size));
-    RETURN_IF_FAILED(read_status_long(b, l2, offset + 17, "Going to read graph display size",
-                                      "Graph display size", &s->graph_display_size));
-    *consumed = 21;
-    report_progress(level, offset + 20, "End of sheet status section (total length: %08x)", 21);
+    RETURN_IF_FAILED(read_status_long(c, "Going to read sheet display size", "Sheet display size",
+                                      &s->sheet_display_size));
+    RETURN_IF_FAILED(read_status_long(c, "Going to read graph display size", "Graph display size",
+                                      &s->graph_display_size));
+    report_sheet_end(level, c, "sheet status section");
     return STATUS_OK;
 }
 
@@ -158,27 +150,25 @@ const char *const workbook_offset_progress[WORKBOOK_PART_COUNT] = {
     "Going to read the offset of the Name Section",
 };
 
-status_code read_workbook_parts(const buffer *b, int level, uint32_t offset,
-                                sheet_workbook_section *w, uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    report_progress(l2, offset, "Going to read the initial byte (%02x or %02x expected)", 2, 4);
-    uint8_t initial = read_byte(b, l2, offset, &status);
-    RETURN_IF_FAILED(status);
+status_code read_workbook_parts(int level, sheet_workbook_section *w, reader_cursor &c) {
+    cursor_progress(c, "Going to read the initial byte (%02x or %02x expected)", 2, 4);
+    uint8_t initial = 0;
+    RETURN_IF_FAILED(next_byte(c, &initial));
     if (initial != 0x02 && initial != 0x04) {
-        report_warning(l2, offset, "Sheet workbook section initial byte unknown value (ignored)");
-        report_debug(l2, offset, "Initial byte: %02x", initial);
+        cursor_warning(c, "Sheet workbook section initial byte unknown value (ignored)");
+        cursor_debug(c, "Initial byte: %02x", initial);
     }
     bool named = initial == 0x04;
     int part_count = named ? WORKBOOK_PART_COUNT : NAME;
     uint32_t parts[WORKBOOK_PART_COUNT] = {};
     for (int i = 0; i < part_count; i++) {
-        uint32_t at = offset + 1 + 4 * static_cast<uint32_t>(i);
-        report_progress(l2, at, "%s", workbook_offset_progress[i]);
-        parts[i] = read_long(b, l2, at, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(l2, at, "Offset: %04x", parts[i]);
+        cursor_progress(c, "%s", workbook_offset_progress[i]);
+        RETURN_IF_FAILED(next_long(c, &parts[i]));
+        cursor_debug(c, "Offset: %04x", parts[i]);
     }
+    // The parts lie at their offsets, read in this order.
+    const buffer *b = c.b;
+    int l2 = c.level;
     report_progress(l2, parts[INFO], "Going to read the info section");
     RETURN_IF_FAILED(read_sheet_info_section(b, l2, parts[INFO], nullptr, &w->info));
     report_progress(l2, parts[VARIABLES], "Going to read the variables list");
@@ -191,53 +181,36 @@ status_code read_workbook_parts(const buffer *b, int level, uint32_t offset,
         report_progress(l2, parts[NAME], "Going to read the name section");
         RETURN_IF_FAILED(read_sheet_name_section(b, l2, parts[NAME], nullptr, &w->name));
     }
-    *consumed = named ? 21 : 17;
-    report_progress(level, offset + *consumed - 1,
-                    "End of sheet workbook section (total length: %08x)", *consumed);
+    report_sheet_end(level, c, "sheet workbook section");
     return STATUS_OK;
 }
 
-status_code read_info_parts(const buffer *b, int level, uint32_t offset, sheet_info_section *info,
-                            uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_expected_byte(b, l2, offset, 2,
-                                        "byte",
+status_code read_info_parts(int level, sheet_info_section *info, reader_cursor &c) {
+    RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
                                         "Sheet info section initial byte unknown value (ignored)"));
-    report_progress(l2, offset + 1, "Going to read an unknown Xint");
-    uint32_t indicator = 0;
-    uint32_t value = read_x_length_indicator(b, l2, offset + 1, &indicator, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(l2, offset + 1, "Value: %d\n", static_cast<int>(value));
-    uint32_t at = offset + 1 + indicator;
-    report_progress(l2, at, "Going to read the flags byte");
-    uint8_t flags = read_byte(b, l2, at, &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read an unknown Xint");
+    uint32_t value = 0;
+    RETURN_IF_FAILED(next_x_length_indicator(c, &value));
+    cursor_debug(c, "Value: %d\n", static_cast<int>(value));
+    cursor_progress(c, "Going to read the flags byte");
+    uint8_t flags = 0;
+    RETURN_IF_FAILED(next_byte(c, &flags));
     info->auto_recalculation = flags & 1;
-    report_debug(l2, at, "Auto recalculation: %02x", info->auto_recalculation);
+    cursor_debug(c, "Auto recalculation: %02x", info->auto_recalculation);
     if ((flags & 0xFE) != 0x02) {
-        report_warning(l2, at, "Sheet Info Section flags byte contains unknown flags (ignored)");
-        report_debug(l2, at, "Unknown flags: %02x", flags & 0xFE);
+        cursor_warning(c, "Sheet Info Section flags byte contains unknown flags (ignored)");
+        cursor_debug(c, "Unknown flags: %02x", flags & 0xFE);
     }
-    *consumed = 2 + indicator;
-    report_progress(level, at, "End of sheet info section (total length: %08x)", *consumed);
+    report_sheet_end(level, c, "sheet info section");
     return STATUS_OK;
 }
 
-status_code read_name_parts(const buffer *b, int level, uint32_t offset, sheet_name_section *name,
-                            uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_expected_byte(b, l2, offset, 2,
-                                        "byte",
+status_code read_name_parts(int level, sheet_name_section *name, reader_cursor &c) {
+    RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
                                         "Sheet name section initial byte unknown value (ignored)"));
-    report_progress(l2, offset + 1, "Going to read the sheet name");
-    uint32_t length = 0;
-    name->name = read_string(b, l2, offset + 1, &length, &status);
-    RETURN_IF_FAILED(status);
-    *consumed = 1 + length;
-    report_progress(level, offset + *consumed - 1, "End of sheet name section (total length: %08x)",
-                    *consumed);
+    cursor_progress(c, "Going to read the sheet name");
+    RETURN_IF_FAILED(next_string(c, &name->name));
+    report_sheet_end(level, c, "sheet name section");
     return STATUS_OK;
 }
 
@@ -246,7 +219,7 @@ status_code read_name_parts(const buffer *b, int level, uint32_t offset, sheet_n
 status_code read_sheet_file(const buffer *b, int level, uint32_t offset, sheet_file **result) {
     return read_sheet_record(b, level, offset, "Going to read a sheet file", free_sheet_file,
                            "Reading of Sheet File failed", nullptr, result,
-                           [&](sheet_file *file, uint32_t *) {
+                           [&](sheet_file *file, reader_cursor &) -> status_code {
                                sheet_read r{nullptr, nullptr};
                                status_code status = read_sheet_parts(b, level, offset, file, r);
                                free_application_id_section(r.application);
@@ -259,30 +232,38 @@ status_code read_sheet_file(const buffer *b, int level, uint32_t offset, sheet_f
 
 status_code read_sheet_status_section(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, sheet_status_section **result) {
-    return read_sheet_record(b, level, offset, "Going to read the sheet status section",
-                           read_status_parts, free_sheet_status_section,
-                           "Reading of Sheet Status Section failed", length, result);
+    return read_sheet_record(b, level, offset, "Going to read the sheet status section", free_sheet_status_section,
+                             "Reading of Sheet Status Section failed", length, result,
+                             [&](auto *record, reader_cursor &c) {
+                                 return read_status_parts(level, record, c);
+                             });
 }
 
 status_code read_sheet_workbook_section(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, sheet_workbook_section **result) {
-    return read_sheet_record(b, level, offset, "Going to read the sheet workbook section",
-                           read_workbook_parts, free_sheet_workbook_section,
-                           "Reading of Sheet Workbook Section failed", length, result);
+    return read_sheet_record(b, level, offset, "Going to read the sheet workbook section", free_sheet_workbook_section,
+                             "Reading of Sheet Workbook Section failed", length, result,
+                             [&](auto *record, reader_cursor &c) {
+                                 return read_workbook_parts(level, record, c);
+                             });
 }
 
 status_code read_sheet_info_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_info_section **result) {
-    return read_sheet_record(b, level, offset, "Going to read the sheet info section",
-                           read_info_parts, free_sheet_info_section,
-                           "Reading of Sheet Info Section failed", length, result);
+    return read_sheet_record(b, level, offset, "Going to read the sheet info section", free_sheet_info_section,
+                             "Reading of Sheet Info Section failed", length, result,
+                             [&](auto *record, reader_cursor &c) {
+                                 return read_info_parts(level, record, c);
+                             });
 }
 
 status_code read_sheet_name_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_name_section **result) {
-    return read_sheet_record(b, level, offset, "Going to read the sheet name section",
-                           read_name_parts, free_sheet_name_section,
-                           "Reading of Sheet Name Section failed", length, result);
+    return read_sheet_record(b, level, offset, "Going to read the sheet name section", free_sheet_name_section,
+                             "Reading of Sheet Name Section failed", length, result,
+                             [&](auto *record, reader_cursor &c) {
+                                 return read_name_parts(level, record, c);
+                             });
 }
 
 sheet_status_section *new_empty_sheet_status_section() {

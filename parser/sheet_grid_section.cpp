@@ -37,20 +37,19 @@ const grid_bit fourth_flag_bits[] = {
 // One flags byte: its fields, then a warning when the bits under check_mask
 // are not the expected ones.
 template <size_t N>
-status_code read_grid_flags(const buffer *b, int level, uint32_t at, const char *progress,
-                            const grid_bit (&bits)[N], uint8_t check_mask, uint8_t expected,
-                            const char *warning, sheet_grid_section *grid) {
-    status_code status;
-    report_progress(level, at, "%s", progress);
-    uint8_t byte = read_byte(b, level, at, &status);
-    RETURN_IF_FAILED(status);
+status_code read_grid_flags(reader_cursor &c, const char *progress, const grid_bit (&bits)[N],
+                            uint8_t check_mask, uint8_t expected, const char *warning,
+                            sheet_grid_section *grid) {
+    cursor_progress(c, "%s", progress);
+    uint8_t byte = 0;
+    RETURN_IF_FAILED(next_byte(c, &byte));
     for (const grid_bit &bit : bits) {
         grid->*bit.field = (byte & bit.mask) ? 1 : 0;
-        report_debug(level, at, "%s: %s", bit.label, truth(grid->*bit.field));
+        cursor_debug(c, "%s: %s", bit.label, truth(grid->*bit.field));
     }
     if ((byte & check_mask) != expected) {
-        report_warning(level, at, "%s", warning);
-        report_debug(level, at, "Bits: %02x (%02x expected)", byte & check_mask, expected);
+        cursor_warning(c, "%s", warning);
+        cursor_debug(c, "Bits: %02x (%02x expected)", byte & check_mask, expected);
     }
     return STATUS_OK;
 }
@@ -58,7 +57,7 @@ status_code read_grid_flags(const buffer *b, int level, uint32_t at, const char 
 struct grid_long {
     uint32_t sheet_grid_section::*field;
     const char *progress;
-    const char *debug;
+    const char *label;
 };
 
 const grid_long visible_area[] = {
@@ -79,195 +78,165 @@ const grid_long frozen_area[] = {
      "First column"},
 };
 
-// Four u32 fields one after the other from *at.
-status_code read_grid_longs(const buffer *b, int level, uint32_t *at, const grid_long (&fields)[4],
+status_code read_grid_longs(reader_cursor &c, const grid_long (&fields)[4],
                             sheet_grid_section *grid) {
-    status_code status;
     for (const grid_long &field : fields) {
-        report_progress(level, *at, "%s", field.progress);
-        grid->*field.field = read_long(b, level, *at, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level, *at, "%s: %d", field.debug, static_cast<int>(grid->*field.field));
-        *at += 4;
+        cursor_progress(c, "%s", field.progress);
+        RETURN_IF_FAILED(next_long(c, &(grid->*field.field)));
+        cursor_debug(c, "%s: %d", field.label, static_cast<int>(grid->*field.field));
     }
     return STATUS_OK;
 }
 
-// count bytes from *at that should each be expected; each other one warns.
-status_code check_unknown_bytes(const buffer *b, int level, uint32_t *at, uint32_t count,
-                                uint8_t expected) {
-    status_code status;
-    report_progress(level, *at, "Going to read %d unknown bytes (%02x expected)",
-                    static_cast<int>(count), expected);
-    for (uint32_t i = 0; i < count; i++, (*at)++) {
-        uint8_t byte = read_byte(b, level, *at, &status);
-        RETURN_IF_FAILED(status);
+// count bytes that should each be expected; each other one warns.
+status_code check_unknown_bytes(reader_cursor &c, uint32_t count, uint8_t expected) {
+    cursor_progress(c, "Going to read %d unknown bytes (%02x expected)", static_cast<int>(count),
+                    expected);
+    for (uint32_t i = 0; i < count; i++) {
+        uint8_t byte = 0;
+        RETURN_IF_FAILED(next_byte(c, &byte));
         if (byte != expected) {
-            report_warning(level, *at, "Grid section unknown byte %d has unknown value (ignored)",
+            cursor_warning(c, "Grid section unknown byte %d has unknown value (ignored)",
                            static_cast<int>(i));
-            report_debug(level, *at, "Value: %02x", byte);
+            cursor_debug(c, "Value: %02x", byte);
         }
     }
     return STATUS_OK;
 }
 
 // A default size (a length) and the list of differing sizes behind it.
-status_code read_default_and_sizes(const buffer *b, int level, uint32_t *at,
-                                   const char *size_progress, const char *size_debug,
-                                   const char *list_progress, float *size, list **sizes) {
-    status_code status;
-    uint32_t length = 0;
-    report_progress(level, *at, "%s", size_progress);
-    *size = read_length(b, level, *at, &length, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level, *at, "%s: %f", size_debug, *size);
-    *at += length;
-    report_progress(level, *at, "%s", list_progress);
-    RETURN_IF_FAILED(read_sheet_grid_size_list(b, level, *at, &length, sizes));
-    *at += length;
-    return STATUS_OK;
+status_code read_default_and_sizes(reader_cursor &c, const char *size_progress,
+                                   const char *size_label, const char *list_progress, float *size,
+                                   list **sizes) {
+    cursor_progress(c, "%s", size_progress);
+    RETURN_IF_FAILED(next_length(c, size));
+    cursor_debug(c, "%s: %f", size_label, *size);
+    cursor_progress(c, "%s", list_progress);
+    return next_part(c, read_sheet_grid_size_list, sizes);
 }
 
-status_code read_grid_parts(const buffer *b, int level, uint32_t offset, sheet_grid_section *grid,
-                            uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_grid_flags(b, l2, offset, "Going to read the first flags byte",
-                                     first_flag_bits, 0x70, 0x30,
+status_code read_grid_parts(sheet_grid_section *grid, reader_cursor &c) {
+    RETURN_IF_FAILED(read_grid_flags(c, "Going to read the first flags byte", first_flag_bits,
+                                     0x70, 0x30,
                                      "Grid section first flag byte has unknown bits (ignored)", grid));
-    RETURN_IF_FAILED(read_grid_flags(
-        b, l2, offset + 1, "Going to read the second flags byte", second_flag_bits, 0xFE, 0x80,
-        "Grid section second flag byte has unknown bits (ignored)", grid));
-    report_progress(l2, offset + 2, "Going to an unknown byte (%02x expected)", 0x90);  // sic
-    uint8_t third = read_byte(b, l2, offset + 2, &status);
-    RETURN_IF_FAILED(status);
+    RETURN_IF_FAILED(read_grid_flags(c, "Going to read the second flags byte", second_flag_bits,
+                                     0xFE, 0x80,
+                                     "Grid section second flag byte has unknown bits (ignored)",
+                                     grid));
+    cursor_progress(c, "Going to an unknown byte (%02x expected)", 0x90);  // sic
+    uint8_t third = 0;
+    RETURN_IF_FAILED(next_byte(c, &third));
     if (third != 0x90) {
-        report_warning(l2, offset + 2, "Grid section third byte unknown value (ignored)");
-        report_debug(l2, offset + 2, "Value: %02x", third);
+        cursor_warning(c, "Grid section third byte unknown value (ignored)");
+        cursor_debug(c, "Value: %02x", third);
     }
-    RETURN_IF_FAILED(read_grid_flags(
-        b, l2, offset + 3, "Going to read the fourth flags byte", fourth_flag_bits, 0xF8, 0x00,
-        "Grid section fourth flag byte has unknown bits (ignored)", grid));
-    uint32_t at = offset + 4;
-    RETURN_IF_FAILED(read_grid_longs(b, l2, &at, visible_area, grid));
-    RETURN_IF_FAILED(read_default_and_sizes(b, l2, &at, "Going to read the default row height",
+    RETURN_IF_FAILED(read_grid_flags(c, "Going to read the fourth flags byte", fourth_flag_bits,
+                                     0xF8, 0x00,
+                                     "Grid section fourth flag byte has unknown bits (ignored)",
+                                     grid));
+    RETURN_IF_FAILED(read_grid_longs(c, visible_area, grid));
+    RETURN_IF_FAILED(read_default_and_sizes(c, "Going to read the default row height",
                                             "Default row height",
                                             "Going to read the row heights list",
                                             &grid->default_row_height, &grid->row_heights));
-    RETURN_IF_FAILED(read_default_and_sizes(
-        b, l2, &at, "Going to read the default column height",  // sic
-        "Default column width", "Going to read the column heights list",
-        &grid->default_column_width, &grid->column_widths));
-    report_progress(l2, at, "Going to read an unknown word (%04x expected)", 0);
-    uint16_t word = read_word(b, l2, at, &status);
-    RETURN_IF_FAILED(status);
+    RETURN_IF_FAILED(read_default_and_sizes(c, "Going to read the default column height",  // sic
+                                            "Default column width",
+                                            "Going to read the column heights list",
+                                            &grid->default_column_width, &grid->column_widths));
+    cursor_progress(c, "Going to read an unknown word (%04x expected)", 0);
+    uint16_t word = 0;
+    RETURN_IF_FAILED(next_word(c, &word));
     if (word != 0) {
-        report_warning(l2, at, "Grid section unknown word has unknown value (ignored)");
-        report_debug(l2, at, "Value: %04x", word);
+        cursor_warning(c, "Grid section unknown word has unknown value (ignored)");
+        cursor_debug(c, "Value: %04x", word);
     }
-    at += 2;
-    uint32_t length = 0;
-    report_progress(l2, at, "Going to read the row breaks list");
-    RETURN_IF_FAILED(read_sheet_grid_break_list(b, l2, at, &length, &grid->row_breaks));
-    at += length;
-    report_progress(l2, at, "Going to read the column breaks list");
-    RETURN_IF_FAILED(read_sheet_grid_break_list(b, l2, at, &length, &grid->column_breaks));
-    at += length;
-    RETURN_IF_FAILED(check_unknown_bytes(b, l2, &at, 22, 0x00));
+    cursor_progress(c, "Going to read the row breaks list");
+    RETURN_IF_FAILED(next_part(c, read_sheet_grid_break_list, &grid->row_breaks));
+    cursor_progress(c, "Going to read the column breaks list");
+    RETURN_IF_FAILED(next_part(c, read_sheet_grid_break_list, &grid->column_breaks));
+    RETURN_IF_FAILED(check_unknown_bytes(c, 22, 0x00));
     if (grid->freeze_rows || grid->freeze_columns)
-        RETURN_IF_FAILED(read_grid_longs(b, l2, &at, frozen_area, grid));
-    RETURN_IF_FAILED(check_unknown_bytes(b, l2, &at, 3, 0xFF));
-    *consumed = at - offset;
-    report_progress(level + 1, at - 1, "End of sheet grid section (total length: %08x)", *consumed);
+        RETURN_IF_FAILED(read_grid_longs(c, frozen_area, grid));
+    return check_unknown_bytes(c, 3, 0xFF);
+}
+
+status_code read_grid_size_parts(sheet_grid_size *size, reader_cursor &c) {
+    cursor_progress(c, "Going to read the row or column number");
+    RETURN_IF_FAILED(next_long(c, &size->line));
+    cursor_debug(c, "Line number: %d\n", static_cast<int>(size->line));
+    cursor_progress(c, "Going to read the row or column height");
+    RETURN_IF_FAILED(next_length(c, &size->size));
+    cursor_debug(c, "Size: %f\n", size->size);
     return STATUS_OK;
 }
 
-status_code read_grid_size_parts(const buffer *b, int level, uint32_t offset,
-                                 sheet_grid_size *size, uint32_t *consumed) {
-    status_code status;
-    report_progress(level + 2, offset, "Going to read the row or column number");
-    size->line = read_long(b, level + 2, offset, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Line number: %d\n", static_cast<int>(size->line));
-    report_progress(level + 2, offset + 4, "Going to read the row or column height");
-    size->size = read_length(b, level + 2, offset + 4, nullptr, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset + 4, "Size: %f\n", size->size);
-    *consumed = 8;
-    report_progress(level + 1, offset + 7, "End of sheet grid size(total length: %08x)", 8);  // sic
-    return STATUS_OK;
-}
-
-// The count of a grid list and the progress lines around it.
-status_code read_grid_list_count(const buffer *b, int level, uint32_t offset, uint32_t *count,
-                                 uint32_t *indicator) {
-    RETURN_IF_FAILED(read_list_count(b, level + 2, offset, "Going to read the number of elements",
-                                     "Number of elements", count, indicator));
-    report_progress(level + 2, offset + *indicator, "Going to read all elements");
-    return STATUS_OK;
+// A grid list: its count, then each element (progress "Going to read
+// element %d") read by element (list, cursor).
+template <typename Element>
+status_code read_grid_list(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
+                           uint32_t element_size, void (*release)(list *), uint32_t *length,
+                           list **result, Element &&element) {
+    return read_record(b, level, offset, texts, new_list(element_size), release, length, result,
+                       [&](list *l, reader_cursor &c) -> status_code {
+                           uint32_t count = 0;
+                           RETURN_IF_FAILED(read_list_count(c, "Going to read the number of elements",
+                                                            "Number of elements", &count));
+                           cursor_progress(c, "Going to read all elements");
+                           for (uint32_t i = 0; i < count; i++) {
+                               cursor_progress(c, "Going to read element %d", static_cast<int>(i));
+                               RETURN_IF_FAILED(element(l, c));
+                           }
+                           return STATUS_OK;
+                       });
 }
 
 }  // namespace
 
 status_code read_sheet_grid_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                     sheet_grid_section **result) {
-    return read_sheet_record(b, level, offset, "Going to read the sheet grid section",
-                           read_grid_parts, free_sheet_grid_section,
-                           "Reading of Sheet Grid Section failed", length, result);
+    static constexpr reader_texts texts = {"Going to read the sheet grid section",
+                                           "End of sheet grid section (total length: %08x)",
+                                           "Reading of Sheet Grid Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) sheet_grid_section{},
+                       free_sheet_grid_section, length, result, read_grid_parts);
 }
 
 status_code read_sheet_grid_size(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                  sheet_grid_size **result) {
-    return read_sheet_record(b, level, offset, "Going to read a sheet grid size",
-                           read_grid_size_parts, free_sheet_grid_size,
-                           "Reading of Sheet Grid Size failed", length, result);
+    static constexpr reader_texts texts = {"Going to read a sheet grid size",
+                                           "End of sheet grid size(total length: %08x)",  // sic
+                                           "Reading of Sheet Grid Size failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) sheet_grid_size{},
+                       free_sheet_grid_size, length, result, read_grid_size_parts);
 }
 
 status_code read_sheet_grid_size_list(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, list **result) {
-    return read_new_list(
-        b, level, offset, "Going to read a sheet grid size list", sizeof(sheet_grid_size),
-        free_sheet_grid_size_list, "Reading of Sheet Grid Size List failed", length, result,
-        [&](list *sizes, uint32_t *consumed) -> status_code {
-            uint32_t count = 0, at = 0;
-            RETURN_IF_FAILED(read_grid_list_count(b, level, offset, &count, &at));
-            at += offset;
-            for (uint32_t i = 0; i < count; i++) {
-                report_progress(level + 2, at, "Going to read element %d", static_cast<int>(i));
-                sheet_grid_size *size = nullptr;
-                uint32_t size_length = 0;
-                RETURN_IF_FAILED(read_sheet_grid_size(b, level + 2, at, &size_length, &size));
-                RETURN_IF_FAILED(move_record_into_list(sizes, size, free_sheet_grid_size));
-                at += size_length;
-            }
-            *consumed = at - offset;
-            report_progress(level + 1, at - 1, "End of sheet grid size list (total length: %08x)",
-                            *consumed);
-            return STATUS_OK;
-        });
+    static constexpr reader_texts texts = {"Going to read a sheet grid size list",
+                                           "End of sheet grid size list (total length: %08x)",
+                                           "Reading of Sheet Grid Size List failed"};
+    return read_grid_list(b, level, offset, texts, sizeof(sheet_grid_size),
+                          free_sheet_grid_size_list, length, result,
+                          [](list *sizes, reader_cursor &c) -> status_code {
+                              sheet_grid_size *size = nullptr;
+                              RETURN_IF_FAILED(next_part(c, read_sheet_grid_size, &size));
+                              return move_record_into_list(sizes, size, free_sheet_grid_size);
+                          });
 }
 
 status_code read_sheet_grid_break_list(const buffer *b, int level, uint32_t offset,
                                        uint32_t *length, list **result) {
-    return read_new_list(
-        b, level, offset, "Going to read a sheet grid break list", sizeof(uint32_t),
-        free_sheet_grid_break_list, "Reading of Sheet Grid break List failed", length, result,
-        [&](list *breaks, uint32_t *consumed) -> status_code {
-            status_code status;
-            uint32_t count = 0, at = 0;
-            RETURN_IF_FAILED(read_grid_list_count(b, level, offset, &count, &at));
-            at += offset;
-            for (uint32_t i = 0; i < count; i++, at += 4) {
-                report_progress(level + 2, at, "Going to read element %d", static_cast<int>(i));
-                uint32_t line = read_long(b, level + 2, at, &status);
-                RETURN_IF_FAILED(status);
-                if (add_list_element(breaks, &line) != STATUS_OK) return STATUS_NO_MEMORY;
-            }
-            *consumed = at - offset;
-            report_progress(level + 1, at - 1,
-                            "End of sheet grid break list (total length: %08x)", *consumed);
-            return STATUS_OK;
-        });
+    static constexpr reader_texts texts = {"Going to read a sheet grid break list",
+                                           "End of sheet grid break list (total length: %08x)",
+                                           "Reading of Sheet Grid break List failed"};
+    return read_grid_list(b, level, offset, texts, sizeof(uint32_t), free_sheet_grid_break_list,
+                          length, result, [](list *breaks, reader_cursor &c) -> status_code {
+                              uint32_t line = 0;
+                              RETURN_IF_FAILED(next_long(c, &line));
+                              return add_list_element(breaks, &line) == STATUS_OK
+                                         ? STATUS_OK
+                                         : STATUS_NO_MEMORY;
+                          });
 }
 
 void free_sheet_grid_section(sheet_grid_section *grid) {

@@ -9,19 +9,13 @@
 
 namespace {
 
-status_code read_line_parts(const buffer *b, int level, uint32_t offset, sheet_cell_layout *base,
-                            sheet_line *line, uint32_t *consumed) {
-    status_code status;
-    uint32_t indicator = 0, layout_length = 0;
-    report_progress(level + 2, offset, "Going to read the line number");
-    line->line = read_x_length_indicator(b, level + 2, offset, &indicator, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level + 2, offset, "Line number: %d\n", static_cast<int>(line->line));
-    RETURN_IF_FAILED(read_derived_sheet_cell_layout(b, level + 2, offset + indicator,
-                                                    &layout_length, base, &line->layout));
-    *consumed = indicator + layout_length;
-    report_progress(level, offset + *consumed - 1, "End of the sheet line (total length: %08x)",
-                    *consumed);
+status_code read_line_parts(int level, sheet_cell_layout *base, sheet_line *line,
+                            reader_cursor &c) {
+    cursor_progress(c, "Going to read the line number");
+    RETURN_IF_FAILED(next_x_length_indicator(c, &line->line));
+    cursor_debug(c, "Line number: %d\n", static_cast<int>(line->line));
+    RETURN_IF_FAILED(next_part(c, read_derived_sheet_cell_layout, base, &line->layout));
+    report_sheet_end(level, c, "the sheet line");
     return STATUS_OK;
 }
 
@@ -30,10 +24,10 @@ status_code read_line_parts(const buffer *b, int level, uint32_t offset, sheet_c
 status_code read_sheet_line(const buffer *b, int level, uint32_t offset, uint32_t *length,
                             sheet_line **result, sheet_cell_layout *base) {
     return read_sheet_record(b, level, offset, "Going to read a sheet line", free_sheet_line,
-                           "Reading of the sheet line failed", length, result,
-                           [&](sheet_line *line, uint32_t *consumed) -> status_code {
-                               return read_line_parts(b, level, offset, base, line, consumed);
-                           });
+                             "Reading of the sheet line failed", length, result,
+                             [&](sheet_line *line, reader_cursor &c) {
+                                 return read_line_parts(level, base, line, c);
+                             });
 }
 
 status_code read_sheet_line_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
@@ -41,27 +35,21 @@ status_code read_sheet_line_list(const buffer *b, int level, uint32_t offset, ui
     return read_new_list(
         b, level, offset, "Going to read the sheet line list", sizeof(sheet_line),
         free_sheet_line_list, "Reading of Sheet Line List failed", length, result,
-        [&](list *lines, uint32_t *consumed) -> status_code {
-            RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 2,
-                                                "byte",
+        [&](list *lines, reader_cursor &c) -> status_code {
+            RETURN_IF_FAILED(read_expected_byte(c, 2, "byte",
                                                 "Sheet line list initial byte unknown value (ignored)"));
-            uint32_t count = 0, indicator = 0;
-            RETURN_IF_FAILED(read_list_count(b, level + 2, offset + 1,
-                                             "Going to read the number of defined lines",
-                                             "Number of defined lines", &count, &indicator));
-            uint32_t at = offset + 1 + indicator;
-            report_progress(level + 2, at, "Going to read all lines");
+            uint32_t count = 0;
+            RETURN_IF_FAILED(read_list_count(c, "Going to read the number of defined lines",
+                                             "Number of defined lines", &count));
+            cursor_progress(c, "Going to read all lines");
+            c.level = level + 3;  // the lines, one level deeper
             for (uint32_t i = 0; i < count; i++) {
-                report_progress(level + 3, at, "Going to read line %d", static_cast<int>(i));
+                cursor_progress(c, "Going to read line %d", static_cast<int>(i));
                 sheet_line *line = nullptr;
-                uint32_t line_length = 0;
-                RETURN_IF_FAILED(read_sheet_line(b, level + 3, at, &line_length, &line, base));
+                RETURN_IF_FAILED(next_part(c, read_sheet_line, &line, base));
                 RETURN_IF_FAILED(move_record_into_list(lines, line, free_sheet_line));
-                at += line_length;
             }
-            *consumed = at - offset;
-            report_progress(level, at - 1, "End of sheet line list (total length: %08x)",
-                            *consumed);
+            report_sheet_end(level, c, "sheet line list");
             return STATUS_OK;
         });
 }

@@ -12,14 +12,12 @@
 
 namespace {
 
-// One stored row or column value at at: a u32 of which the low 16 bits are
-// kept, marked absolute; a larger value gives the warning.
-status_code read_absolute_ref(const buffer *b, int level, uint32_t at, const char *warning,
-                              sheet_ref *ref) {
-    status_code status;
-    uint32_t value = read_long(b, level, at, &status);
-    RETURN_IF_FAILED(status);
-    if (value > 0xFFFF) report_warning(level, at, "%s", warning);
+// One stored row or column value: a u32 of which the low 16 bits are kept,
+// marked absolute; a larger value gives the warning.
+status_code read_absolute_ref(reader_cursor &c, const char *warning, sheet_ref *ref) {
+    uint32_t value = 0;
+    RETURN_IF_FAILED(next_long(c, &value));
+    if (value > 0xFFFF) cursor_warning(c, "%s", warning);
     ref->offset = static_cast<int16_t>(value & 0xFFFF);
     ref->absolute = 1;
     return STATUS_OK;
@@ -30,96 +28,68 @@ struct stored_ref {
     sheet_ref *ref;
 };
 
-// The references behind a byte 0: count u32 values, 4 bytes apart.
+// The references behind a byte 0, as a value reader: the opening, the
+// closing at the reader's own level, and on failure the warning.
 template <size_t N>
-status_code read_stored_refs(const buffer *b, int level, uint32_t offset, const char *opening,
-                             const char *initial_warning, const stored_ref (&refs)[N]) {
-    report_progress(level + 1, offset, "%s", opening);
-    RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 0,
-                                        "byte",
-                                        initial_warning));
-    for (size_t i = 0; i < N; i++)
-        RETURN_IF_FAILED(read_absolute_ref(b, level + 2, offset + 1 + 4 * static_cast<uint32_t>(i),
-                                           refs[i].warning, refs[i].ref));
-    return STATUS_OK;
+void read_stored_refs(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
+                      const char *initial_warning, const char *what, const stored_ref (&refs)[N],
+                      uint32_t *length, status_code *status) {
+    status_code result = read_into(b, level, offset, texts, length, [&](reader_cursor &c) -> status_code {
+        RETURN_IF_FAILED(read_expected_byte(c, 0, "byte", initial_warning));
+        for (const stored_ref &r : refs) RETURN_IF_FAILED(read_absolute_ref(c, r.warning, r.ref));
+        report_sheet_end(level, c, what);
+        return STATUS_OK;
+    });
+    if (status) *status = result;
 }
 
-// Ends a value reader: the length and status destinations, and on failure
-// the warning.
-void end_value_reader(status_code status, uint32_t *length, status_code *status_out,
-                      uint32_t consumed, int level, uint32_t offset, const char *failure_warning) {
-    if (status != STATUS_OK) {
-        report_warning(level + 1, offset, "%s", failure_warning);
-        consumed = 0;
-    }
-    if (length) *length = consumed;
-    if (status_out) *status_out = status;
-}
-
-status_code read_variable_value(const buffer *b, int level, uint32_t at, sheet_variable *variable,
-                                uint32_t *length) {
-    status_code status = STATUS_OK;
+status_code read_variable_value(reader_cursor &c, sheet_variable *variable) {
     switch (variable->type) {
     case VARIABLE_TYPE_INTEGER:
-        report_progress(level, at, "Going to read a signed integer");
-        variable->value.integer = read_signed_integer(b, level, at, length, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level, at, "Value: %d", variable->value.integer);
-        break;
+        cursor_progress(c, "Going to read a signed integer");
+        RETURN_IF_FAILED(next_value(c, read_signed_integer, &variable->value.integer));
+        cursor_debug(c, "Value: %d", variable->value.integer);
+        return STATUS_OK;
     case VARIABLE_TYPE_FLOAT:
-        report_progress(level, at, "Going to read a floating point number");
-        variable->value.number = read_float(b, level, at, length, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(level, at, "Value: %f", variable->value.number);
-        break;
+        cursor_progress(c, "Going to read a floating point number");
+        RETURN_IF_FAILED(next_value(c, read_float, &variable->value.number));
+        cursor_debug(c, "Value: %f", variable->value.number);
+        return STATUS_OK;
     case VARIABLE_TYPE_STRING:
-        report_progress(level, at, "Going to read a string");
-        variable->value.string = read_string(b, level, at, length, &status);
-        break;
+        cursor_progress(c, "Going to read a string");
+        return next_string(c, &variable->value.string);
     case VARIABLE_TYPE_CELL_REFERENCE:
-        report_progress(level, at, "Going to read a cell reference");
-        variable->value.reference = read_sheet_cell_reference(b, level, at, length, &status);
-        break;
+        cursor_progress(c, "Going to read a cell reference");
+        return next_value(c, read_sheet_cell_reference, &variable->value.reference);
     default:
-        report_progress(level, at, "Going to read a cell block reference");
-        variable->value.block = read_sheet_cell_block_reference(b, level, at, length, &status);
-        break;
+        cursor_progress(c, "Going to read a cell block reference");
+        return next_value(c, read_sheet_cell_block_reference, &variable->value.block);
     }
-    return status;
 }
 
-status_code read_variable_parts(const buffer *b, int level, uint32_t offset,
-                                sheet_variable *variable, uint32_t *consumed) {
-    status_code status;
-    int l2 = level + 2;
-    uint32_t name_length = 0, value_length = 0;
-    report_progress(l2, offset, "Going to read the variable name");
-    variable->name = read_string(b, l2, offset, &name_length, &status);
-    RETURN_IF_FAILED(status);
-    uint32_t at = offset + name_length;
-    report_progress(l2, at, "Going to read the type marker");
-    uint8_t marker = read_byte(b, l2, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(l2, at, "Marker: %02x", marker);
+status_code read_variable_parts(int level, sheet_variable *variable, reader_cursor &c) {
+    cursor_progress(c, "Going to read the variable name");
+    RETURN_IF_FAILED(next_string(c, &variable->name));
+    cursor_progress(c, "Going to read the type marker");
+    uint8_t marker = 0;
+    RETURN_IF_FAILED(next_byte(c, &marker));
+    cursor_debug(c, "Marker: %02x", marker);
     if (marker > VARIABLE_TYPE_CELL_BLOCK) {
-        report_warning(l2, at, "Sheet variable unknown type marker");
+        cursor_warning(c, "Sheet variable unknown type marker");
         return STATUS_BAD_DATA;
     }
-    // The type is set once the value is there, so that a failed string
-    // read leaves nothing to release.
+    // The type is the variable's once the value is there (a string's, once
+    // the read was tried), so that a failed read leaves nothing to release.
     sheet_variable value{};
     value.type = marker;
-    status = read_variable_value(b, l2, at + 1, &value, &value_length);
+    status_code status = read_variable_value(c, &value);
     variable->value = value.value;
     variable->type = marker;
     RETURN_IF_FAILED(status);
-    at += 1 + value_length;
-    report_progress(l2, at, "Going to read the variable number");
-    variable->number = read_long(b, l2, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(l2, at, "Number: %08x", variable->number);
-    *consumed = at + 4 - offset;
-    report_progress(level, at + 3, "End of sheet variable (total length: %08x)", *consumed);
+    cursor_progress(c, "Going to read the variable number");
+    RETURN_IF_FAILED(next_long(c, &variable->number));
+    cursor_debug(c, "Number: %08x", variable->number);
+    report_sheet_end(level, c, "sheet variable");
     return STATUS_OK;
 }
 
@@ -129,7 +99,7 @@ struct sheet_list_texts {
     const char *opening;
     const char *initial_warning;
     const char *count_progress;
-    const char *count_debug;
+    const char *counted;
     const char *all_progress;
     const char *element;  // as in "Going to read <element> <i>"
     const char *closing;  // as in "End of <closing> (total length: ...)"
@@ -166,25 +136,19 @@ status_code read_counted_list(const buffer *b, int level, uint32_t offset, uint3
                                                           uint32_t *, T **)) {
     return read_new_list(
         b, level, offset, texts.opening, sizeof(T), release_list, texts.failure, length, result,
-        [&](list *elements, uint32_t *consumed) -> status_code {
-            RETURN_IF_FAILED(read_expected_byte(b, level + 2, offset, 2,
-                                                "byte",
-                                                texts.initial_warning));
-            uint32_t count = 0, indicator = 0;
-            RETURN_IF_FAILED(read_list_count(b, level + 2, offset + 1, texts.count_progress,
-                                             texts.count_debug, &count, &indicator));
-            uint32_t at = offset + 1 + indicator;
-            report_progress(level + 2, at, "%s", texts.all_progress);
+        [&](list *elements, reader_cursor &c) -> status_code {
+            RETURN_IF_FAILED(read_expected_byte(c, 2, "byte", texts.initial_warning));
+            uint32_t count = 0;
+            RETURN_IF_FAILED(read_list_count(c, texts.count_progress, texts.counted, &count));
+            cursor_progress(c, "%s", texts.all_progress);
+            c.level = level + 3;  // the elements, one level deeper
             for (uint32_t i = 0; i < count; i++) {
-                report_progress(level + 3, at, "Going to read %s %d", texts.element, static_cast<int>(i));
+                cursor_progress(c, "Going to read %s %d", texts.element, static_cast<int>(i));
                 T *element = nullptr;
-                uint32_t element_length = 0;
-                RETURN_IF_FAILED(read_element(b, level + 3, at, &element_length, &element));
+                RETURN_IF_FAILED(next_part(c, read_element, &element));
                 RETURN_IF_FAILED(move_record_into_list(elements, element, release));
-                at += element_length;
             }
-            *consumed = at - offset;
-            report_progress(level, at - 1, "End of %s (total length: %08x)", texts.closing, *consumed);
+            report_sheet_end(level, c, texts.closing);
             return STATUS_OK;
         });
 }
@@ -193,23 +157,23 @@ status_code read_counted_list(const buffer *b, int level, uint32_t offset, uint3
 
 sheet_cell_reference read_sheet_cell_reference(const buffer *b, int level, uint32_t offset,
                                                uint32_t *length, status_code *status) {
+    static constexpr reader_texts texts = {"Going to read a sheet cell reference", nullptr,
+                                           "Reading of Sheet Column Reference failed"};
     sheet_cell_reference reference{};
     const stored_ref refs[] = {
         {"Sheet cell row reference to unknown row (reset)", &reference.row},
         {"Sheet cell column reference to unknown column (reset)", &reference.column},
     };
-    status_code result = read_stored_refs(b, level, offset, "Going to read a sheet cell reference",
-                                          "Sheet cell reference initial byte unknown value (ignored)",
-                                          refs);
-    if (result == STATUS_OK)
-        report_progress(level, offset + 8, "End of sheet column reference (total length: %08x)", 9);
-    end_value_reader(result, length, status, 9, level, offset,
-                     "Reading of Sheet Column Reference failed");
+    read_stored_refs(b, level, offset, texts,
+                     "Sheet cell reference initial byte unknown value (ignored)",
+                     "sheet column reference", refs, length, status);
     return reference;
 }
 
 sheet_cell_block read_sheet_cell_block_reference(const buffer *b, int level, uint32_t offset,
                                                  uint32_t *length, status_code *status) {
+    static constexpr reader_texts texts = {"Going to read a sheet cell block reference", nullptr,
+                                           "Reading of Sheet Cell Block Reference failed"};
     sheet_cell_block block{};
     const stored_ref refs[] = {
         {"Sheet block initial row reference to unknown row (reset)", &block.first.row},
@@ -217,21 +181,19 @@ sheet_cell_block read_sheet_cell_block_reference(const buffer *b, int level, uin
         {"Sheet block final row reference to unknown row (reset)", &block.last.row},
         {"Sheet block final column reference to unknown column (reset)", &block.last.column},
     };
-    status_code result = read_stored_refs(
-        b, level, offset, "Going to read a sheet cell block reference",
-        "Sheet cell block reference initial byte unknown value (ignored)", refs);
-    if (result == STATUS_OK)
-        report_progress(level, offset + 16,
-                        "End of sheet cell block reference (total length: %08x)", 17);
-    end_value_reader(result, length, status, 17, level, offset,
-                     "Reading of Sheet Cell Block Reference failed");
+    read_stored_refs(b, level, offset, texts,
+                     "Sheet cell block reference initial byte unknown value (ignored)",
+                     "sheet cell block reference", refs, length, status);
     return block;
 }
 
 status_code read_sheet_variable(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 sheet_variable **result) {
-    return read_sheet_record(b, level, offset, "Going to read a sheet variable", read_variable_parts,
-                           free_sheet_variable, "Reading of Sheet Variable failed", length, result);
+    return read_sheet_record(b, level, offset, "Going to read a sheet variable",
+                             free_sheet_variable, "Reading of Sheet Variable failed", length,
+                             result, [&](sheet_variable *variable, reader_cursor &c) {
+                                 return read_variable_parts(level, variable, c);
+                             });
 }
 
 status_code read_sheet_variable_list(const buffer *b, int level, uint32_t offset,

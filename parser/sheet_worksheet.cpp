@@ -24,36 +24,33 @@ const char *const part_offset_progress[PART_COUNT] = {
 
 // data: the bytes of the file that the worksheet's parts occupy, for the
 // check that worksheets do not read the same data more than once.
-status_code read_worksheet_parts(const buffer *b, int level, uint32_t offset,
-                                 sheet_worksheet *worksheet, uint32_t *consumed, uint64_t *data) {
-    status_code status;
-    int l2 = level + 2;
-    RETURN_IF_FAILED(read_expected_byte(b, l2, offset, 4,
-                                        "bytes",
+status_code read_worksheet_parts(int level, sheet_worksheet *worksheet, reader_cursor &c,
+                                 uint64_t *data) {
+    RETURN_IF_FAILED(read_expected_byte(c, 4, "bytes",
                                         "Worksheet section initial byte unknown value (ignored)"));
-    report_progress(l2, offset + 1, "Going to read the flags byte");
-    uint8_t flags = read_byte(b, l2, offset + 1, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(l2, offset + 1, "Flags byte: %02x", flags);
+    cursor_progress(c, "Going to read the flags byte");
+    uint8_t flags = 0;
+    RETURN_IF_FAILED(next_byte(c, &flags));
+    cursor_debug(c, "Flags byte: %02x", flags);
     worksheet->flags = flags & 1;
-    if (flags & 0xFE) report_warning(l2, offset + 1, "Worksheet section flags byte unknown bits (ignored)");
+    if (flags & 0xFE) cursor_warning(c, "Worksheet section flags byte unknown bits (ignored)");
 
-    report_progress(l2, offset + 2, "Going to read the default cell layout");
+    cursor_progress(c, "Going to read the default cell layout");
     worksheet->default_layout = new_default_sheet_cell_layout();
     if (!worksheet->default_layout) return STATUS_NO_MEMORY;
-    uint32_t layout_length = 0;
-    RETURN_IF_FAILED(
-        read_sheet_cell_layout(b, l2, offset + 2, &layout_length, worksheet->default_layout));
+    RETURN_IF_FAILED(next_part(c, read_sheet_cell_layout, worksheet->default_layout));
 
     uint32_t parts[PART_COUNT];
-    uint32_t at = offset + 2 + layout_length;
-    for (int i = 0; i < PART_COUNT; i++, at += 4) {
-        report_progress(l2, at, "%s", part_offset_progress[i]);
-        parts[i] = read_long(b, l2, at, &status);
-        RETURN_IF_FAILED(status);
-        report_debug(l2, at, "Offset: %04x", parts[i]);
+    for (int i = 0; i < PART_COUNT; i++) {
+        cursor_progress(c, "%s", part_offset_progress[i]);
+        RETURN_IF_FAILED(next_long(c, &parts[i]));
+        cursor_debug(c, "Offset: %04x", parts[i]);
     }
-    report_progress(l2, at, "Going to read a long of the 3rd ??? Section (%08x expected)", 0);
+    // The subsections lie at their offsets.
+    const buffer *b = c.b;
+    int l2 = c.level;
+    status_code status;
+    cursor_progress(c, "Going to read a long of the 3rd ??? Section (%08x expected)", 0);
     uint32_t fifth = read_long(b, l2, parts[FIFTH], &status);
     RETURN_IF_FAILED(status);
     if (fifth != 0) {
@@ -62,7 +59,7 @@ status_code read_worksheet_parts(const buffer *b, int level, uint32_t offset,
     }
 
     uint32_t length = 0;
-    *data = 2 + layout_length + 4 * PART_COUNT + 4;
+    *data = cursor_consumed(c) + 4;
     report_progress(l2, parts[ROW_DEFAULTS], "Going to read the row defaults");
     RETURN_IF_FAILED(read_sheet_line_list(b, l2, parts[ROW_DEFAULTS], &length,
                                           &worksheet->row_defaults, worksheet->default_layout));
@@ -80,45 +77,41 @@ status_code read_worksheet_parts(const buffer *b, int level, uint32_t offset,
     RETURN_IF_FAILED(read_sheet_grid_section(b, l2, parts[GRID], &length, &worksheet->grid));
     *data += length;
 
-    // As though the fifth subsection's long stood inline behind the offsets.
-    *consumed = 26 + layout_length;
-    report_progress(level, offset + *consumed - 1,
-                    "End of sheet worksheet section (total length: %08x)", *consumed);
+    // The length counts four bytes behind the offsets, as though the fifth
+    // subsection's long stood there.
+    skip_bytes(c, 4);
+    report_sheet_end(level, c, "sheet worksheet section");
     return STATUS_OK;
 }
 
 status_code read_worksheet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                            sheet_worksheet **result, uint64_t *data) {
     return read_sheet_record(b, level, offset, "Going to read the sheet worksheet section",
-                           free_sheet_worksheet, "Reading of Sheet Worksheet Section failed",
-                           length, result, [&](sheet_worksheet *worksheet, uint32_t *consumed) -> status_code {
-                               return read_worksheet_parts(b, level, offset, worksheet, consumed,
-                                                           data);
-                           });
+                             free_sheet_worksheet, "Reading of Sheet Worksheet Section failed",
+                             length, result, [&](sheet_worksheet *worksheet, reader_cursor &c) {
+                                 return read_worksheet_parts(level, worksheet, c, data);
+                             });
 }
 
-// One element of the worksheet list at at: a byte 0, the worksheet's offset,
-// the worksheet.
-status_code read_worksheet_element(const buffer *b, int level, uint32_t at, list *worksheets,
-                                   uint64_t *data) {
-    status_code status;
-    RETURN_IF_FAILED(read_expected_byte(
-        b, level, at, 0, "byte",
-        "Sheet worksheet element initial byte unknown value (ignored)"));
-    report_progress(level, at + 1, "Going to read the worksheet offset");
-    uint32_t offset = read_long(b, level, at + 1, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(level, at + 1, "Offset: %08x", offset);
+// One element of the worksheet list: a byte 0, the worksheet's offset, the
+// worksheet there.
+status_code read_worksheet_element(reader_cursor &c, list *worksheets, uint64_t *data) {
+    RETURN_IF_FAILED(read_expected_byte(c, 0, "byte",
+                                        "Sheet worksheet element initial byte unknown value (ignored)"));
+    cursor_progress(c, "Going to read the worksheet offset");
+    uint32_t offset = 0;
+    RETURN_IF_FAILED(next_long(c, &offset));
+    cursor_debug(c, "Offset: %08x", offset);
     sheet_worksheet *worksheet = nullptr;
     uint64_t worksheet_data = 0;
-    RETURN_IF_FAILED(read_worksheet(b, level, offset, nullptr, &worksheet, &worksheet_data));
+    RETURN_IF_FAILED(read_worksheet(c.b, c.level, offset, nullptr, &worksheet, &worksheet_data));
     RETURN_IF_FAILED(move_record_into_list(worksheets, worksheet, free_sheet_worksheet));
     // The parts of sound worksheets lie apart: together they cannot hold more
     // bytes than the file. Worksheets that point at the same parts again
     // would multiply the document without bound, so they are refused.
     *data += worksheet_data;
-    if (*data > get_buffer_length(b)) {
-        report_warning(level, at, "Worksheets share their contents (refused)");
+    if (*data > get_buffer_length(c.b)) {
+        report_warning(c.level, c.position - 5, "Worksheets share their contents (refused)");
         return STATUS_BAD_DATA;
     }
     return STATUS_OK;
@@ -137,26 +130,22 @@ status_code read_sheet_worksheet_list(const buffer *b, int level, uint32_t offse
     return read_new_list(
         b, level, offset, "Going to read the worksheet list", sizeof(sheet_worksheet),
         free_sheet_worksheet_list, "Reading of worksheet list failed", length, result,
-        [&](list *worksheets, uint32_t *consumed) -> status_code {
+        [&](list *worksheets, reader_cursor &c) -> status_code {
             RETURN_IF_FAILED(read_expected_byte(
-                b, level + 2, offset, 2, "bytes",
-                "Sheet worksheet list initial byte unknown value (ignored)"));
-            status_code status;
-            uint32_t indicator = 0;
-            report_progress(level + 2, offset + 1, "Going to read the list length");
-            uint32_t count = read_x_length_indicator(b, level + 2, offset + 1, &indicator, &status);
-            RETURN_IF_FAILED(status);
-            report_debug(level + 2, offset + 1, "Length: %02x", count);
-            uint32_t at = offset + 1 + indicator;
-            report_progress(level + 2, at, "Going to read the list");
+                c, 2, "bytes", "Sheet worksheet list initial byte unknown value (ignored)"));
+            cursor_progress(c, "Going to read the list length");
+            uint32_t count = 0;
+            RETURN_IF_FAILED(next_x_length_indicator(c, &count));
+            cursor_debug(c, "Length: %02x", count);
+            cursor_progress(c, "Going to read the list");
             uint64_t data = 0;
-            for (uint32_t i = 0; i < count; i++, at += 5) {
-                report_progress(level + 3, at, "Going to read element %d", static_cast<int>(i));
-                RETURN_IF_FAILED(read_worksheet_element(b, level + 4, at, worksheets, &data));
+            for (uint32_t i = 0; i < count; i++) {
+                c.level = level + 3;
+                cursor_progress(c, "Going to read element %d", static_cast<int>(i));
+                c.level = level + 4;  // the element's own steps, deeper still
+                RETURN_IF_FAILED(read_worksheet_element(c, worksheets, &data));
             }
-            *consumed = at - offset;
-            report_progress(level, at - 1, "End of worksheet list (total length: %08x)",
-                            *consumed);
+            report_sheet_end(level, c, "worksheet list");
             return STATUS_OK;
         });
 }

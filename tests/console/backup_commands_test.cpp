@@ -84,7 +84,9 @@ TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHand
     EXPECT_EQ(mtime_of(backup_of("Docs/Letter.txt")), mtime_of(drive_path("Docs/Letter.txt")));
     long letter_time = mtime_of(drive_path("Docs/Letter.txt"));
 
-    // The handheld is emptied; restore gives everything back.
+    // The handheld is emptied; restore gives everything back (but a name
+    // beginning with "." in the backup tree).
+    write_file(backup_of(".dot"), "left out");
     remove_tree(root + "/C");
     mkdir((root + "/C").c_str(), 0755);
     result = commands("snumb off\nrestore back C:\\\n");
@@ -157,6 +159,10 @@ TEST_F(SerialNumberBackup, TheTreeGoesIntoTheUniqueIdFolderAndRestoreFindsItTher
     // Switched off, the argument as cut is the tree.
     result = commands("snumb off\nbackup C:\\Docs back/x*\n");
     EXPECT_EQ(read_file(pc + "/back/x/A.TXT"), "a");
+    // When the id cannot be read, that is shown and the argument is the tree.
+    result = commands("backup C:\\Docs back/y\n", {"TAVLNK_FAULTS=link_get_machine_info=20/-5"});
+    EXPECT_THAT(result.out, HasSubstr("Operation does not supported"));
+    EXPECT_EQ(read_file(pc + "/back/y/A.TXT"), "a");
 }
 
 TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include <sys/mount.h>
+
 #include <gmock/gmock.h>
 
 #include <string>
@@ -114,6 +116,23 @@ TEST_F(BackupFaults, AFailedBackupLeavesBothSidesConsistentAndTheNextRunComplete
             EXPECT_EQ(handheld_attributes(drive_path(name)), 0) << name;
         }
     }
+}
+
+TEST_F(BackupFaults, AFullPcDiskFailsTheFilesThatDoNotFitAndKeepsThemMarked) {
+    std::string small = pc + "/small";
+    mkdir(small.c_str(), 0755);
+    if (geteuid() != 0 || mount("tmpfs", small.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "a small file system needs the super-user";
+    make_handheld_file(drive_path("BIG.BIN"), std::string(1 << 20, 'b'), OLD_TIME, 0x20);
+    write_file(small + "/back/BIG.BIN", "earlier");
+    program_result result = commands("snumb off\nbackup C:\\ small/back\n");
+    EXPECT_THAT(result.err, HasSubstr("Unable to write file C:\\BIG.BIN\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 3 file(s)"));  // A, B and C fit
+    EXPECT_EQ(read_file(small + "/back/BIG.BIN"), "earlier");
+    EXPECT_EQ(read_file(small + "/back/C.TXT"), "C.TXT on the handheld");
+    EXPECT_EQ(handheld_attributes(drive_path("BIG.BIN")), 0x20);
+    EXPECT_TRUE(temporaries_in(small + "/back").empty());
+    umount2(small.c_str(), MNT_DETACH);
 }
 
 // With prompting on, a failing file is followed by the Retry question.

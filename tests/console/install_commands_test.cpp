@@ -142,6 +142,10 @@ TEST_F(Install, AMissingOrEmptyControlFile) {
     EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
     EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 0 b/sec\r\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
+    // The drive word must begin with a letter.
+    result = commands("install kit/game.ctl \"\"\ninstall kit/game.ctl 1\n");
+    EXPECT_EQ(count_of(result.err, "not valid"), 2u) << result.err;
+    EXPECT_THAT(result.out, Not(HasSubstr("Processing file")));
     // With fewer than two arguments nothing happens.
     result = commands("install kit/game.ctl\ninst\n");
     EXPECT_THAT(result.out, Not(HasSubstr("done")));

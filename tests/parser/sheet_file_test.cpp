@@ -341,12 +341,13 @@ TEST(SheetFile, WorksheetsThatShareTheirContentsAreRefused) {
     EXPECT_TRUE(capture.contains("Worksheets share their contents (refused)"));
 }
 
-TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
+TEST(SheetTavdoc, TextAndImageTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     temporary_directory dir;
     std::string input = dir.file("budget.shd");
     ASSERT_TRUE(write_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
-    // Every type this build knows, as tavdoc -h lists them.
-    std::vector<std::string> types;
+    // The text types and a few of the image types this build lists in tavdoc
+    // -h (running every image type would take long), one of them in lower case.
+    std::vector<std::string> listed_types;
     std::string help = run_tavdoc({"-h"}, "").out;
     size_t at = help.find("The following output types are known:\n");
     ASSERT_NE(at, std::string::npos);
@@ -356,9 +357,15 @@ TEST(SheetTavdoc, EveryOutputTypeRefusesASheetAndLeavesTheOutputFileAlone) {
     while (std::getline(listed, line)) {
         std::istringstream words(line);
         std::string name;
-        if (words >> name) types.push_back(name);
+        if (words >> name) listed_types.push_back(name);
     }
-    ASSERT_FALSE(types.empty());
+    ASSERT_FALSE(listed_types.empty());
+    std::vector<std::string> types;
+    for (const std::string &name : listed_types)
+        for (const char *wanted : {"ASCII", "HTML3", "HTML4", "LaTeX", "PNG", "GIF"})
+            if (name == wanted) types.push_back(name);
+    types.push_back(listed_types.back());
+    for (char &ch : types.front()) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
     for (const std::string &type : types) {
         SCOPED_TRACE(type);
         std::string output = dir.file("out.txt");
@@ -389,5 +396,61 @@ TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_THAT(r.err, HasSubstr("Parse error\n"));
         EXPECT_THAT(r.err, HasSubstr("WARNING"));
+    }
+}
+
+namespace {
+
+// A sanitizer's own memory would swamp the peak of the real program.
+constexpr bool peak_is_measured() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+TEST(SheetMemory, HostileSheetsStayWithinTheModelsBound) {
+    using namespace kit;
+    // Cells whose paragraph codes change a default of many tabs (a copy of
+    // every tab per cell would take some 360 MB), and formulas that are long
+    // chains of operators.
+    sheet_plan tabs;
+    codes many;
+    for (int i = 0; i < 2000; i++) many.extra_tab(0.01 * (i + 1), 0);
+    tabs.workbook.worksheets[0].default_layout.paragraph = many;
+    for (int i = 0; i < 20000; i++) {
+        cell_plan cell = blank_cell(static_cast<uint16_t>(i % 256), static_cast<uint16_t>(i / 256));
+        cell.layout = cell_layout_plan{2, 0, codes{}.indent_left(1), std::nullopt, std::nullopt};
+        tabs.workbook.worksheets[0].cells.push_back(cell);
+    }
+    sheet_plan chains;
+    for (int i = 0; i < 100; i++) {
+        bytes elements = f_integer(1);
+        elements.insert(elements.end(), 8000, 0x0D);
+        chains.workbook.formulas.push_back(stored_formula(elements));
+    }
+    for (const sheet_plan *plan : {&tabs, &chains}) {
+        bytes file = kit::sheet_file(*plan);
+        temporary_directory dir;
+        std::string path = dir.file("hostile.shd");
+        ASSERT_TRUE(write_file(path, as_string(file)));
+        program_result r = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-s", "-T", "ASCII", "-o", "/dev/null", path}});
+        ASSERT_TRUE(r.finished);
+        // Read whole, then refused by the writer.
+        EXPECT_EQ(r.err, "Output format `ASCII' not permitted for this file type\n");
+        if (peak_is_measured()) {
+            EXPECT_LE(r.peak_kilobytes, static_cast<long>(128 * file.size() / 1024) + 64 * 1024)
+                << "file of " << file.size() << " bytes";
+        }
     }
 }

@@ -5,6 +5,8 @@
 
 #include "kit_sheet.h"
 #include "parser_support.h"
+#include "psion_file.h"
+#include "sheet_file.h"
 #include "sheet_cell.h"
 #include "sheet_grid_section.h"
 #include "sheet_line.h"
@@ -268,4 +270,33 @@ TEST(SheetGrid, AGridCutShortFailsWithEveryListReleased) {
     EXPECT_EQ(grid, nullptr);
     EXPECT_EQ(length, 0u);
     EXPECT_EQ(warning_texts(capture).back(), "Reading of Sheet Grid Section failed");
+}
+
+TEST(SheetCell, CellsShareTheTabStopsTheirCodesLeaveAlone) {
+    using namespace kit;
+    sheet_plan plan;
+    codes many;
+    for (int i = 0; i < 50; i++) many.extra_tab(0.1 * (i + 1), 0);
+    worksheet_plan &sheet = plan.workbook.worksheets[0];
+    sheet.default_layout.paragraph = many;
+    cell_plan indented = blank_cell(0, 0);
+    indented.layout = cell_layout_plan{2, 0, codes{}.indent_left(1), std::nullopt, std::nullopt};
+    cell_plan tabbed = blank_cell(1, 0);
+    tabbed.layout = cell_layout_plan{2, 0, codes{}.extra_tab(9, 0), std::nullopt, std::nullopt};
+    sheet.cells = {indented, tabbed, blank_cell(2, 0)};
+    buffer_ptr b = make_buffer(kit::sheet_file(plan));
+    psion_file *file = nullptr;
+    ASSERT_EQ(parse_psion_file(b.get(), &file), STATUS_OK);
+    auto *workbook = static_cast<::sheet_file *>(file->file)->workbook;
+    const sheet_worksheet *ws = list_at<sheet_worksheet>(workbook->worksheets, 0);
+    const paragraph_layout *base = ws->default_layout->paragraph;
+    const sheet_cell *cells = list_at<sheet_cell>(ws->cells, 0);
+    EXPECT_NE(cells[0].layout->paragraph, base);
+    EXPECT_NEAR(cells[0].layout->paragraph->indent_left, 1.0, 1e-3);
+    EXPECT_EQ(cells[0].layout->paragraph->tabs, base->tabs);  // the 50 tabs are not copied
+    EXPECT_NE(cells[1].layout->paragraph->tabs, base->tabs);
+    EXPECT_EQ(get_list_length(cells[1].layout->paragraph->tabs->extras), 51u);
+    EXPECT_EQ(get_list_length(base->tabs->extras), 50u);
+    EXPECT_EQ(cells[2].layout, ws->default_layout);
+    free_psion_file(file);
 }
