@@ -18,6 +18,7 @@
 struct character_table {
     const char *texts[256];
     uint8_t lengths[256];  // the string length of each text
+    bool unchanged[256];   // whether the text is the byte itself
 
     const char *operator[](int byte) const { return texts[static_cast<uint8_t>(byte)]; }
 };
@@ -48,9 +49,16 @@ constexpr character_table make_character_table(Entry entry) {
         if (n > 255) throw "character table entry too long";
         table.texts[i] = text;
         table.lengths[i] = static_cast<uint8_t>(n);
+        table.unchanged[i] = n == 1 && static_cast<uint8_t>(text[0]) == i;
     }
     return table;
 }
 
 // Writes count bytes of text, each as the table's string for it.
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count);
+
+// The same, but a blank (32) that follows a blank is written as blank_text.
+// blank_state is 1 when the last character written before was a blank, and
+// is left so for the next piece of text.
+void write_table_text_with_blanks(FILE *out, const character_table &table, const char *bytes,
+                                  size_t count, int *blank_state, const char *blank_text);

@@ -153,11 +153,24 @@ void write_css_font_family(FILE *out, const font *f) {
             get_css_family_by_screen_font(f->screen_font));
 }
 
+void write_css_font_size(FILE *out, float size, const character_layout *enclosing) {
+    // A percentage is of the enclosing element's size: 10 points stand for
+    // the page's own size, and inside an element of another size the
+    // percentage is taken of that.
+    double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
+    fprintf(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
+}
+
 void write_character_layout_css(FILE *out, const character_layout *base,
                                 const character_layout *layout) {
+    write_character_css(out, base, layout, nullptr);
+}
+
+void write_character_css(FILE *out, const character_layout *base, const character_layout *layout,
+                         const character_layout *enclosing) {
     if (!base || !same_font(base->font, layout->font)) write_css_font_family(out, layout->font);
     if (!base || base->font_size != layout->font_size)
-        fprintf(out, "font-size:%.1f%%;", not_negative(layout->font_size * 100.0 / 10.0));
+        write_css_font_size(out, layout->font_size, enclosing);
     if (!base || base->bold != layout->bold)
         fprintf(out, "font-weight:%s;", layout->bold ? "bold" : "normal");
     if (!base || base->italic != layout->italic)

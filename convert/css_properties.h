@@ -23,9 +23,18 @@ int compare_css_character_layouts(const character_layout *a, const character_lay
 int compare_css_borders(const border *a, const border *b);
 int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_layout *b);
 
-// base may be none.
+// base may be none. Font sizes are percentages of 10 points, the page's own
+// size: for a P element's rule or STYLE attribute.
 void write_character_layout_css(FILE *out, const character_layout *base,
                                 const character_layout *layout);
+// The same inside an element whose layout is enclosing (a SPAN inside a P or
+// another SPAN): font sizes are percentages of the enclosing size, so that
+// the text comes out in its own size and not in a product of percentages.
+void write_character_css(FILE *out, const character_layout *base, const character_layout *layout,
+                         const character_layout *enclosing);
+// "font-size:" size as a percentage of the enclosing layout's size (of 10
+// points when there is none or it has no size), never negative, "%;".
+void write_css_font_size(FILE *out, float size, const character_layout *enclosing);
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout);
 void write_border_css(FILE *out, const char *side, const border *base, const border *b);

@@ -45,8 +45,7 @@ void write_bullet(FILE *out, const bullet *b, const character_layout *base, int 
     fputs("<SPAN STYLE=\"", out);
     if (b->font->screen_font != base->font->screen_font || strcmp(b->font->name, base->font->name))
         write_css_font_family(out, b->font);
-    if (b->font_size != base->font_size)
-        fprintf(out, "font-size:%.1f%%;", b->font_size > 0 ? b->font_size * 100.0 / 10.0 : 0.0);
+    if (b->font_size != base->font_size) write_css_font_size(out, b->font_size, base);
     if (compare_css_colors(b->color, base->color))
         fprintf(out, "color:#%02x%02x%02x;", b->color->red, b->color->green, b->color->blue);
     fprintf(out, "\">%s </SPAN>", html4_character_table[b->character]);
@@ -68,19 +67,7 @@ void write_title(FILE *out, const page_header *header) {
 constexpr character_table html4_character_table = make_character_table(html4_entry);
 
 void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state) {
-    // Runs of bytes between blanks that follow a blank go through the table
-    // whole; each such blank becomes "&nbsp;".
-    size_t start = 0;
-    for (size_t i = 0; i < count; i++) {
-        const bool blank = bytes[i] == ' ';
-        if (blank && *blank_state) {
-            write_table_text(out, html4_character_table, bytes + start, i - start);
-            fputs("&nbsp;", out);
-            start = i + 1;
-        }
-        *blank_state = blank ? 1 : 0;
-    }
-    write_table_text(out, html4_character_table, bytes + start, count - start);
+    write_table_text_with_blanks(out, html4_character_table, bytes, count, blank_state, "&nbsp;");
 }
 
 std::string css_class_name(const char *style_name) {
@@ -153,7 +140,7 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
                 for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
             } else {
                 fputs("<SPAN STYLE=\"", out);
-                write_character_layout_css(out, current, run->layout);
+                write_character_css(out, current, run->layout, current);
                 fputs("\">", out);
                 spans.push_back(current);
             }

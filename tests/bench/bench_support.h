@@ -1,5 +1,5 @@
 // What the benchmarks share: running a program to its end (standard output
-// to /dev/null) and measuring its wall time and peak memory.
+// to /dev/null) and measuring its wall time, processor time and peak memory.
 #pragma once
 
 #include <fcntl.h>
@@ -16,6 +16,8 @@ struct measurement {
     double seconds;
     double peak_megabytes;  // the child's maximum resident set
     int status;             // exit status, -1 when it did not exit
+    double cpu_seconds = 0;  // the child's user and system time, steadier than the wall
+                             // time on a busy machine
 };
 
 inline measurement run_measured(const std::vector<std::string> &arguments) {
@@ -35,7 +37,9 @@ inline measurement run_measured(const std::vector<std::string> &arguments) {
     rusage usage{};
     wait4(child, &status, 0, &usage);
     auto end = std::chrono::steady_clock::now();
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return {std::chrono::duration<double>(end - start).count(),
             static_cast<double>(usage.ru_maxrss) / 1024.0,
-            WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+            WIFEXITED(status) ? WEXITSTATUS(status) : -1,
+            seconds(usage.ru_utime) + seconds(usage.ru_stime)};
 }

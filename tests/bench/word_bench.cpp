@@ -4,8 +4,11 @@
 // plain file; converts the document with the real tavdoc and the plain text
 // with iconv -c -f CP1252 -t UTF-8 (output to /dev/null), side by side in
 // the same run, best of three each. It reports both times, their ratio and
-// tavdoc's peak memory against the file and the bound 2 x file + 16 MB. Run
-// two sizes to see that the cost grows linearly:
+// tavdoc's peak memory against the file and the bound 2 x file + 16 MB. Then
+// it converts the same documents to ASCII, HTML3 and HTML4 and reports, per
+// type, the wall and processor times (best of five by processor time, which
+// a busy machine disturbs less), the processor time against ASCII's and the
+// peak memory. Run two sizes to see that the cost grows linearly:
 //     build/release/tests/word_bench 16 32
 // With -k DIR the files are written to DIR and kept (for profiling).
 #include <sys/stat.h>
@@ -75,6 +78,26 @@ measurement best_of_three(const std::vector<std::string> &arguments) {
     return best;
 }
 
+// The best of five runs by processor time.
+measurement best_by_processor_time(const std::vector<std::string> &arguments) {
+    measurement best{1e9, 0, 0, 1e9};
+    for (int run = 0; run < 5; run++) {
+        measurement m = run_measured(arguments);
+        if (m.status != 0) return m;
+        if (m.cpu_seconds < best.cpu_seconds) best = m;
+    }
+    return best;
+}
+
+const char *const text_types[] = {"ASCII", "HTML3", "HTML4"};
+
+struct type_row {
+    size_t megabytes;
+    const char *type;
+    measurement m;
+    double against_ascii;
+};
+
 bool write_file(const std::string &path, const void *data, size_t size) {
     FILE *out = fopen(path.c_str(), "wb");
     if (!out || fwrite(data, 1, size, out) != size || fclose(out) != 0) {
@@ -109,6 +132,7 @@ int main(int argc, char **argv) {
     printf("%8s %8s %9s %9s %6s %8s %9s %10s\n", "text MB", "file MB", "tavdoc s", "iconv s",
            "ratio", "peak MB", "peak/file", "2xfile+16");
     int result = 0;
+    std::vector<type_row> rows;
     for (size_t megabytes : sizes) {
         std::string name = directory + "/bench" + std::to_string(megabytes);
         std::string document_path = name + ".wrd", text_path = name + ".txt";
@@ -141,11 +165,24 @@ int main(int argc, char **argv) {
                tavdoc.peak_megabytes, tavdoc.peak_megabytes / file_megabytes, bound,
                tavdoc.peak_megabytes <= bound ? "ok" : "over");
         fflush(stdout);
+        double ascii_cpu = 0;
+        for (const char *type : text_types) {
+            measurement m =
+                best_by_processor_time({TAVDOC_PATH, "-T", type, "-o", "/dev/null", document_path});
+            if (m.status != 0) result = 1;
+            if (ascii_cpu == 0) ascii_cpu = m.cpu_seconds;
+            rows.push_back({megabytes, type, m, m.cpu_seconds / ascii_cpu});
+        }
         if (!keep) {
             unlink(document_path.c_str());
             unlink(text_path.c_str());
         }
     }
     if (!keep) rmdir(directory.c_str());
+    printf("\n%8s %6s %9s %9s %8s %8s\n", "text MB", "type", "seconds", "cpu s", "/ASCII",
+           "peak MB");
+    for (const type_row &row : rows)
+        printf("%8zu %6s %9.3f %9.3f %8.2f %8.1f\n", row.megabytes, row.type, row.m.seconds,
+               row.m.cpu_seconds, row.against_ascii, row.m.peak_megabytes);
     return result;
 }

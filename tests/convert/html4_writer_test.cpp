@@ -151,6 +151,21 @@ TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
               "<P><SPAN STYLE=\"font-weight:bold;\">aa</SPAN>b</P>\n");
 }
 
+TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
+    // A paragraph of 11 points (110% of the page's 10), a run of 22 points
+    // inside it (twice the paragraph's size), and inside that one of 11.
+    one_paragraph p;
+    p.text = "abc";
+    p.normal_character.font_size(11);
+    kit::codes big, small;
+    big.font_size(22);
+    small.font_size(11).bold();
+    p.runs = {{1, big}, {1, small}, {1, {}}};
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-size:200.0%;\">a<SPAN STYLE=\"font-size:50.0%;"
+              "font-weight:bold;\">b</SPAN></SPAN>c</P>\n");
+}
+
 TEST(Html4Writer, BulletsAndTheBlankRule) {
     const struct {
         const char *what;
@@ -208,7 +223,7 @@ TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
 
 TEST(Html4Writer, TheSampleLetter) {
     const std::string bullet =
-        "<SPAN STYLE=\"font-family:Symbol,serif,sans-serif;font-size:100.0%;\">\x95 </SPAN>";
+        "<SPAN STYLE=\"font-family:Symbol,serif,sans-serif;font-size:90.9%;\">\x95 </SPAN>";
     EXPECT_EQ(
         converted(kit::sample_letter(), html4),
         head_start +

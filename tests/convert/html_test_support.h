@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "html_page_check.h"
+#include "kit_formatted.h"
 #include "kit_word.h"
 #include "tavdoc_run.h"
 
@@ -15,11 +18,16 @@ inline std::string as_text(const kit::bytes &bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
 
-// The output of tavdoc with the options for a document, which must convert.
+// The output of tavdoc with the options (none, or "-T" and a type) for a
+// document, which must convert; an HTML page is also checked by a real
+// HTML parser against the document.
 inline std::string converted(const kit::bytes &file, const std::vector<std::string> &options = {}) {
     program_result r = run_tavdoc(options, as_text(file));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    std::string type = options.size() == 2 && options[0] == "-T" ? options[1] : "HTML3";
+    for (char &c : type) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+    if (r.exit_code == 0 && (type == "HTML3" || type == "HTML4")) check_html_page(file, type, r.out);
     return r.out;
 }
 

@@ -17,6 +17,7 @@
 //   every_byte_text()             the bytes 1 to 255 but 6, each followed by a blank
 //   random_word(seed)             a Word plan of random texts, runs (some of lengths that do
 //                                 not fit the text), bullets, styles and page header
+//   every_property_word()         a Word file of every property the text writers translate
 #pragma once
 
 #include <cstdint>
@@ -52,5 +53,11 @@ std::string every_byte_text();
 // quotation styles (only the lower-case one names an environment).
 std::vector<style_plan> random_word_styles();
 word_plan random_word(uint32_t seed);
+
+// A Word document that uses every property the text writers translate:
+// named styles (with names that make odd class names), every character
+// attribute in runs, alignments, indents, spacing, bullets, borders of
+// several kinds, a page header for a title, markup characters and blanks.
+bytes every_property_word();
 
 }  // namespace kit

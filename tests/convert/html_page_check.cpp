@@ -1,0 +1,153 @@
+// The check of HTML pages by a real HTML parser: the parser's view of the
+// page against the document's text, computed here from the parsed document.
+#include "html_page_check.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "paragraph.h"
+#include "parser_support.h"
+#include "psion_file.h"
+#include "run_program.h"
+#include "temp_files.h"
+#include "texted_file.h"
+#include "word_file.h"
+
+namespace {
+
+const char python[] = "/usr/bin/python3";
+
+std::string from_hex(const std::string &hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// The text that a browser shows for a byte of the document: what the
+// writer's character table makes of it, markup taken away.
+std::string visible(unsigned char byte, bool html4) {
+    switch (byte) {
+    case 6: return html4 ? "\n" : "  ";  // a line break, or a new paragraph and two blanks
+    case 7: return html4 ? "\n" : "";    // a line break
+    case 8: return html4 ? "\n\n" : "";  // a rule, or a new paragraph
+    case 9: return html4 ? "\t" : " ";
+    case 16: return " ";
+    case 0x81: case 0x8d: case 0x8f: case 0x90: case 0x9d: return "?";  // undefined in windows-1252
+    default: break;
+    }
+    if (byte < 32 || byte == 127) return "";
+    return std::string(1, static_cast<char>(byte));
+}
+
+std::string visible_text(const char *text, bool html4) {
+    std::string result;
+    for (const char *c = text; *c != '\0'; c++) result += visible(static_cast<unsigned char>(*c), html4);
+    return result;
+}
+
+// The body text of the page that the writer makes of these paragraphs:
+// HTML 4.0 shows a bullet's character before the text and a blank for an
+// empty paragraph; HTML 3.2 shows neither.
+std::string body_text(const list *paragraphs, bool html4) {
+    std::string text;
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        const bullet *b = p->base_paragraph->bullet;
+        text += " ";
+        if (html4 && b->on) text += visible(b->character, true) + " ";
+        text += visible_text(p->text, html4);
+    }
+    return text;
+}
+
+void check_elements(const parsed_html_page &seen, bool html4) {
+    const std::set<std::string> html3_tags = {"html", "head", "meta", "body", "p",      "ul", "li",
+                                              "font", "i",    "b",    "u",    "strike", "sup",
+                                              "sub",  "br"};
+    const std::set<std::string> html4_tags = {"html", "head", "meta", "title", "style",
+                                              "body", "p",    "span", "br",    "hr"};
+    const std::set<std::string> html3_attributes = {"name", "content", "align", "size", "color",
+                                                    "face"};
+    const std::set<std::string> html4_attributes = {"name", "content", "type", "class", "style"};
+    const std::set<std::string> &tags = html4 ? html4_tags : html3_tags;
+    const std::set<std::string> &attributes = html4 ? html4_attributes : html3_attributes;
+    for (const std::string &tag : seen.tags)
+        EXPECT_TRUE(tags.count(tag)) << "an element the writer never writes: " << tag;
+    for (const std::string &attribute : seen.attributes)
+        EXPECT_TRUE(attributes.count(attribute))
+            << "an attribute the writer never writes: " << attribute;
+}
+
+}  // namespace
+
+std::string collapse_blanks(const std::string &text) {
+    std::string result;
+    bool blank = false;
+    for (char c : text) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\xa0') {
+            blank = true;
+            continue;
+        }
+        if (blank && !result.empty()) result += ' ';
+        blank = false;
+        result += c;
+    }
+    return result;
+}
+
+parsed_html_page parse_html_page(const std::string &page) {
+    parsed_html_page seen;
+    temporary_directory directory;
+    const std::string path = directory.file("page.html");
+    if (!write_file(path, page)) return seen;
+    program_result r = run_program(
+        {.path = python, .arguments = {TEST_SOURCE_DIR "/convert/html_page_text.py", path}});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key, word;
+        words >> key;
+        std::vector<std::string> values;
+        while (words >> word) values.push_back(word);
+        if (key == "tags") seen.tags.insert(values.begin(), values.end());
+        if (key == "attributes") seen.attributes.insert(values.begin(), values.end());
+        if (key == "title") seen.title = from_hex(values.empty() ? "" : values[0]);
+        if (key == "body") {
+            seen.body = from_hex(values.empty() ? "" : values[0]);
+            seen.parsed = true;
+        }
+    }
+    return seen;
+}
+
+void check_html_page(const kit::bytes &document, const std::string &type, const std::string &page) {
+    SCOPED_TRACE("the page as an HTML parser reads it");
+    psion_file *parsed = nullptr;
+    buffer_ptr b = make_buffer(document);
+    diagnostics_capture quiet(0);
+    ASSERT_EQ(parse_psion_file(b.get(), &parsed), STATUS_OK);
+    const bool word = parsed->type == FILE_TYPE_WORD;
+    const bool html4 = type == "HTML4" && word;  // other files come out as HTML 3.2
+    std::string title, body;
+    if (word) {
+        const word_file *file = static_cast<const word_file *>(parsed->file);
+        body = body_text(file->paragraphs, html4);
+        const texted_section *header = file->page_layout->header->text;
+        if (html4 && header && get_list_length(header->paragraphs) > 0)
+            title = visible_text(list_at<paragraph>(header->paragraphs, 0)->text, true);
+    } else if (parsed->type == FILE_TYPE_TEXTED) {
+        body = body_text(static_cast<const texted_file *>(parsed->file)->texted->paragraphs, false);
+    }
+    free_psion_file(parsed);
+
+    parsed_html_page seen = parse_html_page(page);
+    ASSERT_TRUE(seen.parsed) << "the HTML parser did not run";
+    check_elements(seen, html4);
+    EXPECT_EQ(collapse_blanks(seen.body), collapse_blanks(body));
+    EXPECT_EQ(collapse_blanks(seen.title), collapse_blanks(title));
+}
