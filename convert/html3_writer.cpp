@@ -39,17 +39,17 @@ bool same_font_and_size(const character_layout *a, const character_layout *b) {
 // Closes (or opens) the elements of a layout's attributes, in the order
 // I, B, U, STRIKE, SUP or SUB.
 void write_attribute_elements(FILE *out, const character_layout *layout, bool closing) {
-    const char *slash = closing ? "/" : "";
-    if (layout->italic) fprintf(out, "<%sI>", slash);
-    if (layout->bold) fprintf(out, "<%sB>", slash);
-    if (layout->underline) fprintf(out, "<%sU>", slash);
-    if (layout->strikethrough) fprintf(out, "<%sSTRIKE>", slash);
-    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) fprintf(out, "<%sSUP>", slash);
-    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) fprintf(out, "<%sSUB>", slash);
+    if (layout->italic) fputs(closing ? "</I>" : "<I>", out);
+    if (layout->bold) fputs(closing ? "</B>" : "<B>", out);
+    if (layout->underline) fputs(closing ? "</U>" : "<U>", out);
+    if (layout->strikethrough) fputs(closing ? "</STRIKE>" : "<STRIKE>", out);
+    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) fputs(closing ? "</SUP>" : "<SUP>", out);
+    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) fputs(closing ? "</SUB>" : "<SUB>", out);
 }
 
-void toggle(FILE *out, uint8_t from, uint8_t to, const char *element) {
-    if (from != to) fprintf(out, from ? "</%s>" : "<%s>", element);
+// element: the opening and the closing tag.
+void toggle(FILE *out, uint8_t from, uint8_t to, const char *const (&element)[2]) {
+    if (from != to) fputs(element[from ? 1 : 0], out);
 }
 
 void write_font_element(FILE *out, const character_layout *to) {
@@ -106,10 +106,10 @@ void write_html3_layout_change(FILE *out, const character_layout *from,
                                const character_layout *to, int *flags) {
     const bool closing_font = (*flags & RUN_FLAG_WRITER) && (*flags & RUN_FLAG_CLOSING);
     if (same_font_and_size(from, to) && !closing_font) {
-        toggle(out, from->italic, to->italic, "I");
-        toggle(out, from->bold, to->bold, "B");
-        toggle(out, from->underline, to->underline, "U");
-        toggle(out, from->strikethrough, to->strikethrough, "STRIKE");
+        toggle(out, from->italic, to->italic, {"<I>", "</I>"});
+        toggle(out, from->bold, to->bold, {"<B>", "</B>"});
+        toggle(out, from->underline, to->underline, {"<U>", "</U>"});
+        toggle(out, from->strikethrough, to->strikethrough, {"<STRIKE>", "</STRIKE>"});
         if (from->super_sub != to->super_sub) {
             if (from->super_sub == SUPER_SUB_SUPERSCRIPT) fputs("</SUP>", out);
             if (from->super_sub == SUPER_SUB_SUBSCRIPT) fputs("</SUB>", out);
