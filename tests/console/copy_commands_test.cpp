@@ -191,7 +191,7 @@ TEST_F(Copy, AFullPcDiskFailsTheCopyAndKeepsTheEarlierFile) {
     write_file(drive + "/BIG.BIN", "earlier on the handheld");
     write_file(pc + "/BIG.BIN", every_byte_value(1 << 20));
     result = in_pc("put BIG.BIN D:BIG.BIN\n");
-    EXPECT_NE(result.err.find("Disk full D:BIG.BIN\n"), std::string::npos) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Disk full D:BIG.BIN\n")) << result.err;
     EXPECT_EQ(read_file(drive + "/BIG.BIN"), "earlier on the handheld");
     EXPECT_TRUE(temporaries_in(drive).empty());
     umount(drive.c_str());
@@ -360,7 +360,7 @@ TEST_F(Copy, AHandheldNameThePcCodePageCannotHoldIsNotCopiedUnderAnotherName) {
     write_file(drive_path("plain.txt"), "plain");
     // An ASCII locale on the PC: the letter has no place in its names.
     program_result result = from_command_file("mget *.txt\n", {"LC_ALL=C"});
-    EXPECT_NE(result.out.find("Program error \"123\"."), std::string::npos) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Program error \"123\".")) << result.out;
     EXPECT_EQ(read_file(pc + "/plain.txt"), "plain");
     EXPECT_FALSE(file_exists(pc + "/Caf?.txt"));
 }
@@ -384,9 +384,9 @@ TEST_F(SiboCopy, HandheldNamesAreUpperCasedAndPcNamesKeepTheirCase) {
     write_file(pc + "/Local.txt", "local");
     program_result result = session("get notes.txt Mixed.txt\nput Local.txt copy.txt\nren copy.txt moved.txt\n", {}, pc);
     EXPECT_EQ(read_file(pc + "/Mixed.txt"), "notes");
-    EXPECT_NE(result.out.find("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\r"), std::string::npos) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\r")) << result.out;
     EXPECT_EQ(read_file(root + "/M/MOVED.TXT"), "local");
-    EXPECT_EQ(result.out.find("Program error"), std::string::npos);
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     remove_tree(pc);
 }
 

@@ -12,7 +12,10 @@
 #include <string>
 
 #include "help.h"
+#include "kit_sheet.h"
 #include "output_formats.h"
+#include "parser_support.h"
+#include "psion_file.h"
 #include "temp_files.h"
 #include "text_writer_frame.h"
 
@@ -89,6 +92,33 @@ TEST(OutputFormats, HelpListsEveryRecordPaddedToFifteenColumns) {
         "  VERYLONGNAME123fifteen characters\n";
     ASSERT_GE(out.size(), listing.size());
     EXPECT_EQ(out.substr(out.size() - listing.size()), listing);
+}
+
+// tavdoc reads Sheet files but writes them in no format: every registered
+// writer, text and image alike, refuses one before it opens the output.
+TEST(OutputFormats, EveryWriterRefusesASheetAndLeavesTheOutputAlone) {
+    buffer_ptr b = make_buffer(kit::sheet_file(kit::full_sheet()));
+    psion_file *sheet = nullptr;
+    {
+        diagnostics_capture quiet(0);
+        ASSERT_EQ(parse_psion_file(b.get(), &sheet), STATUS_OK);
+    }
+    ASSERT_EQ(sheet->type, FILE_TYPE_SHEET);
+    list_ptr formats(new_list(sizeof(output_format)));
+    ASSERT_EQ(register_output_formats(formats.get()), STATUS_OK);
+    ASSERT_EQ(complete_output_formats(formats.get()), STATUS_OK);
+    ASSERT_GT(get_list_length(formats.get()), 3u);  // the text writers and the image types
+    temporary_directory dir;
+    const std::string output = dir.file("out.txt");
+    ASSERT_TRUE(write_file(output, "kept"));
+    for (uint32_t index = 0; index < get_list_length(formats.get()); index++) {
+        const auto *format = static_cast<const output_format *>(get_list_element(formats.get(), index));
+        std::string type = format->name;
+        uppercase_string(type.data());
+        EXPECT_NE(format->writer(output.c_str(), sheet, type.c_str()), 0) << type;
+        EXPECT_EQ(read_file(output), "kept") << type;
+    }
+    free_psion_file(sheet);
 }
 
 TEST(TextWriterFrame, RefusedFileTypeLeavesTheOutputUntouched) {

@@ -3,6 +3,7 @@
 // and character format words, RTF's escapes and delimiters, paragraphs that
 // start from plain formatting, and every document accepted by a real RTF
 // reader (unrtf) with its text coming out.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,9 @@
 #include "rtf_writer.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -164,13 +168,13 @@ TEST(RtfWriter, TextInRtfTerms) {
 
 TEST(RtfWriter, FontNamesAreEscaped) {
     std::string rtf = word_rtf({{{{"x", kit::codes{}.font("A{b}\\c;d\xE9", 3)}}, {}, 0}});
-    EXPECT_NE(rtf.find("{\\f2\\froman\\cpg1252 A\\{b\\}\\\\c\\'3bd\\'e9;}"), std::string::npos) << rtf;
+    EXPECT_THAT(rtf, HasSubstr("{\\f2\\froman\\cpg1252 A\\{b\\}\\\\c\\'3bd\\'e9;}")) << rtf;
 }
 
 TEST(RtfWriter, NoOutputTypeReachesIt) {
     program_result help = run_tavdoc({"-h"}, "");
     EXPECT_EQ(help.exit_code, 0);
-    EXPECT_EQ(help.out.find("RTF"), std::string::npos);
+    EXPECT_THAT(help.out, Not(HasSubstr("RTF")));
     kit::bytes file = kit::word_file(kit::word_with({"Hi"}));
     program_result r = run_tavdoc({"-T", "RTF"}, std::string(file.begin(), file.end()));
     EXPECT_EQ(r.exit_code, 1);
