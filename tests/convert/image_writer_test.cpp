@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 #include <cmath>
 #include <string>
@@ -257,10 +256,9 @@ TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
     // Half a mebipixel from about a kilobyte of run-length data: the most
     // that the pixel budget allows so small a file. Written as one image and
     // as a coalesced sequence of two, each run's peak stays within 128 times
-    // the file plus 64 MB (this test's own children are its only ones).
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "an instrumented tavdoc's shadow memory is no measure of its own";
-#endif
+    // the file plus 64 MB.
+    if (!peak_is_measured())
+        GTEST_SKIP() << "an instrumented tavdoc's shadow memory is no measure of its own";
     temporary_directory dir;
     struct bound_case {
         const char *type;
@@ -274,8 +272,6 @@ TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
         kit::bytes file = kit::mbm_file(std::vector<kit::picture_plan>(c.pictures, plan));
         program_result r = convert_file(dir, file, {"-T", type, "-o", dir.file("large")});
         ASSERT_EQ(r.exit_code, 0) << r.err;
-        rusage usage{};
-        getrusage(RUSAGE_CHILDREN, &usage);
-        EXPECT_LE(usage.ru_maxrss * 1024.0, 128.0 * file.size() + 64.0 * 1024 * 1024);
+        EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * file.size() + 64.0 * 1024 * 1024);
     }
 }

@@ -36,21 +36,6 @@ const paragraph &paragraph_of(const psion_file_ptr &f, uint32_t i) {
     return *list_at<paragraph>(static_cast<word_file *>(f->file)->paragraphs, i);
 }
 
-// Whether the peak memory of the real program is worth checking: a
-// sanitizer's own memory would swamp it.
-constexpr bool peak_is_measured() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
-}
 
 struct conversion {
     program_result result;

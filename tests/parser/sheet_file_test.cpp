@@ -401,20 +401,6 @@ TEST(SheetTavdoc, ADamagedSheetIsAParseError) {
 
 namespace {
 
-// A sanitizer's own memory would swamp the peak of the real program.
-constexpr bool peak_is_measured() {
-#if defined(__SANITIZE_ADDRESS__)
-    return false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return false;
-#else
-    return true;
-#endif
-#else
-    return true;
-#endif
-}
 
 }  // namespace
 

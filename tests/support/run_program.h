@@ -31,3 +31,19 @@ struct program_result {
 
 // For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).
 program_result run_program(const program_run &run);
+
+// Whether a program's peak memory says anything of the program itself: the
+// shadow memory of an address-sanitized build would swamp it.
+constexpr bool peak_is_measured() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#else
+    return true;
+#endif
+#else
+    return true;
+#endif
+}
