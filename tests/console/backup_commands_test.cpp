@@ -54,7 +54,7 @@ protected:
 TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHandheld) {
     make_tree();
     program_result result = commands("snumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 0K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 0K in 5 folder(s) were backed up\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     for (const tree_file &file : TREE) {
         SCOPED_TRACE(file.path);
@@ -70,15 +70,15 @@ TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHand
 
     // Right after the first, a second backup copies nothing.
     result = commands("snumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 0 file(s), 0K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 0 file(s), 0K in 5 folder(s) were backed up\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Backing up file")));
 
     // A file written on the handheld is marked for backup; only it is copied.
     write_file(pc + "/Letter.txt", std::string(3000, 'n'));
     result = commands("sattr -r Docs\\Letter.txt\nput Letter.txt Docs\\Letter.txt\nsnumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s), 2K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s), 2K in 5 folder(s) were backed up\n"));
     EXPECT_EQ(count_of(result.out, "Backing up file"), 1u);
-    EXPECT_THAT(result.out, HasSubstr("Backing up file C:\\Docs\\Letter.txt\r"));
+    EXPECT_THAT(result.out, HasSubstr("Backing up file C:\\Docs\\Letter.txt\n"));
     EXPECT_EQ(read_file(backup_of("Docs/Letter.txt")), std::string(3000, 'n'));
     EXPECT_EQ(psionea_of(backup_of("Docs/Letter.txt")), psionea_value(0x20));
     EXPECT_EQ(mtime_of(backup_of("Docs/Letter.txt")), mtime_of(drive_path("Docs/Letter.txt")));
@@ -90,7 +90,7 @@ TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHand
     remove_tree(root + "/C");
     mkdir((root + "/C").c_str(), 0755);
     result = commands("snumb off\nrestore back C:\\\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 2K in 5 folder(s) were restored\r\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 2K in 5 folder(s) were restored\n")) << result.out;
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     for (const tree_file &file : TREE) {
         SCOPED_TRACE(file.path);
