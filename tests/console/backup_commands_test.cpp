@@ -165,6 +165,36 @@ TEST_F(SerialNumberBackup, TheTreeGoesIntoTheUniqueIdFolderAndRestoreFindsItTher
     EXPECT_EQ(read_file(pc + "/back/y/A.TXT"), "a");
 }
 
+// A backup makes the last folder of its PC path only: the id folder inside
+// the named folder, or without serial numbers the named folder itself. A
+// missing folder above it is an error, and nothing is made or copied.
+TEST_F(SerialNumberBackup, OnlyTheLastFolderOfThePcPathIsMadeWhenMissing) {
+    make_handheld_file(drive_path("Docs/A.TXT"), "a", OLD_TIME, 0x20);
+    struct folder_case {
+        std::string commands;
+        std::string made;    // the folder that holds the copy, or nothing
+        std::string error;   // the standard-error copy, or nothing
+    };
+    const std::vector<folder_case> cases = {
+        {"backup C:\\Docs back\n", "", "Unable to write file back/12345\n"},
+        {"snumb off\nbackup C:\\Docs missing/back\n", "", "Unable to write file missing/back\n"},
+        {"snumb off\nbackup C:\\Docs back\n", "back", ""},
+        {"backup C:\\Docs back\n", "back/12345", ""},
+    };
+    for (const folder_case &c : cases) {
+        SCOPED_TRACE(c.commands);
+        program_result result = commands(c.commands);
+        if (c.made.empty()) {
+            EXPECT_THAT(result.err, HasSubstr(c.error));
+            EXPECT_THAT(result.out, Not(HasSubstr("Total ")));
+        } else {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(read_file(pc + "/" + c.made + "/A.TXT"), "a");
+        }
+    }
+    EXPECT_FALSE(file_exists(pc + "/missing"));
+}
+
 TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther) {
     for (const char *name : {"NEWER.TXT", "SAME.TXT", "KEEP.TXT"}) {
         write_file(backup_of(name), "backup");
