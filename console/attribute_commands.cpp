@@ -120,8 +120,8 @@ int handle_gtime(int count, char **words) {
     }
     if (!converted)
         calendar = tm{};  // shown as 00/00/0000 00:00:00
-    console_printf("%s  %02d/%02d/%04d %02d:%02d:%02d\r\n",
-                   printable_text(info.name, strnlen(info.name, sizeof info.name)).c_str(), converted ? calendar.tm_mon + 1 : 0,
+    std::string name = printable_text(info.name, strnlen(info.name, sizeof info.name));
+    console_printf("%s  %02d/%02d/%04d %02d:%02d:%02d\r\n", name.c_str(), converted ? calendar.tm_mon + 1 : 0,
                    calendar.tm_mday, converted ? calendar.tm_year + 1900 : 0, calendar.tm_hour, calendar.tm_min,
                    calendar.tm_sec);
     return 0;

@@ -81,8 +81,9 @@ int copy_each(const char *verb, const std::vector<copy_item> &items, transfer_ro
             result = item.skip_code;
             continue;
         }
-        console_printf("Copying %s->%s%s", printable_text(item.from.c_str()).c_str(), printable_text(item.to.c_str()).c_str(),
-                       copying_line_end);
+        std::string from = printable_text(item.from.c_str());
+        std::string to = printable_text(item.to.c_str());
+        console_printf("Copying %s->%s%s", from.c_str(), to.c_str(), copying_line_end);
         int code = transfer(item.from.c_str(), item.to.c_str());
         console_clear_status_line();
         if (code != 0) {

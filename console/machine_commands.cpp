@@ -248,7 +248,8 @@ int handle_psion(int, char **words) {
     std::string machine_name = printable_text(info.machine_name, strnlen(info.machine_name, sizeof info.machine_name));
     console_printf("MachineType : %s (%s)\r\nUID         : %lu%lu (v%lu build %lu)\r\nDate/Time   : %s\r"
                    "Language    : %s\r\n",
-                   find_machine_type_name(info.machine_type), machine_name.c_str(), static_cast<unsigned long>(info.unique_id_high),
+                   find_machine_type_name(info.machine_type), machine_name.c_str(),
+                   static_cast<unsigned long>(info.unique_id_high),
                    static_cast<unsigned long>(info.unique_id_low), static_cast<unsigned long>(info.version),
                    static_cast<unsigned long>(info.build), time_text != nullptr ? time_text : "\n",
                    find_language_name(info.language));
