@@ -60,9 +60,22 @@ struct html4_runs {
     int blank_state = 0;
 };
 
+// Whether text in layout to would be drawn with a decoration of layout from
+// that it does not have itself, were its element inside from's.
+bool drops_decoration(const character_layout *from, const character_layout *to) {
+    return (from->underline && !to->underline) || (from->strikethrough && !to->strikethrough);
+}
+
 // A change to a layout that the CSS shows alike writes nothing. A change
 // back to a layout that stands outside an open SPAN closes the SPANs back
 // to it; a change to any other layout opens a SPAN of what differs.
+//
+// CSS draws an element's underline and strike-through through all of its
+// descendants, and no descendant can take them away. So before a SPAN opens
+// for a layout that drops a decoration, the SPANs are closed back to below
+// the one that set it, and the new SPAN says all that the layout needs
+// against what is left. Every open SPAN thus draws exactly the decorations
+// of its layout, and the decorations grow from the bottom of the stack up.
 void write_html4_layout_change(FILE *out, const character_layout *from,
                                const character_layout *to, int * /*flags*/, void *state) {
     if (!compare_css_character_layouts(from, to)) return;
@@ -73,10 +86,26 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
         for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
         return;
     }
+    const character_layout *outside = from;
+    size_t kept = spans.size();
+    while (kept > 0 && drops_decoration(outside, to)) outside = spans[--kept];
+    for (; spans.size() > kept; spans.pop_back()) fputs("</SPAN>", out);
     fputs("<SPAN STYLE=\"", out);
-    write_character_css(out, from, to, from);
+    write_character_css(out, outside, to, outside);
     fputs("\">", out);
-    spans.push_back(from);
+    spans.push_back(outside);
+}
+
+// The layout with only the decorations that every run of the paragraph
+// has too. It points to the layout's parts, which stay the layout's.
+character_layout carried_by_element(const character_layout *layout, const paragraph *p) {
+    character_layout carried = *layout;
+    for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
+        const character_layout *run = list_at<in_line_layout>(p->in_lines, i)->layout;
+        if (!run->underline) carried.underline = 0;
+        if (!run->strikethrough) carried.strikethrough = 0;
+    }
+    return carried;
 }
 
 void write_html4_run_text(FILE *out, const character_table & /*table*/, const char *bytes,
@@ -152,25 +181,32 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
 
     fputs("<P", out);
     if (style->name != nullptr) fprintf(out, " CLASS=\"%s\"", class_of(style, file, classes).c_str());
-    const character_layout *current = style->character;
+    // The P element's own layout: its style's, or its base character layout
+    // where that differs; without the decorations that a run drops, which
+    // the runs that have them carry instead.
+    const character_layout paragraph_character = carried_by_element(
+        compare_css_character_layouts(style->character, p->base_character) ? p->base_character
+                                                                           : style->character,
+        p);
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
-        compare_css_character_layouts(style->character, p->base_character)) {
+        compare_css_character_layouts(style->character, &paragraph_character)) {
         fputs(" STYLE=\"", out);
         write_paragraph_layout_css(out, style->paragraph, layout);
-        write_character_layout_css(out, style->character, p->base_character);
+        write_character_layout_css(out, style->character, &paragraph_character);
         fputs("\"", out);
-        current = p->base_character;
     }
     fputs(">", out);
     if (layout->bullet != nullptr && layout->bullet->on)
         write_bullet(out, layout->bullet, p->base_character, &runs.blank_state);
 
     // The base character layout is already expressed by the class and the
-    // STYLE attribute, so text that no run covers needs no SPAN; the closing
-    // change closes every SPAN still open.
-    character_run_walk walk = start_character_runs(out, html4_run_writer, current, &runs);
+    // STYLE attribute, so text that no run covers needs no SPAN (unless a run
+    // took a decoration from the element); the closing change closes every
+    // SPAN still open.
+    character_run_walk walk =
+        start_character_runs(out, html4_run_writer, &paragraph_character, &runs);
     write_character_runs(&walk, p);
-    close_character_runs(&walk, current);
+    close_character_runs(&walk, &paragraph_character);
     if (p->text[0] == '\0') fputs("&nbsp;", out);
     fputs("</P>\n", out);
 }
