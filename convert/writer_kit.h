@@ -4,9 +4,9 @@
 // which the HTML 3.2, LaTeX and RTF paragraphs start.
 #pragma once
 
-#include "character_layout.h"
+#include "text/character_layout.h"
 #include "character_table.h"
-#include "layout_parts.h"
+#include "text/layout_parts.h"
 
 // Bytes 6 to 8 as line ends, 9 a tab, 16 a blank, the typographic bytes of
 // 130 to 159 in plain letters ("..." for 133, "(TM)" for 153), the printable

@@ -14,11 +14,11 @@
 #include <vector>
 
 #include "html_test_support.h"
-#include "paragraph.h"
 #include "parsed_file.h"
 #include "run_program.h"
 #include "temp_files.h"
-#include "word_file.h"
+#include "text/paragraph.h"
+#include "text/word_file.h"
 
 namespace {
 
