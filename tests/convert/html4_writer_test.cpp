@@ -123,6 +123,7 @@ TEST(Html4Writer, AParagraphStylesOnlyWhatDiffersFromItsStyle) {
 }
 
 TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     // Current layout C (the style's), runs A, B, A, then C again.
     one_paragraph p;
     p.text = "aabbaacc";
@@ -153,6 +154,7 @@ TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
 }
 
 TEST(Html4Writer, ADecorationThatARunDropsIsOnNoElementAroundIt) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     kit::codes u, us, b, ub, no_u, no_us;
     u.underline();
     us.underline().strikethrough();
@@ -223,6 +225,7 @@ TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
 }
 
 TEST(Html4Writer, BulletsAndTheBlankRule) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {
         const char *what;
         std::string text;
@@ -266,6 +269,7 @@ TEST(Html4Writer, EveryByteGoesThroughTheCharacterTable) {
 }
 
 TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const kit::bytes texted = kit::texted_file(kit::texted_with({"Hi", "there"}));
     EXPECT_EQ(converted(texted, html4), converted(texted, {"-T", "HTML3"}));
     temporary_directory directory;
