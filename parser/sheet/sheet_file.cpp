@@ -1,70 +1,35 @@
-// The Sheet file reader: the section table, then the status, application id
+// The Sheet file reader: its section plan, the status, application id
 // (checked against Sheet's), page layout and workbook sections in that order.
 #include "sheet/sheet_file.h"
 
 #include <new>
 
-#include "common/application_file.h"
-#include "common/diagnostics.h"
-#include "common/encodings.h"
-#include "common/reader_support.h"
+#include "common/file_type.h"
 #include "common/section_id.h"
-#include "sheet/sheet_reading.h"
+#include "common/section_plan.h"
 
 namespace {
 
-enum sheet_section { STATUS_SECTION, APPLICATION, PAGE_LAYOUT, WORKBOOK, PASSWORD };
-
-struct sheet_read {
-    section_table_section *table;
-    application_id_section *application;
+const section_row<sheet_file> sheet_sections[] = {
+    planned_section<&sheet_file::status, read_sheet_status_section>(
+        SECTION_ID_SHEET_STATUS, {"Sheet Status", "Status", "Status"}),
+    application_section<sheet_file>(),
+    planned_section<&sheet_file::page_layout, read_page_layout_section>(
+        SECTION_ID_PAGE_LAYOUT, {"Page Layout", "Page layout", "Page layout"}),
+    planned_section<&sheet_file::workbook, read_sheet_workbook_section>(
+        SECTION_ID_SHEET_WORKBOOK, {"Sheet Workbook", "Sheet Workbook", "Sheet workbook"}),
+    refused_section<sheet_file>(SECTION_ID_PASSWORD, "Password",
+                                "Password section found - can't read encrypted data"),
 };
 
-status_code read_sheet_parts(const buffer *b, int level, uint32_t offset, sheet_file *file,
-                             sheet_read &r) {
-    known_section known[] = {
-        {SECTION_ID_SHEET_STATUS, "Sheet Status", nullptr, 0},
-        {SECTION_ID_APPLICATION_ID, "Application ID", nullptr, 0},
-        {SECTION_ID_PAGE_LAYOUT, "Page Layout", nullptr, 0},
-        {SECTION_ID_SHEET_WORKBOOK, "Sheet Workbook", nullptr, 0},
-        {SECTION_ID_PASSWORD, "Password", "Password section found - can't read encrypted data", 0},
-    };
-    uint32_t table_offset = 0;
-    RETURN_IF_FAILED(read_file_section_table(b, level, offset, known,
-                                             static_cast<int>(sizeof known / sizeof known[0]),
-                                             &r.table, &table_offset));
-
-    uint32_t at = known[STATUS_SECTION].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "Status", "Status"));
-    RETURN_IF_FAILED(read_sheet_status_section(b, level + 2, at, nullptr, &file->status));
-
-    at = known[APPLICATION].offset;
-    RETURN_IF_FAILED(read_checked_application_id(b, level, table_offset, at, 0x10000088,
-                                                 "Sheet.app", &r.application));
-
-    at = known[PAGE_LAYOUT].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "Page layout", "Page layout"));
-    RETURN_IF_FAILED(read_page_layout_section(b, level + 2, at, nullptr, &file->page_layout));
-
-    at = known[WORKBOOK].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "Sheet Workbook", "Sheet workbook"));
-    return read_sheet_workbook_section(b, level + 2, at, nullptr, &file->workbook);
-}
+constexpr file_plan<sheet_file> sheet_plan = {"Going to read a sheet file", "End of Sheet file",
+                                              "Reading of Sheet File failed", UID3_SHEET,
+                                              "Sheet.app", free_sheet_file};
 
 }  // namespace
 
 status_code read_sheet_file(const buffer *b, int level, uint32_t offset, sheet_file **result) {
-    return read_sheet_record(b, level, offset, "Going to read a sheet file", free_sheet_file,
-                           "Reading of Sheet File failed", nullptr, result,
-                           [&](sheet_file *file, reader_cursor &) -> status_code {
-                               sheet_read r{nullptr, nullptr};
-                               status_code status = read_sheet_parts(b, level, offset, file, r);
-                               free_application_id_section(r.application);
-                               free_section_table_section(r.table);
-                               if (status == STATUS_OK)
-                                   report_progress(level + 1, offset, "End of Sheet file");
-                               return status;
-                           });
+    return read_planned_file(b, level, offset, sheet_plan, sheet_sections, result);
 }
 
 sheet_file *new_empty_sheet_file() {
