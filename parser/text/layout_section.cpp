@@ -11,6 +11,7 @@
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
+#include "text/applied_codes.h"
 #include "text/layout_codes.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
@@ -29,6 +30,9 @@ struct layout_read {
     bool styled;
     list *types;   // of paragraph_type
     list *counts;  // of int32_t: the in-line count of each paragraph element read
+    // The codes lists applied so far: a paragraph or run whose list repeats
+    // one takes a share of its layout.
+    applied_codes *applied;
     // The run layouts made last, each held by a share: a run whose codes
     // give a layout equal to one of them takes a share of that one instead
     // of keeping its own copy, so that the few formats a text repeats are
@@ -214,7 +218,8 @@ status_code read_own_layout(const layout_read &r, reader_cursor &c, paragraph *p
     if (!style) return STATUS_NO_MEMORY;
     set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
     cursor_progress(c, "Going to read paragraph layout");
-    RETURN_IF_FAILED(next_part(c, apply_paragraph_layout_list, &p->base_paragraph));
+    RETURN_IF_FAILED(
+        next_part(c, apply_remembered_paragraph_layout_list, &p->base_paragraph, r.applied));
     if (r.styled) skip_bytes(c, 1);  // the style byte, read above
     cursor_progress(c, "Going to read number of in-line layout elements");
     RETURN_IF_FAILED(next_long(c, in_lines));
@@ -309,12 +314,16 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
     cursor_debug(c, "Length: %02x", characters);
     cursor_progress(c, "Going to read the character layout");
     in_line_layout run{share_character_layout(p->base_character), characters};
-    status_code status = next_part(c, apply_character_layout_list, &run.layout);
+    status_code status =
+        next_part(c, apply_remembered_character_layout_list, &run.layout, r.applied);
     if (status != STATUS_OK) {
         free_character_layout(run.layout);
         return status;
     }
-    if (run.layout != p->base_character) share_equal_run_layout(r, &run);
+    // A layout of the run's own (not a remembered one) may still equal a
+    // recent one that other codes gave.
+    if (run.layout != p->base_character && run.layout->shares == 0)
+        share_equal_run_layout(r, &run);
     if (type == INLINE_ELEMENT_OBJECT) {
         skip_bytes(c, 16);
         cursor_debug(c, "Skipping object data");
@@ -389,7 +398,7 @@ status_code read_layout_parts(layout_read &r, reader_cursor &c) {
         cursor_warning(c, "Layout section type indicator has unknown value!");
     }
     if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
-        !(r.runs = new_list(sizeof(in_line_layout))))
+        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()))
         return STATUS_NO_MEMORY;
     RETURN_IF_FAILED(read_paragraph_types(r, c));
     RETURN_IF_FAILED(read_paragraph_elements(r, c));
@@ -410,11 +419,13 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0, nullptr};
+        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr, {}, 0,
+                      nullptr};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
         free_list(r.counts);
+        free_applied_codes(r.applied);
         free_list(r.runs);  // empty: every run read went to its paragraph
         for (character_layout *recent : r.recent) free_character_layout(recent);
         return status;
