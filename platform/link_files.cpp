@@ -70,7 +70,7 @@ int stat_file(const char *path, file_info *info) {
     *info = file_info{};
     info->attributes = read_psion_attributes(file.object.fd);
     info->size = S_ISDIR(status.st_mode) ? 0 : clamp_to_int32(status.st_size);
-    info->mtime = static_cast<int32_t>(status.st_mtime);
+    info->mtime = status.st_mtime;
     std::string name = file.psion.substr(file.psion.rfind('\\') + 1);
     copy_text(info->name, sizeof info->name, utf8_to_psion(name));
     return 0;
@@ -152,7 +152,7 @@ int query_volume(const char *drive, volume_info *info) {
     return 0;
 }
 
-int set_file_time(const char *path, int32_t mtime) {
+int set_file_time(const char *path, int64_t mtime) {
     int result = 0;
     resolved_path file;
     if (path_call_refused("set_file_time", path, false, &file, &result)) {

@@ -28,7 +28,7 @@ bool add_entry(std::vector<dir_entry> &entries, const std::string &name, const s
                int32_t attributes) {
     dir_entry entry{};
     copy_text(entry.name, sizeof entry.name, utf8_to_psion(name));
-    entry.mtime = static_cast<int32_t>(status.st_mtime);
+    entry.mtime = status.st_mtime;
     entry.attributes = attributes;
     entry.size = S_ISDIR(status.st_mode) ? 0 : clamp_to_int32(status.st_size);
     entries.push_back(entry);
