@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "link_emulator.h"
+#include "threads.h"
 
 namespace {
 
@@ -109,14 +110,25 @@ copy_outcome copy_bytes(int from, int to, long long limit) {
 
 // Copies from one descriptor to another as the call's fault injection says:
 // all of it, or (with a break set) that many bytes before the break's code,
-// returned in *break_code.
+// returned in *break_code; with a pause set, the copy waits once it has
+// moved that many bytes.
 copy_outcome copy_with_faults(const char *call, int from, int to, int *break_code) {
     long long limit = -1;
     *break_code = injected_break(call, &limit);
     if (*break_code == 0) {
         limit = -1;
     }
-    return copy_bytes(from, to, limit);
+    long long pause_at = -1;
+    uint32_t pause_ms = injected_pause(call, &pause_at);
+    if (pause_ms == 0 || (limit >= 0 && limit <= pause_at)) {
+        return copy_bytes(from, to, limit);
+    }
+    copy_outcome copied = copy_bytes(from, to, pause_at);
+    if (copied != COPY_DONE) {
+        return copied;
+    }
+    sleep_ms(pause_ms);
+    return copy_bytes(from, to, limit < 0 ? -1 : limit - pause_at);
 }
 
 bool same_file(int a, const struct stat &b) {
