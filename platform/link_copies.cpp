@@ -2,7 +2,8 @@
 // byte for byte; a file written on the handheld is marked for backup. A copy
 // onto its own source (both lie on the PC's disk) leaves the file as it is.
 // The handheld keeps its earlier file until a copy onto it is complete: the
-// bytes go into a new file beside it, which takes its place at the end.
+// bytes go into a new file beside it, which takes its place at the end (and
+// which a process ended by a signal part-way removes).
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <unistd.h>
 
 #include "link_emulator.h"
+#include "temporary_files.h"
 #include "threads.h"
 
 namespace {
@@ -205,7 +207,7 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         return 0;
     }
     std::string temporary = file.host.substr(0, file.host.rfind('/') + 1) + ".tavlnk-XXXXXX";
-    int to = mkostemp(temporary.data(), O_CLOEXEC);
+    int to = create_temporary_file(temporary.data());
     if (to < 0) {
         close(from);
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
@@ -222,11 +224,13 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
     }
     if (copied != COPY_DONE || break_code != 0) {
         unlink(temporary.c_str());
+        forget_temporary_file(temporary.c_str());
         if (copied == COPY_READ_FAILED) {
             return LINK_ERROR_FILE_NOT_FOUND;
         }
         return copied == COPY_WRITE_FAILED ? report_file_error(current_errors().disk_full) : break_code;
     }
+    forget_temporary_file(temporary.c_str());
     // A file written on the handheld is new since the last backup; the
     // attributes it had stay.
     write_psion_attributes(file.host, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
