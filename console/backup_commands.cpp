@@ -348,15 +348,17 @@ int restore_directory(const char *pc_directory, const char *psion_directory) {
 }
 
 // The start of backup and restore: the totals set to 0 and the PC folder of
-// the backup from argument. A backup makes its folder, one level deep, and
-// fails before anything is copied when it cannot; a restore needs its folder:
-// a backup that is not there is an error, not a restore of nothing. Returns
-// 0, or the code shown.
+// the backup from argument. Without the handheld's id (with serial numbers
+// on) there is no folder, and nothing is copied. A backup makes its folder,
+// one level deep, and fails before anything is copied when it cannot; a
+// restore needs its folder: a backup that is not there is an error, not a
+// restore of nothing. Returns 0, or the code shown.
 int begin_tree_command(char *argument, char *pc_directory, size_t size, bool backing_up) {
     totals = {};
-    if (make_backup_pc_dir(argument, pc_directory, size) == nullptr) {
-        show_program_error(ERROR_PATH_TOO_LONG, argument);
-        return ERROR_PATH_TOO_LONG;
+    if (int code = make_backup_pc_dir(argument, pc_directory, size); code != 0) {
+        if (code == ERROR_PATH_TOO_LONG)
+            show_program_error(code, argument);
+        return code;
     }
     struct stat folder {};
     int made = 0;

@@ -159,10 +159,36 @@ TEST_F(SerialNumberBackup, TheTreeGoesIntoTheUniqueIdFolderAndRestoreFindsItTher
     // Switched off, the argument as cut is the tree.
     result = commands("snumb off\nbackup C:\\Docs back/x*\n");
     EXPECT_EQ(read_file(pc + "/back/x/A.TXT"), "a");
-    // When the id cannot be read, that is shown and the argument is the tree.
-    result = commands("backup C:\\Docs back/y\n", {"TAVLNK_FAULTS=link_get_machine_info=20/-5"});
-    EXPECT_THAT(result.out, HasSubstr("Operation does not supported"));
-    EXPECT_EQ(read_file(pc + "/back/y/A.TXT"), "a");
+}
+
+// Without the handheld's id there is no folder for its tree: the argument
+// holds the trees of every handheld. The failure is shown and nothing is
+// copied either way.
+TEST_F(SerialNumberBackup, WhenTheIdCannotBeReadNothingIsCopied) {
+    make_handheld_file(drive_path("Docs/A.TXT"), "a", OLD_TIME, 0x20);
+    write_file(pc + "/back/B.TXT", "b");  // a tree of another handheld, or none
+    set_mtime(pc + "/back/B.TXT", LATER_TIME);
+    struct id_case {
+        const char *command;
+        const char *fault;
+        const char *shown;
+    };
+    const id_case cases[] = {
+        {"backup C:\\Docs back", "link_get_machine_info=20/-5", "Psion error   \"Operation does not supported\"."},
+        {"backup C:\\Docs back", "link_get_machine_info=18", "Program error \"Unexpected end of buffer\"."},
+        {"restore back C:\\Docs", "link_get_machine_info=20/-5", "Psion error   \"Operation does not supported\"."},
+        {"restore back C:\\Docs", "link_get_machine_info=18", "Program error \"Unexpected end of buffer\"."},
+    };
+    for (const id_case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.fault);
+        program_result result = commands(std::string(c.command) + "\n", {std::string("TAVLNK_FAULTS=") + c.fault});
+        EXPECT_EQ(count_of(result.out, c.shown), 1u) << result.out;
+        EXPECT_THAT(result.out, Not(HasSubstr(" directory ")));
+        EXPECT_THAT(result.out, Not(HasSubstr("Total ")));
+        EXPECT_EQ(names_in(pc + "/back"), std::vector<std::string>{"B.TXT"});
+        EXPECT_EQ(names_in(drive_path("Docs")), std::vector<std::string>{"A.TXT"});
+        EXPECT_EQ(handheld_attributes(drive_path("Docs/A.TXT")), 0x20);
+    }
 }
 
 TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther) {
