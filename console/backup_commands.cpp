@@ -172,6 +172,36 @@ int begin_level(const char *heading, const char *psion_directory, const char *pc
 
 int back_up_directory(const char *psion_directory, const char *pc_directory);
 
+// Sets a handheld file's archive bit, so that the next backup copies it. (A
+// Sibo handheld takes the new values and the bits to change, a Series 5 the
+// bits to set and those to clear.)
+int mark_for_next_backup(const char *psion_path) {
+    int32_t change = link_machine_family == MACHINE_FAMILY_SIBO ? PSION_ATTR_ARCHIVE : 0;
+    return set_psion_attributes(psion_path, PSION_ATTR_ARCHIVE, change);
+}
+
+// After the archive bit of a copied file was cleared: when the handheld file
+// is no longer the one whose copy began (as before, its size and time), a
+// new version landed meanwhile, and its bit is set again. A change after this
+// check marks the file itself; a file gone since is left to the next backup.
+// When the check fails, the bit is set again all the same, and the check's
+// failure (with its handheld error) is the result.
+int keep_later_change(const char *psion_path, const file_info &copied) {
+    file_info now{};
+    int result = stat_psion_file(psion_path, &now);
+    if (result != 0) {
+        if (psion_file_absent(result))
+            return 0;
+        int32_t error = file_channel_error();
+        mark_for_next_backup(psion_path);
+        file_channel_error() = error;
+        return result;
+    }
+    if (now.size == copied.size && now.mtime == copied.mtime)
+        return 0;
+    return mark_for_next_backup(psion_path);
+}
+
 int back_up_file(const level_entry &, const char *psion_path, const char *pc_path) {
     console_clear_status_line();
     console_printf("Checking file %s\r", psion_path);
@@ -199,7 +229,10 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
     // so that the next backup copies the file again.
     if (stored != 0)
         return stored;
-    return set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_ARCHIVE, PSION_ATTR_ARCHIVE);
+    result = set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_ARCHIVE, PSION_ATTR_ARCHIVE);
+    if (result != 0)
+        return result;
+    return keep_later_change(psion_path, info);
 }
 
 // A handheld directory: its PC folder, made when missing and then given the
