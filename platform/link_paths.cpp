@@ -2,9 +2,10 @@
 // DOCS/A.TXT in the root's drive directory C. Names are matched without
 // regard to case; "..", ".", "/" and names that would leave the root are
 // refused, and a symbolic link is followed only while it stays inside the
-// root. Also the handheld attributes that the emulated handheld keeps for
-// each file: read-only as the owner's write permission, hidden, system and
-// archive in the extended attribute "user.psion.attributes".
+// root and does not lead back into a folder the path has passed. Also the
+// handheld attributes that the emulated handheld keeps for each file:
+// read-only as the owner's write permission, hidden, system and archive in
+// the extended attribute "user.psion.attributes".
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -194,6 +195,10 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         return errors.not_ready;
     }
     resolved->psion = std::string(1, drive) + ":\\";
+    // The folders the path has passed, by device and inode: a link back into
+    // one of them would make the handheld's tree endless, so such a path is
+    // refused like a link that leaves the drive.
+    std::vector<std::pair<dev_t, ino_t>> passed = {{info.st_dev, info.st_ino}};
     for (size_t index = 0; index < names.size(); index++) {
         bool last = index + 1 == names.size();
         std::string found = find_entry(host, names[index]);
@@ -215,6 +220,13 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         }
         if (stat(host.c_str(), &info) != 0) {
             return last ? (allow_missing ? errors.access_denied : errors.not_found) : errors.path_not_found;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            std::pair<dev_t, ino_t> folder(info.st_dev, info.st_ino);
+            if (std::find(passed.begin(), passed.end(), folder) != passed.end()) {
+                return errors.access_denied;
+            }
+            passed.push_back(folder);
         }
         if (!last) {
             if (!S_ISDIR(info.st_mode)) {

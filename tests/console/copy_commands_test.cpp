@@ -232,6 +232,21 @@ TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 4 b/sec\r\n"));
 }
 
+// A link back into the directory is listed as a directory and skipped; the
+// handheld refuses to list through it.
+TEST_F(Copy, MgetBesideALinkBackIntoItsDirectoryCopiesTheFilesOnce) {
+    write_file(drive_path("Docs/A.TXT"), "a");
+    symlink(".", drive_path("Docs/loop").c_str());
+    symlink("..", drive_path("Docs/up").c_str());
+    program_result result = from_command_file("mget Docs\nmget Docs\\loop\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(count_of(result.out, "C:\\Docs\\A.TXT done"), 1u) << result.out;
+    EXPECT_THAT(result.err, HasSubstr("Access denied C:\\Docs\\loop\\*.*\n")) << result.err;
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    EXPECT_FALSE(file_exists(pc + "/loop"));
+    EXPECT_FALSE(file_exists(pc + "/up"));
+}
+
 TEST_F(Copy, MgetAndMputWithAnotherWordCountShowTheHelpList) {
     write_file(drive_path("A.TXT"), "a");
     program_result result = in_pc("mget *.TXT x\nmput\n");
