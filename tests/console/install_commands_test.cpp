@@ -147,6 +147,24 @@ TEST_F(Install, OnlyRegularFilesInsideTheControlFilesFolderAreRead) {
     EXPECT_THAT(result.err, HasSubstr("File not found " + kit + "fifo.app\n"));
 }
 
+// The longest line a control file may hold, 257 characters, installs its file.
+TEST_F(Install, ALineOfTheLongestLengthInstallsItsFile) {
+    std::string directory = "\\" + std::string(120, 'D') + "\\";
+    mkdir(drive_path(std::string(120, 'D')).c_str(), 0755);
+    std::string line = "[" + directory + "]";
+    std::string name = std::string(257 - line.size() - 4, 'N') + ".app";
+    line += name;
+    ASSERT_EQ(line.size(), 257u);
+    write_file(pc + "/kit/" + name, "longest");
+    for (const char *end : {"\n", "\r\n", ""}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        remove_tree(drive_path(std::string(120, 'D') + "/" + name));
+        program_result result = install(line + end, "c");
+        EXPECT_THAT(result.out, Not(HasSubstr("Program error"))) << result.out;
+        EXPECT_EQ(read_file(drive_path(std::string(120, 'D') + "/" + name)), "longest");
+    }
+}
+
 TEST_F(Install, AFatalLinkCodeEndsTheInstall) {
     program_result result = install(
         "[\\System\\Apps\\Game\\]Game.app\n"
