@@ -3,7 +3,11 @@
 // onto its own source (both lie on the PC's disk) leaves the file as it is.
 // The handheld keeps its earlier file until a copy onto it is complete: the
 // bytes go into a new file beside it, which takes its place at the end (and
-// which a process ended by a signal part-way removes).
+// which a process ended by a signal part-way removes). Both sides of the
+// handheld are reached through the descriptors of a resolution beneath the
+// drive (link_paths.cpp): the file read is opened beneath it, and the new
+// file is made, renamed and, on failure, removed in the directory that the
+// resolution holds open.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -138,6 +142,21 @@ bool same_file(int a, const struct stat &b) {
     return fstat(a, &status) == 0 && status.st_dev == b.st_dev && status.st_ino == b.st_ino;
 }
 
+// Makes the hidden new file in the directory held open, and notes it so that
+// a process ended by a signal removes it: the note names it through the
+// directory's descriptor, never through the path looked up again. Gives the
+// descriptor (or -1 with errno), the file's name in the directory and the
+// noted path.
+int make_temporary(int directory, std::string *name, std::string *noted) {
+    std::string path = "/proc/self/fd/" + std::to_string(directory) + "/.tavlnk-XXXXXX";
+    int fd = create_temporary_file(path.data());
+    if (fd >= 0) {
+        *noted = path;
+        *name = path.substr(path.rfind('/') + 1);
+    }
+    return fd;
+}
+
 }  // namespace
 
 int link_copy_from_psion(const char *psion_path, const char *pc_path) {
@@ -149,23 +168,23 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     if (file.is_directory) {
         return report_file_error(current_errors().access_denied);
     }
-    int from = open(file.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
+    owned_descriptor source;
+    struct stat source_status {};
+    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY, &source) != 0 ||
+        fstat(source.fd, &source_status) != 0 || S_ISDIR(source_status.st_mode)) {
         return report_file_error(current_errors().access_denied);
     }
+    int from = source.fd;
     struct stat target {};
     if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(from, target)) {
-        close(from);
         return 0;
     }
     int to = pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (to < 0) {
-        close(from);
         return LINK_ERROR_WRITE_FILE;
     }
     int break_code = 0;
     copy_outcome copied = copy_with_faults("link_copy_from_psion", from, to, &break_code);
-    close(from);
     if (close(to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
@@ -196,18 +215,19 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_file_error(error);
     }
-    int32_t attributes = file.exists ? read_psion_attributes(file.host) : 0;
+    int32_t attributes = file.exists ? read_psion_attributes(file.object.fd) : 0;
     if (file.is_directory || (attributes > 0 && (attributes & PSION_ATTR_READ_ONLY))) {
         close(from);
         return report_file_error(current_errors().access_denied);
     }
     struct stat existing {};
-    if (file.exists && stat(file.host.c_str(), &existing) == 0 && same_file(from, existing)) {
+    if (file.exists && fstat(file.object.fd, &existing) == 0 && same_file(from, existing)) {
         close(from);
         return 0;
     }
-    std::string temporary = file.host.substr(0, file.host.rfind('/') + 1) + ".tavlnk-XXXXXX";
-    int to = create_temporary_file(temporary.data());
+    std::string temporary;
+    std::string noted;
+    int to = make_temporary(file.parent.fd, &temporary, &noted);
     if (to < 0) {
         close(from);
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
@@ -216,23 +236,27 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
     int break_code = 0;
     copy_outcome copied = copy_with_faults("link_copy_to_psion", from, to, &break_code);
     close(from);
+    // A file written on the handheld is new since the last backup; the
+    // attributes it had stay. They are on the new file before it takes the
+    // old one's place.
+    if (copied == COPY_DONE && break_code == 0) {
+        write_psion_attributes(to, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
+    }
     if (close(to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
-    if (copied == COPY_DONE && break_code == 0 && rename(temporary.c_str(), file.host.c_str()) != 0) {
+    if (copied == COPY_DONE && break_code == 0 &&
+        renameat(file.parent.fd, temporary.c_str(), file.parent.fd, file.name.c_str()) != 0) {
         copied = COPY_WRITE_FAILED;
     }
     if (copied != COPY_DONE || break_code != 0) {
-        unlink(temporary.c_str());
-        forget_temporary_file(temporary.c_str());
+        unlinkat(file.parent.fd, temporary.c_str(), 0);
+        forget_temporary_file(noted.c_str());
         if (copied == COPY_READ_FAILED) {
             return LINK_ERROR_FILE_NOT_FOUND;
         }
         return copied == COPY_WRITE_FAILED ? report_file_error(current_errors().disk_full) : break_code;
     }
-    forget_temporary_file(temporary.c_str());
-    // A file written on the handheld is new since the last backup; the
-    // attributes it had stay.
-    write_psion_attributes(file.host, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
+    forget_temporary_file(noted.c_str());
     return 0;
 }
