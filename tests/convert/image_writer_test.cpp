@@ -5,10 +5,11 @@
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
 #include <gmock/gmock.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,64 @@ program_result convert_file(const temporary_directory &dir, const kit::bytes &fi
     return run_tavdoc(arguments, "");
 }
 
-// The 8-bit greys of every image in a file, one after the other, as the
-// library's own tool reads them.
-std::string greys_read_back(const std::string &path) {
-    program_result r =
-        run_program({.path = "/usr/bin/convert", .arguments = {path, "-depth", "8", "gray:-"}});
+// One conversion of a batch: the file, tavdoc's options, the output.
+struct conversion {
+    kit::bytes file;
+    std::vector<std::string> options;
+};
+
+// Converts every file of a batch with tavdoc, four at a time (each run is
+// mostly the loading of the image library), in batch order.
+std::vector<program_result> convert_files(const temporary_directory &dir,
+                                          const std::vector<conversion> &batch) {
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < batch.size(); i++) {
+        inputs.push_back(dir.file("input." + std::to_string(i)));
+        write_file(inputs.back(), as_string(batch[i].file));
+    }
+    std::vector<program_result> results(batch.size());
+    for (size_t first = 0; first < batch.size(); first += 4) {
+        std::vector<std::future<program_result>> running;
+        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
+            std::vector<std::string> arguments = batch[i].options;
+            arguments.push_back(inputs[i]);
+            running.push_back(std::async(std::launch::async, [arguments] {
+                return run_program({.path = TAVDOC_PATH, .arguments = arguments,
+                                    .env = {"POSIXLY_CORRECT="}});
+            }));
+        }
+        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
+            results[i] = running[i - first].get();
+        }
+    }
+    return results;
+}
+
+// The 8-bit greys of every image in the files, one after the other, as the
+// library's own tool reads them (one run for all).
+std::string greys_read_back(const std::vector<std::string> &paths) {
+    std::vector<std::string> arguments = paths;
+    arguments.insert(arguments.end(), {"-depth", "8", "gray:-"});
+    program_result r = run_program({.path = "/usr/bin/convert", .arguments = arguments});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
+}
+
+// What the library's tool says of every image in the files, one line each
+// (an identify format such as "%w %h").
+std::vector<std::string> identify(const std::vector<std::string> &paths, const std::string &format) {
+    std::vector<std::string> arguments = {"-format", format + "\n"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    program_result r = run_program({.path = "/usr/bin/identify", .arguments = arguments});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < r.out.size();) {
+        size_t end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        lines.push_back(r.out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 void expect_greys(const std::string &read, const std::vector<kit::picture_plan> &plans) {
@@ -75,19 +127,19 @@ std::vector<kit::picture_plan> every_depth_and_coding() {
 TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
     temporary_directory dir;
     std::vector<kit::picture_plan> plans = every_depth_and_coding();
+    std::vector<conversion> batch;
+    std::vector<std::string> outputs;
+    std::vector<kit::picture_plan> expected;
     // Formats that hold several images take them all in one file.
-    for (const char *type : {"TIFF", "GIF", "tiff"}) {
-        SCOPED_TRACE(type);
-        std::string out = dir.file(std::string("all.") + type);
-        program_result r = convert_file(dir, kit::mbm_file(plans), {"-T", type, "-o", out});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        expect_greys(greys_read_back(out), plans);
+    const char *several[] = {"TIFF", "GIF", "tiff"};
+    for (const char *type : several) {
+        outputs.push_back(dir.file(std::string("all.") + type));
+        batch.push_back({kit::mbm_file(plans), {"-T", type, "-o", outputs.back()}});
+        expected.insert(expected.end(), plans.begin(), plans.end());
     }
     // One picture per file for the others, through each file kind.
     for (const char *type : {"PNG", "BMP"}) {
         for (size_t i = 0; i < plans.size(); i++) {
-            SCOPED_TRACE(testing::Message() << type << " picture " << i);
             kit::bytes file;
             if (i % 3 == 0) {
                 file = kit::mbm_file({plans[i]});
@@ -98,12 +150,100 @@ TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
                 sketch.picture = plans[i];
                 file = kit::sketch_file(sketch);
             }
-            std::string out = dir.file("one." + std::to_string(i) + "." + type);
-            program_result r = convert_file(dir, file, {"-T", type, "-o", out});
-            ASSERT_EQ(r.exit_code, 0) << r.err;
-            expect_greys(greys_read_back(out), {plans[i]});
+            outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
+            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
+            expected.push_back(plans[i]);
         }
     }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        EXPECT_EQ(results[i].err, "");
+    }
+    expect_greys(greys_read_back(outputs), expected);
+    // Samples are written at 8 bits, which keep every grey level of a Psion
+    // picture apart.
+    std::vector<std::string> depths = identify({outputs[0], outputs[2]}, "%z");
+    EXPECT_EQ(depths, std::vector<std::string>(2 * plans.size(), "8"));
+}
+
+TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
+    // As in an icon file: each picture at its own size and depth, a larger
+    // one after a smaller one.
+    const std::vector<kit::picture_plan> plans = {
+        kit::grey_pattern(24, 24, 2), kit::grey_pattern(41, 43, 8, true), kit::grey_pattern(32, 32, 4)};
+    std::vector<std::string> sizes;
+    for (const kit::picture_plan &plan : plans) {
+        sizes.push_back(std::to_string(plan.width) + " " + std::to_string(plan.height));
+    }
+    temporary_directory dir;
+    std::vector<conversion> batch;
+    std::vector<std::string> outputs;
+    for (const char *kind : {"mbm", "clipart"}) {
+        kit::bytes file = std::string(kind) == "mbm" ? kit::mbm_file(plans) : kit::clipart_file(plans);
+        for (const char *type : {"TIFF", "GIF", "MNG", "PGM"}) {
+            outputs.push_back(dir.file(std::string(kind) + "." + type));
+            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
+        }
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    std::vector<kit::picture_plan> expected;
+    std::vector<std::string> expected_sizes;
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        expected.insert(expected.end(), plans.begin(), plans.end());
+        expected_sizes.insert(expected_sizes.end(), sizes.begin(), sizes.end());
+    }
+    EXPECT_EQ(identify(outputs, "%w %h"), expected_sizes);
+    expect_greys(greys_read_back(outputs), expected);
+    // Pictures of one size come out as a coalesced sequence did: each frame
+    // on a canvas of its own size.
+    std::string equal = dir.file("equal.gif");
+    program_result r = convert_file(dir, kit::mbm_file({plans[0], plans[0]}), {"-T", "GIF", "-o", equal});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(identify({equal}, "%w %h %g"),
+              std::vector<std::string>(2, "24 24 24x24+0+0"));
+}
+
+TEST(ImageWriter, TheFileWrittenIsTheFileNamed) {
+    // Signs that the image library reads in a name it opens itself: scene
+    // escapes, a scene or size in brackets, a format prefix, a list file, a
+    // descriptor, standard output, a pipe.
+    const char *names[] = {"x%d[0].gif", "a%%b.gif",  "p[0].gif", "x.gif[1]", "blank name.gif",
+                           "-lead.gif",  "-",         "@at.gif",  "fd:1",     "png:in.gif",
+                           "|cat >piped", "%03d.gif", "~x.gif"};
+    kit::bytes file = kit::mbm_file({kit::grey_pattern(5, 4, 8), kit::grey_pattern(3, 2, 1)});
+    temporary_directory dir;
+    std::string input = dir.file("input.mbm");
+    write_file(input, as_string(file));
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        temporary_directory out;
+        program_result r = run_program({.path = TAVDOC_PATH,
+                                        .arguments = {"-T", "GIF", "-o", name, input},
+                                        .env = {"POSIXLY_CORRECT="},
+                                        .cwd = out.path()});
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> written;
+        for (const auto &entry : std::filesystem::directory_iterator(out.path())) {
+            written.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(written, std::vector<std::string>{name});
+        EXPECT_EQ(read_file(out.file(name)).substr(0, 6), "GIF89a");
+    }
+    // A full path of such signs is written as it stands too.
+    temporary_directory out;
+    std::string named = out.file("dir%d[0]");
+    ASSERT_TRUE(write_file(named + "/keep", ""));
+    program_result r = convert_file(dir, file, {"-T", "TIFF", "-o", named + "/p%d.tif[0]"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // (Under a plain name, which the library's tool reads as it stands.)
+    std::string plain = out.file("plain.tif");
+    std::filesystem::rename(named + "/p%d.tif[0]", plain);
+    EXPECT_EQ(identify({plain}, "%w %h"), (std::vector<std::string>{"5 4", "3 2"}));
 }
 
 TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
