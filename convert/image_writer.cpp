@@ -8,6 +8,8 @@
 // failure ends the writer with -1 after the library's message.
 #include "image_writer.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -199,6 +201,11 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     if (pictures.empty()) return -1;
     if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) return -1;
     if (make_image_file_name(type_name, output_name).size() > longest_image_file_name) return -1;
+    // Encoders take and release blocks of hundreds of kilobytes for every
+    // image (the GIF encoder a colour map of 512 KB): kept in the heap
+    // rather than mapped and unmapped each time, they cost no page faults.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
     bool to_standard_output = strcmp(output_name, STANDARD_OUTPUT_NAME) == 0;
     std::string file_name = to_standard_output ? make_image_file_name(type_name, output_name)
                                                : make_image_label(type_name, output_name);

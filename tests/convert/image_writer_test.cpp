@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <future>
 #include <string>
 #include <vector>
@@ -414,4 +415,77 @@ TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * file.size() + 64.0 * 1024 * 1024);
     }
+}
+
+TEST(ImageWriter, CostlyPictureFilesConvertOrAreRefusedWithinTheMemoryBound) {
+    // Small files that once took gigabytes or minutes: a picture listed
+    // thousands of times, thousands of tiny pictures, a large picture then
+    // tiny ones, run-length data of mostly row padding, pictures over each
+    // other's data. Each converts, or is refused as the budgets say before
+    // anything is written, with its peak within 128 times the file plus 64 MB.
+    struct outcome {
+        int status;
+        const char *message;  // the end of standard error
+    };
+    const outcome converts{0, ""};
+    const outcome too_large{1, "Pictures too large for the size of the file"};
+    const outcome damaged{1, "Corrupted picture data!"};
+    const outcome one_image_format{1, "Output format `PNG' not permitted for this file type\n"};
+    struct shape_case {
+        const char *name;
+        outcome tiff_and_gif;
+        outcome png;
+    };
+    const shape_case cases[] = {
+        {"repeated-10000.mbm", too_large, too_large},
+        {"repeated-30000.mbm", too_large, too_large},
+        {"repeated-100000.mbm", too_large, too_large},
+        {"distinct-5000.mbm", too_large, too_large},
+        {"large-then-99-tiny.mbm", too_large, too_large},
+        {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
+        {"padding-64k-16384.mbm", too_large, too_large},
+        {"padding-1m-1000.mbm", converts, one_image_format},
+        {"overlapping-20000.mbm", damaged, damaged},
+        {"overlapping-1000-1m.mbm", damaged, damaged},
+    };
+    std::map<std::string, kit::bytes> files;
+    for (auto &[name, file] : kit::costly_picture_files(true)) files[name] = std::move(file);
+    temporary_directory dir;
+    std::vector<conversion> batch;
+    std::vector<outcome> expected;
+    std::vector<std::string> outputs;
+    for (const shape_case &c : cases) {
+        ASSERT_EQ(files.count(c.name), 1u) << c.name;
+        for (const char *type : {"TIFF", "GIF", "PNG"}) {
+            outputs.push_back(dir.file(std::string(c.name) + "." + type));
+            batch.push_back({files[c.name], {"-T", type, "-o", outputs.back()}});
+            expected.push_back(std::string(type) == "PNG" ? c.png : c.tiff_and_gif);
+        }
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        const program_result &r = results[i];
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, expected[i].status) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(expected[i].message));
+        if (expected[i].status == 0) {
+            EXPECT_TRUE(file_exists(outputs[i]));
+        } else {
+            EXPECT_FALSE(file_exists(outputs[i]));
+            if (expected[i].message != one_image_format.message) {
+                EXPECT_THAT(r.err, testing::EndsWith("Parse error\n"));
+            }
+        }
+        if (peak_is_measured()) {
+            EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * batch[i].file.size() + 64.0 * 1024 * 1024);
+        }
+    }
+    // The frames of the sequences that convert are all there, each at its size.
+    EXPECT_EQ(identify({dir.file("padding-1m-1000.mbm.TIFF")}, "%w %h"),
+              std::vector<std::string>(1000, "1 1"));
+    std::vector<std::string> sizes = identify({dir.file("smaller-large-then-99-tiny.mbm.GIF")}, "%w %h");
+    ASSERT_EQ(sizes.size(), 100u);
+    EXPECT_EQ(sizes[0], "1024 384");
+    EXPECT_EQ(sizes[99], "1 1");
 }
