@@ -43,6 +43,7 @@ program_result convert_file(const temporary_directory &dir, const kit::bytes &fi
 struct conversion {
     kit::bytes file;
     std::vector<std::string> options;
+    std::string cwd{};  // when set, the working directory
 };
 
 // Converts every file of a batch with tavdoc, four at a time (each run is
@@ -60,9 +61,10 @@ std::vector<program_result> convert_files(const temporary_directory &dir,
         for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
             std::vector<std::string> arguments = batch[i].options;
             arguments.push_back(inputs[i]);
-            running.push_back(std::async(std::launch::async, [arguments] {
+            std::string cwd = batch[i].cwd;
+            running.push_back(std::async(std::launch::async, [arguments, cwd] {
                 return run_program({.path = TAVDOC_PATH, .arguments = arguments,
-                                    .env = {"POSIXLY_CORRECT="}});
+                                    .env = {"POSIXLY_CORRECT="}, .cwd = cwd});
             }));
         }
         for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
@@ -217,23 +219,26 @@ TEST(ImageWriter, TheFileWrittenIsTheFileNamed) {
                            "|cat >piped", "%03d.gif", "~x.gif"};
     kit::bytes file = kit::mbm_file({kit::grey_pattern(5, 4, 8), kit::grey_pattern(3, 2, 1)});
     temporary_directory dir;
-    std::string input = dir.file("input.mbm");
-    write_file(input, as_string(file));
+    std::vector<conversion> batch;
     for (const char *name : names) {
+        std::string out = dir.file("out." + std::to_string(batch.size()));
+        ASSERT_TRUE(write_file(out + "/keep", ""));
+        std::filesystem::remove(out + "/keep");
+        batch.push_back({file, {"-T", "GIF", "-o", name}, out});
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        const char *name = names[i];
         SCOPED_TRACE(name);
-        temporary_directory out;
-        program_result r = run_program({.path = TAVDOC_PATH,
-                                        .arguments = {"-T", "GIF", "-o", name, input},
-                                        .env = {"POSIXLY_CORRECT="},
-                                        .cwd = out.path()});
+        const program_result &r = results[i];
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, "");
         std::vector<std::string> written;
-        for (const auto &entry : std::filesystem::directory_iterator(out.path())) {
+        for (const auto &entry : std::filesystem::directory_iterator(batch[i].cwd)) {
             written.push_back(entry.path().filename().string());
         }
         EXPECT_EQ(written, std::vector<std::string>{name});
-        EXPECT_EQ(read_file(out.file(name)).substr(0, 6), "GIF89a");
+        EXPECT_EQ(read_file(batch[i].cwd + "/" + name).substr(0, 6), "GIF89a");
     }
     // A full path of such signs is written as it stands too.
     temporary_directory out;
@@ -417,44 +422,37 @@ TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
     }
 }
 
-TEST(ImageWriter, CostlyPictureFilesConvertOrAreRefusedWithinTheMemoryBound) {
-    // Small files that once took gigabytes or minutes: a picture listed
-    // thousands of times, thousands of tiny pictures, a large picture then
-    // tiny ones, run-length data of mostly row padding, pictures over each
-    // other's data. Each converts, or is refused as the budgets say before
-    // anything is written, with its peak within 128 times the file plus 64 MB.
-    struct outcome {
-        int status;
-        const char *message;  // the end of standard error
-    };
-    const outcome converts{0, ""};
-    const outcome too_large{1, "Pictures too large for the size of the file"};
-    const outcome damaged{1, "Corrupted picture data!"};
-    const outcome one_image_format{1, "Output format `PNG' not permitted for this file type\n"};
-    struct shape_case {
-        const char *name;
-        outcome tiff_and_gif;
-        outcome png;
-    };
-    const shape_case cases[] = {
-        {"repeated-10000.mbm", too_large, too_large},
-        {"repeated-30000.mbm", too_large, too_large},
-        {"repeated-100000.mbm", too_large, too_large},
-        {"distinct-5000.mbm", too_large, too_large},
-        {"large-then-99-tiny.mbm", too_large, too_large},
-        {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
-        {"padding-64k-16384.mbm", too_large, too_large},
-        {"padding-1m-1000.mbm", converts, one_image_format},
-        {"overlapping-20000.mbm", damaged, damaged},
-        {"overlapping-1000-1m.mbm", damaged, damaged},
-    };
+namespace {
+
+// Small files that once took gigabytes or minutes: a picture listed
+// thousands of times, thousands of tiny pictures, a large picture then tiny
+// ones, run-length data of mostly row padding, pictures over each other's
+// data. Each converts, or is refused as the budgets say before anything is
+// written, with its peak within 128 times the file plus 64 MB.
+struct cost_outcome {
+    int status;
+    const char *message;  // in standard error
+};
+const cost_outcome converts{0, ""};
+const cost_outcome too_large{1, "Pictures too large for the size of the file"};
+const cost_outcome damaged{1, "Corrupted picture data!"};
+const cost_outcome one_image_format{1, "Output format `PNG' not permitted for this file type\n"};
+
+struct costly_shape {
+    const char *name;  // of kit::costly_picture_files(true)
+    cost_outcome tiff_and_gif;
+    cost_outcome png;
+};
+
+// Converts the shapes to TIFF, GIF and PNG in dir (outputs named
+// "<shape>.<TYPE>") and checks each outcome and peak.
+void expect_costly_outcomes(const temporary_directory &dir, const std::vector<costly_shape> &shapes) {
     std::map<std::string, kit::bytes> files;
     for (auto &[name, file] : kit::costly_picture_files(true)) files[name] = std::move(file);
-    temporary_directory dir;
     std::vector<conversion> batch;
-    std::vector<outcome> expected;
+    std::vector<cost_outcome> expected;
     std::vector<std::string> outputs;
-    for (const shape_case &c : cases) {
+    for (const costly_shape &c : shapes) {
         ASSERT_EQ(files.count(c.name), 1u) << c.name;
         for (const char *type : {"TIFF", "GIF", "PNG"}) {
             outputs.push_back(dir.file(std::string(c.name) + "." + type));
@@ -481,7 +479,31 @@ TEST(ImageWriter, CostlyPictureFilesConvertOrAreRefusedWithinTheMemoryBound) {
             EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * batch[i].file.size() + 64.0 * 1024 * 1024);
         }
     }
-    // The frames of the sequences that convert are all there, each at its size.
+}
+
+}  // namespace
+
+TEST(ImageWriter, CostlyPictureFilesAreRefusedWithinTheMemoryBound) {
+    temporary_directory dir;
+    expect_costly_outcomes(dir, {
+                                    {"repeated-10000.mbm", too_large, too_large},
+                                    {"repeated-30000.mbm", too_large, too_large},
+                                    {"repeated-100000.mbm", too_large, too_large},
+                                    {"distinct-5000.mbm", too_large, too_large},
+                                    {"large-then-99-tiny.mbm", too_large, too_large},
+                                    {"padding-64k-16384.mbm", too_large, too_large},
+                                    {"overlapping-20000.mbm", damaged, damaged},
+                                    {"overlapping-1000-1m.mbm", damaged, damaged},
+                                });
+}
+
+TEST(ImageWriter, CostlyPictureFilesThatConvertStayWithinTheMemoryBound) {
+    temporary_directory dir;
+    expect_costly_outcomes(dir, {
+                                    {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
+                                    {"padding-1m-1000.mbm", converts, one_image_format},
+                                });
+    // The frames are all there, each at its own size.
     EXPECT_EQ(identify({dir.file("padding-1m-1000.mbm.TIFF")}, "%w %h"),
               std::vector<std::string>(1000, "1 1"));
     std::vector<std::string> sizes = identify({dir.file("smaller-large-then-99-tiny.mbm.GIF")}, "%w %h");
