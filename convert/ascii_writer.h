@@ -8,12 +8,12 @@
 #include <cstdio>
 
 #include "character_table.h"
-#include "list.h"
-#include "paragraph.h"
+#include "common/list.h"
+#include "text/paragraph.h"
 #include "psion_file.h"
-#include "status.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "common/status.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 // The output string of every text byte; an empty string drops the byte.
 // The RTF writer's table has the same contents.

@@ -23,9 +23,9 @@
 
 #include <cstdio>
 
-#include "character_layout.h"
+#include "text/character_layout.h"
 #include "character_table.h"
-#include "paragraph.h"
+#include "text/paragraph.h"
 
 // Bits of the flags that the walk keeps per paragraph; they start at 0.
 enum : int {

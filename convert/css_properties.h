@@ -10,8 +10,8 @@
 
 #include <cstdio>
 
-#include "character_layout.h"
-#include "paragraph_layout.h"
+#include "text/character_layout.h"
+#include "text/paragraph_layout.h"
 
 const char *get_css_family_by_screen_font(int screen_font);
 const char *get_css_family_by_font_name(const char *name);

@@ -1,7 +1,7 @@
 // The help and version texts of tavdoc.
 #pragma once
 
-#include "list.h"
+#include "common/list.h"
 
 // The help text, then one line per registered output type.
 void print_help(const list *formats);

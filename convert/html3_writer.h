@@ -8,14 +8,14 @@
 
 #include <cstdio>
 
-#include "character_layout.h"
+#include "text/character_layout.h"
 #include "character_table.h"
-#include "list.h"
-#include "paragraph.h"
+#include "common/list.h"
+#include "text/paragraph.h"
 #include "psion_file.h"
-#include "status.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "common/status.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 extern const character_table html3_character_table;
 

@@ -11,7 +11,7 @@
 #include "html3_writer.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
-#include "word_styles_section.h"
+#include "text/word_styles_section.h"
 
 namespace {
 

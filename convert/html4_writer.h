@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "character_table.h"
-#include "list.h"
-#include "paragraph.h"
+#include "common/list.h"
+#include "text/paragraph.h"
 #include "psion_file.h"
-#include "status.h"
-#include "word_file.h"
+#include "common/status.h"
+#include "text/word_file.h"
 
 extern const character_table html4_character_table;
 

@@ -21,7 +21,7 @@
 
 #include "image_library.h"
 #include "output_formats.h"
-#include "picture_files.h"
+#include "picture/picture_files.h"
 #include "text_writer_frame.h"
 
 namespace {

@@ -4,9 +4,9 @@
 // write them in the requested format.
 #pragma once
 
-#include "list.h"
+#include "common/list.h"
 #include "psion_file.h"
-#include "status.h"
+#include "common/status.h"
 
 // Appends {name, description, write_image} for every format the library
 // can write, in the library's order (sorted by name). Loading the library's

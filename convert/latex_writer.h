@@ -7,15 +7,15 @@
 
 #include <cstdio>
 
-#include "character_layout.h"
+#include "text/character_layout.h"
 #include "character_table.h"
-#include "layout_parts.h"
-#include "list.h"
-#include "paragraph.h"
+#include "text/layout_parts.h"
+#include "common/list.h"
+#include "text/paragraph.h"
 #include "psion_file.h"
-#include "status.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "common/status.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 // The output string of every text byte; an empty string drops the byte.
 extern const character_table latex_character_table;

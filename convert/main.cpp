@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "buffer.h"
-#include "diagnostics.h"
+#include "common/buffer.h"
+#include "common/diagnostics.h"
 #include "help.h"
 #include "output_formats.h"
 #include "psion_file.h"

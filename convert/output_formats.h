@@ -3,9 +3,9 @@
 // by each writer's registration routine, in the order -h lists them.
 #pragma once
 
-#include "list.h"
+#include "common/list.h"
 #include "psion_file.h"
-#include "status.h"
+#include "common/status.h"
 
 // Writes the parsed file to the output name ("/dev/stdout" for standard
 // output) in one format; the type name is the requested type, upper-cased.

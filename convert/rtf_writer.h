@@ -7,18 +7,18 @@
 #include <cstdio>
 #include <vector>
 
-#include "character_layout.h"
+#include "text/character_layout.h"
 #include "character_table.h"
-#include "layout_parts.h"
-#include "list.h"
-#include "page_layout_section.h"
-#include "paragraph.h"
-#include "paragraph_layout.h"
+#include "text/layout_parts.h"
+#include "common/list.h"
+#include "text/page_layout_section.h"
+#include "text/paragraph.h"
+#include "text/paragraph_layout.h"
 #include "psion_file.h"
-#include "status.h"
-#include "texted_file.h"
-#include "word_file.h"
-#include "word_styles_section.h"
+#include "common/status.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
+#include "text/word_styles_section.h"
 
 // The output string of every text byte, before RTF's own escapes: the same
 // strings as the plain text writer's.

@@ -14,8 +14,8 @@
 #include <cstdio>
 
 #include "psion_file.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 // The output name that stands for standard output.
 constexpr const char *STANDARD_OUTPUT_NAME = "/dev/stdout";

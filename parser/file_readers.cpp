@@ -1,11 +1,11 @@
 // The table of file readers, one row per file type that the parser reads.
 #include "file_readers.h"
 
-#include "file_type.h"
-#include "picture_files.h"
-#include "sheet_file.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "common/file_type.h"
+#include "picture/picture_files.h"
+#include "sheet/sheet_file.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 namespace {
 

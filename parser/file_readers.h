@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "buffer.h"
-#include "status.h"
+#include "common/buffer.h"
+#include "common/status.h"
 
 struct file_reader {
     uint8_t type;  // a file_type

@@ -1,8 +1,8 @@
 // The parse entry: identifies the file in the buffer by its header and runs
 // the file reader of its type, which builds the document below the root.
-#include "copy_budget.h"
-#include "diagnostics.h"
-#include "file_identification.h"
+#include "common/copy_budget.h"
+#include "common/diagnostics.h"
+#include "common/file_identification.h"
 #include "file_readers.h"
 #include "psion_file.h"
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "buffer.h"
-#include "file_type.h"
-#include "status.h"
+#include "common/buffer.h"
+#include "common/file_type.h"
+#include "common/status.h"
 
 struct psion_file {
     uint8_t type;  // a file_type

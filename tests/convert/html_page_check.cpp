@@ -8,13 +8,13 @@
 #include <sstream>
 #include <vector>
 
-#include "paragraph.h"
+#include "text/paragraph.h"
 #include "parser_support.h"
 #include "psion_file.h"
 #include "run_program.h"
 #include "temp_files.h"
-#include "texted_file.h"
-#include "word_file.h"
+#include "text/texted_file.h"
+#include "text/word_file.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "buffer.h"
-#include "diagnostics.h"
+#include "common/buffer.h"
+#include "common/diagnostics.h"
 #include "psion_file.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "encodings.h"
+#include "common/encodings.h"
 #include "kit.h"
 #include "parser_support.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "buffer.h"
-#include "diagnostics.h"
+#include "common/buffer.h"
+#include "common/diagnostics.h"
 
 struct buffer_release {
     void operator()(buffer *b) const { free_buffer(b); }

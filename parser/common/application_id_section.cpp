@@ -1,0 +1,54 @@
+// Reader of the Application ID Section (a u32 id, then a string) and the
+// check that the file was written by the application its type requires.
+#include "common/application_id_section.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/diagnostics.h"
+#include "common/encodings.h"
+#include "common/reader_support.h"
+
+namespace {
+
+status_code read_fields(application_id_section *section, reader_cursor &c) {
+    cursor_progress(c, "Going to read the type identifier");
+    RETURN_IF_FAILED(next_long(c, &section->id));
+    cursor_debug(c, "Identifier: %08x", section->id);
+    cursor_progress(c, "Going to read the application id string");
+    return next_string(c, &section->name);
+}
+
+}  // namespace
+
+status_code read_application_id_section(const buffer *b, int level, uint32_t offset,
+                                        uint32_t *length, application_id_section **result) {
+    static constexpr reader_texts texts = {
+        "Going to read the application id section",
+        "End of application id section (total length: %08x",  // sic: no closing parenthesis
+        "Reading of Application ID Section failed"};
+    return read_record(b, level, offset, texts, new (std::nothrow) application_id_section{},
+                       free_application_id_section, length, result, read_fields);
+}
+
+void free_application_id_section(application_id_section *section) {
+    if (section == nullptr) {
+        return;
+    }
+    free(section->name);
+    delete section;
+}
+
+status_code check_application_id(const application_id_section *section, uint32_t expected_id,
+                                 const char *expected_name, int depth, uint32_t offset) {
+    if (section->id == expected_id && section->name != nullptr &&
+        strcmp(section->name, expected_name) == 0) {
+        return STATUS_OK;
+    }
+    report_warning(depth, offset, "Application ID section contains unexpected data");
+    report_debug(depth, offset, "ID: %08x expected, %08x found", expected_id, section->id);
+    RETURN_IF_FAILED(report_printable(section->name ? section->name : "", [&](const char *shown) {
+        report_debug(depth, offset, "Name: `%s' expected, `%s' found", expected_name, shown);
+    }));
+    return STATUS_BAD_DATA;
+}

@@ -1,0 +1,140 @@
+// Copies, releases and comparators of the layout parts: colour, font,
+// border, bullet, tab and tab settings.
+#include "text/layout_parts.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+color *clone_color(const color *c) {
+    return new (std::nothrow) color{*c};
+}
+
+font *clone_font(const font *f) {
+    font *copy = new (std::nothrow) font{nullptr, f->screen_font};
+    if (!copy) return nullptr;
+    copy->name = strdup(f->name);
+    if (!copy->name) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+border *clone_border(const border *b) {
+    border *copy = new (std::nothrow) border{b->kind, b->thickness, nullptr};
+    if (!copy) return nullptr;
+    copy->color = clone_color(b->color);
+    if (!copy->color) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+bullet *clone_bullet(const bullet *b) {
+    bullet *copy = new (std::nothrow) bullet{*b};
+    if (!copy) return nullptr;
+    copy->color = clone_color(b->color);
+    copy->font = copy->color ? clone_font(b->font) : nullptr;
+    if (!copy->font) {
+        free_color(copy->color);
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+tab_settings *clone_tab_settings(const tab_settings *t) {
+    tab_settings *copy = new (std::nothrow) tab_settings{t->standard, nullptr, 0};
+    if (!copy) return nullptr;
+    // Tabs own nothing, so a copy of the list's block copies them all.
+    copy->extras = clone_list(t->extras);
+    if (!copy->extras) {
+        delete copy;
+        return nullptr;
+    }
+    return copy;
+}
+
+void free_color(color *c) {
+    delete c;
+}
+
+void free_font(font *f) {
+    if (!f) return;
+    free(f->name);
+    delete f;
+}
+
+void free_border(border *b) {
+    if (!b) return;
+    free_color(b->color);
+    delete b;
+}
+
+void free_bullet(bullet *b) {
+    if (!b) return;
+    free_color(b->color);
+    free_font(b->font);
+    delete b;
+}
+
+void free_tab(tab *t) {
+    delete t;
+}
+
+// The count of owners is no part of the layout's value: sharing changes
+// nothing that an owner reads, and no owner changes a shared layout.
+tab_settings *share_tab_settings(const tab_settings *t) {
+    t->shares++;
+    return const_cast<tab_settings *>(t);
+}
+
+void free_tab_settings(tab_settings *t) {
+    if (!t) return;
+    if (t->shares) {
+        t->shares--;
+        return;
+    }
+    free_list(t->extras);
+    delete t;
+}
+
+int compare_color(const color *a, const color *b) {
+    if (!a || !b) return 1;
+    return a->red != b->red || a->green != b->green || a->blue != b->blue;
+}
+
+int compare_font(const font *a, const font *b) {
+    if (!a || !b || !a->name || !b->name) return 1;
+    return a->screen_font != b->screen_font || strcmp(a->name, b->name) != 0;
+}
+
+int compare_tab(const tab *a, const tab *b) {
+    if (!a || !b) return 1;
+    return a->location != b->location || a->kind != b->kind;
+}
+
+int compare_border(const border *a, const border *b) {
+    if (!a || !b) return 1;
+    return a->kind != b->kind || a->thickness != b->thickness || compare_color(a->color, b->color);
+}
+
+int compare_bullet(const bullet *a, const bullet *b) {
+    if (!a || !b) return 1;
+    return a->on != b->on || a->font_size != b->font_size || a->character != b->character ||
+           a->indent != b->indent || compare_color(a->color, b->color) ||
+           compare_font(a->font, b->font);
+}
+
+int compare_tab_settings(const tab_settings *a, const tab_settings *b) {
+    if (!a || !b || !a->extras || !b->extras) return 1;
+    if (a->standard != b->standard) return 1;
+    uint32_t count = get_list_length(a->extras);
+    if (count != get_list_length(b->extras)) return 1;
+    for (uint32_t i = 0; i < count; i++) {
+        if (compare_tab(list_at<tab>(a->extras, i), list_at<tab>(b->extras, i))) return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,78 @@
+// Completion and release of paragraphs, their runs and paragraph lists.
+#include "text/paragraph.h"
+
+#include <cstdlib>
+#include <new>
+
+status_code complete_paragraph(paragraph *p) {
+    p->base_style = 0;
+    if (!p->in_lines && !(p->in_lines = new_list(sizeof(in_line_layout))))
+        return STATUS_NO_MEMORY;
+    if (!p->replacements && !(p->replacements = new_list(sizeof(replacement))))
+        return STATUS_NO_MEMORY;
+    if (!p->base_character && !(p->base_character = new_default_character_layout()))
+        return STATUS_NO_MEMORY;
+    if (!p->base_paragraph && !(p->base_paragraph = new_default_paragraph_layout()))
+        return STATUS_NO_MEMORY;
+    return STATUS_OK;
+}
+
+list *new_empty_paragraph_list() {
+    return new_list(sizeof(paragraph));
+}
+
+void free_in_line_layout_contents(void *run) {
+    free_character_layout(static_cast<in_line_layout *>(run)->layout);
+}
+
+void free_in_line_layout(in_line_layout *run) {
+    if (!run) return;
+    free_in_line_layout_contents(run);
+    delete run;
+}
+
+void free_in_line_layout_list(list *runs) {
+    if (runs) free_list_and_elements(runs, free_in_line_layout_contents);
+}
+
+paragraph_storage *new_paragraph_storage(uint32_t count) {
+    paragraph_storage *storage = new (std::nothrow) paragraph_storage{1, nullptr, nullptr};
+    if (!storage) return nullptr;
+    storage->texts = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
+    storage->replacements = new_list(sizeof(replacement));
+    if (!storage->texts || !storage->replacements) {
+        release_paragraph_storage(storage);
+        return nullptr;
+    }
+    return storage;
+}
+
+void release_paragraph_storage(paragraph_storage *storage) {
+    if (!storage || --storage->users > 0) return;
+    free(storage->texts);
+    free_list(storage->replacements);
+    delete storage;
+}
+
+void free_paragraph_contents(void *element) {
+    paragraph *p = static_cast<paragraph *>(element);
+    if (p->storage) {
+        release_paragraph_storage(p->storage);
+    } else {
+        free(p->text);
+        free_list(p->replacements);
+    }
+    free_character_layout(p->base_character);
+    free_paragraph_layout(p->base_paragraph);
+    free_in_line_layout_list(p->in_lines);
+}
+
+void free_paragraph(paragraph *p) {
+    if (!p) return;
+    free_paragraph_contents(p);
+    delete p;
+}
+
+void free_paragraph_list(list *paragraphs) {
+    if (paragraphs) free_list_and_elements(paragraphs, free_paragraph_contents);
+}

@@ -1,0 +1,65 @@
+// The paragraph of a text, its character runs and the paragraph list that a
+// Text section becomes; with their release routines. Paragraph texts are the
+// raw bytes of the file; consumers take a paragraph's length as the string
+// length of its text.
+#pragma once
+
+#include <cstdint>
+
+#include "text/character_layout.h"
+#include "common/list.h"
+#include "text/paragraph_layout.h"
+#include "common/status.h"
+
+// One character run of a paragraph.
+struct in_line_layout {
+    character_layout *layout;
+    uint32_t length;  // characters of the paragraph's text it covers
+};
+
+// Nothing fills replacements; the record has no fields of its own.
+struct replacement {
+    uint8_t unused;
+};
+
+// The texts of the paragraphs of one Text section in one block (each text
+// ends with a NUL where the file had its 0x06) and the one empty list of
+// replacements that they all point to: a file of many short paragraphs costs
+// one allocation for its texts instead of one per paragraph. It lives until
+// the last paragraph that points into it is released.
+struct paragraph_storage {
+    uint32_t users;  // paragraphs (and readers) that hold it
+    char *texts;
+    list *replacements;  // of replacement, always empty
+};
+
+struct paragraph {
+    char *text;  // NUL-terminated, without the 0x06 that ended it
+    character_layout *base_character;  // may be shared (share_character_layout)
+    paragraph_layout *base_paragraph;  // may be shared (share_paragraph_layout)
+    int16_t base_style;  // 0 the normal style, 1 to 255 a named style
+    list *in_lines;      // of in_line_layout, in text order
+    list *replacements;  // of replacement, always empty
+    // Where text and replacements lie when the paragraph does not own them;
+    // none for a paragraph that owns both.
+    paragraph_storage *storage;
+};
+
+// Gives a paragraph holding only its text what every finished paragraph
+// has: default layouts, style 0 and two empty lists.
+status_code complete_paragraph(paragraph *p);
+
+list *new_empty_paragraph_list();
+
+// A storage for a text of count bytes (not yet copied in), held by its
+// maker; none when memory is exhausted.
+paragraph_storage *new_paragraph_storage(uint32_t count);
+// Drops one holder; the last releases the texts and the list.
+void release_paragraph_storage(paragraph_storage *storage);
+
+void free_in_line_layout(in_line_layout *run);
+void free_in_line_layout_contents(void *run);
+void free_in_line_layout_list(list *runs);
+void free_paragraph(paragraph *p);
+void free_paragraph_contents(void *p);
+void free_paragraph_list(list *paragraphs);

@@ -1,0 +1,56 @@
+// The paragraph layout: indents, justification, spacing, keep flags, bullet,
+// borders and tabs of a paragraph, with its default, copy, release and
+// comparison.
+#pragma once
+
+#include <cstdint>
+
+#include "text/layout_parts.h"
+
+enum horizontal_justify : uint8_t {
+    JUSTIFY_LEFT = 0,
+    JUSTIFY_CENTER = 1,
+    JUSTIFY_RIGHT = 2,
+    JUSTIFY_FULL = 3,
+};
+
+struct paragraph_layout {
+    struct color *background_color;
+    float indent_left;        // centimetres
+    float indent_right;       // centimetres
+    float indent_first_line;  // centimetres
+    uint8_t horizontal_justify;
+    uint8_t vertical_justify;  // 0, 1 or 2; nothing interprets it
+    float linespacing;  // points
+    uint8_t linespacing_exact;
+    float top_space;     // points
+    float bottom_space;  // points
+    uint8_t on_one_page;
+    uint8_t together_with;
+    uint8_t on_next_page;
+    uint8_t no_widow_protection;
+    uint8_t wrap_to_fit_cell_limits;
+    float border_distance;  // centimetres
+    struct bullet *bullet;
+    struct border *left_border;
+    struct border *right_border;
+    struct border *top_border;
+    struct border *bottom_border;
+    tab_settings *tabs;
+    mutable uint32_t shares;  // owners beside the first (see share_paragraph_layout)
+};
+
+// Left-justified, 10-point spacing, no bullet shown, no borders, standard
+// tabs every 0.64 cm and no extra tabs (an empty list of its own).
+paragraph_layout *new_default_paragraph_layout();
+// A deep copy: a layout of the caller's own, sharing nothing.
+paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout);
+// The copy that a reader makes of a shared layout before layout codes change
+// it: its own in everything but the tab settings, which it shares until a
+// tab code changes them (see share_tab_settings).
+paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout);
+// Another owner of the same layout, as share_character_layout.
+paragraph_layout *share_paragraph_layout(const paragraph_layout *layout);
+void free_paragraph_layout(paragraph_layout *layout);
+// linespacing_exact and wrap_to_fit_cell_limits take no part.
+int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b);

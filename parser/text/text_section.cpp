@@ -1,0 +1,138 @@
+// The Text section reader: splits the text at every 0x06 into paragraphs,
+// whose texts share one block and whose base layouts share one default pair.
+#include "text/text_section.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "common/diagnostics.h"
+#include "common/encodings.h"
+#include "text/paragraph.h"
+#include "common/reader_support.h"
+
+namespace {
+
+// What the paragraphs of one text take from the reader: the storage of
+// their texts and the default layouts that they all share.
+struct text_parts {
+    paragraph_storage *storage;
+    character_layout *base_character;
+    paragraph_layout *base_paragraph;
+};
+
+// Appends the paragraph whose text starts at text (its NUL already set),
+// holding the storage, and reports it.
+status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int level,
+                          uint32_t offset, bool last) {
+    RETURN_IF_FAILED(report_printable(text, [&](const char *shown) {
+        int number = static_cast<int>(get_list_length(paragraphs));
+        int characters = static_cast<int>(strlen(text)) + 1;
+        if (last) {
+            report_debug(level, offset, "Last line: %d characters", characters);
+            report_debug(level, offset, "Last line: `%s'", shown);
+        } else {
+            report_debug(level, offset, "Line %d: %d characters", number, characters);
+            report_debug(level, offset, "Line %d: `%s'", number, shown);
+        }
+    }));
+    paragraph p{};
+    p.text = text;
+    p.replacements = parts.storage->replacements;
+    p.storage = parts.storage;
+    RETURN_IF_FAILED(add_list_element(paragraphs, &p));
+    parts.storage->users++;
+    return STATUS_OK;
+}
+
+// Splits the count bytes of the storage at every 0x06, the way a
+// byte-at-a-time reading would; the bytes after the last 0x06 make a
+// paragraph only when the text is whole.
+status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count, int level,
+                             uint32_t start, bool whole) {
+    char *text = parts.storage->texts;
+    uint32_t line_start = 0;
+    while (line_start < count) {
+        void *end = memchr(text + line_start, 0x06, count - line_start);
+        if (!end) break;
+        uint32_t at = static_cast<uint32_t>(static_cast<char *>(end) - text);
+        text[at] = '\0';
+        RETURN_IF_FAILED(
+            add_paragraph(paragraphs, parts, text + line_start, level, start + at, false));
+        line_start = at + 1;
+    }
+    if (whole && line_start < count) {
+        report_warning(level, start + line_start,
+                       "Last line does not end on EOL (%d characters left)",
+                       static_cast<int>(count - line_start));
+        RETURN_IF_FAILED(
+            add_paragraph(paragraphs, parts, text + line_start, level, start + line_start, true));
+    }
+    return STATUS_OK;
+}
+
+// Gives every paragraph what a finished paragraph has, with shares of one
+// pair of default layouts.
+status_code complete_paragraphs(list *paragraphs, text_parts &parts, int level, uint32_t start) {
+    if (!(parts.base_character = new_default_character_layout()) ||
+        !(parts.base_paragraph = new_default_paragraph_layout()))
+        return STATUS_NO_MEMORY;
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        paragraph *p = list_at<paragraph>(paragraphs, i);
+        if (!p) {
+            report_warning(level, start, "Massive memory corruption");
+            return STATUS_NO_MEMORY;
+        }
+        p->base_character = share_character_layout(parts.base_character);
+        p->base_paragraph = share_paragraph_layout(parts.base_paragraph);
+        RETURN_IF_FAILED(complete_paragraph(p));
+    }
+    return STATUS_OK;
+}
+
+status_code read_text_parts(list *paragraphs, reader_cursor &c, text_parts &parts) {
+    cursor_progress(c, "Reading the text length");
+    uint32_t count = 0;
+    RETURN_IF_FAILED(next_x_length_indicator(c, &count));
+    cursor_debug(c, "Length: %08x", count);
+    uint32_t start = c.position;
+    cursor_progress(c, "Going to read all paragraph text");
+    // A text that runs past the end of the file yields its paragraphs up to
+    // there, then fails at the first missing byte.
+    status_code status = STATUS_OK;
+    uint32_t length = get_buffer_length(c.b);
+    uint32_t readable = start >= length ? 0 : (count < length - start ? count : length - start);
+    const uint8_t *text = read_bytes(c.b, c.level, start, readable, &status);
+    RETURN_IF_FAILED(status);
+    if (!(parts.storage = new_paragraph_storage(readable))) return STATUS_NO_MEMORY;
+    memcpy(parts.storage->texts, text, readable);
+    parts.storage->texts[readable] = '\0';
+    if (readable < count) {
+        RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, readable, c.level, start, false));
+        read_byte(c.b, c.level, start + readable, &status);
+        return status;
+    }
+    RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, count, c.level, start, true));
+    RETURN_IF_FAILED(complete_paragraphs(paragraphs, parts, c.level, start));
+    skip_bytes(c, count);
+    return STATUS_OK;
+}
+
+}  // namespace
+
+status_code read_text_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                              list **result) {
+    static constexpr reader_texts texts = {
+        "Going to parse the text section",
+        "End of text section (total length: %08x",  // sic: no closing parenthesis
+        "Reading of Text Section failed"};
+    return read_record(b, level, offset, texts, new_empty_paragraph_list(), free_paragraph_list,
+                       length, result, [](list *paragraphs, reader_cursor &c) {
+                           // The reader's own holds end here; the paragraphs keep theirs.
+                           text_parts parts{nullptr, nullptr, nullptr};
+                           status_code status = read_text_parts(paragraphs, c, parts);
+                           release_paragraph_storage(parts.storage);
+                           free_character_layout(parts.base_character);
+                           free_paragraph_layout(parts.base_paragraph);
+                           return status;
+                       });
+}

@@ -1,0 +1,152 @@
+// The memory of the document model stays in proportion to the file: layouts
+// that paragraphs, runs and styles take unchanged are shared, not copied; a
+// layout that codes change is a copy of its own; a file that would make the
+// readers copy a large part over and over fails cleanly. The hostile files
+// are converted by the real tavdoc, whose peak memory is bounded by
+// 128 x the file + 64 MB.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "kit_word.h"
+#include "text/paragraph.h"
+#include "parser_support.h"
+#include "psion_file.h"
+#include "run_program.h"
+#include "temp_files.h"
+#include "text/word_file.h"
+
+namespace {
+
+struct psion_file_release {
+    void operator()(psion_file *f) const { free_psion_file(f); }
+};
+using psion_file_ptr = std::unique_ptr<psion_file, psion_file_release>;
+
+psion_file_ptr parse(const kit::bytes &data) {
+    buffer_ptr b = make_buffer(data);
+    psion_file *f = nullptr;
+    EXPECT_EQ(parse_psion_file(b.get(), &f), STATUS_OK);
+    return psion_file_ptr(f);
+}
+
+const paragraph &paragraph_of(const psion_file_ptr &f, uint32_t i) {
+    return *list_at<paragraph>(static_cast<word_file *>(f->file)->paragraphs, i);
+}
+
+
+struct conversion {
+    program_result result;
+    size_t file_size;
+};
+
+conversion convert(const kit::bytes &data) {
+    temporary_directory directory;
+    std::string path = directory.file("hostile.wrd");
+    EXPECT_TRUE(write_file(path, std::string(data.begin(), data.end())));
+    program_result result = run_program(
+        {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
+    EXPECT_TRUE(result.finished);
+    return {result, data.size()};
+}
+
+void expect_within_bound(const conversion &c) {
+    if (!peak_is_measured()) return;
+    long bound_kilobytes = static_cast<long>(128 * c.file_size / 1024) + 64 * 1024;
+    EXPECT_LE(c.result.peak_kilobytes, bound_kilobytes)
+        << "file of " << c.file_size << " bytes";
+}
+
+}  // namespace
+
+TEST(ModelMemory, ParagraphsThatTakeAStyleUnchangedShareItsLayouts) {
+    psion_file_ptr f = parse(kit::word_with_shared_tabs(3, 3));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    const word_style *normal = static_cast<word_file *>(f->file)->styles->normal;
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_EQ(paragraph_of(f, i).base_paragraph, normal->paragraph) << i;
+        EXPECT_EQ(paragraph_of(f, i).base_character, normal->character) << i;
+    }
+    EXPECT_EQ(get_list_length(normal->paragraph->tabs->extras), 3u);
+}
+
+TEST(ModelMemory, ALayoutThatCodesChangeIsACopyOfItsOwn) {
+    // Every paragraph adds a tab of its own to the normal style's three.
+    psion_file_ptr f = parse(kit::word_with_shared_tabs(3, 2, true));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    const word_style *normal = static_cast<word_file *>(f->file)->styles->normal;
+    EXPECT_EQ(get_list_length(normal->paragraph->tabs->extras), 3u);
+    const paragraph_layout *first = paragraph_of(f, 0).base_paragraph;
+    const paragraph_layout *second = paragraph_of(f, 1).base_paragraph;
+    EXPECT_NE(first, normal->paragraph);
+    EXPECT_NE(second, first);
+    EXPECT_NE(first->tabs, normal->paragraph->tabs);
+    EXPECT_NE(second->tabs, first->tabs);
+    EXPECT_EQ(get_list_length(first->tabs->extras), 4u);
+    EXPECT_EQ(get_list_length(second->tabs->extras), 4u);
+    // The character layout, which no code changed, is still the style's.
+    EXPECT_EQ(paragraph_of(f, 0).base_character, normal->character);
+}
+
+TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) {
+    kit::word_plan plan = kit::word_with({"Hello world", "Hello again"});
+    kit::codes bold;
+    bold.bold();
+    for (auto &element : plan.layout->paragraphs) element.runs = {{5, bold, 0}, {7, {}, 0}};
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    auto run = [&](uint32_t p, uint32_t r) {
+        return list_at<in_line_layout>(paragraph_of(f, p).in_lines, r)->layout;
+    };
+    EXPECT_EQ(run(0, 0)->bold, 1);
+    EXPECT_EQ(run(0, 0), run(1, 0));
+    EXPECT_EQ(run(0, 1)->bold, 0);
+    EXPECT_NE(run(0, 0), run(0, 1));
+    // The runs of a paragraph lie in a block of their number.
+    EXPECT_EQ(paragraph_of(f, 0).in_lines->capacity, 2u);
+}
+
+TEST(ModelMemory, EmptyParagraphsShareOneBlockOfTexts) {
+    psion_file_ptr f = parse(kit::word_of_empty_paragraphs(3));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    for (uint32_t i = 0; i < 3; i++) {
+        EXPECT_STREQ(paragraph_of(f, i).text, "") << i;
+        EXPECT_EQ(get_list_length(paragraph_of(f, i).replacements), 0u);
+        EXPECT_EQ(get_list_length(paragraph_of(f, i).in_lines), 0u);
+    }
+    EXPECT_EQ(paragraph_of(f, 1).text, paragraph_of(f, 0).text + 1);
+}
+
+// The hostile shapes at sizes where copying the tabs for every paragraph, or
+// a dozen allocations per paragraph end, passes the bound many times over.
+TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
+    struct hostile {
+        const char *name;
+        kit::bytes data;
+    } const cases[] = {
+        {"4000 tabs times 4000 paragraphs", kit::word_with_shared_tabs(4000, 4000)},
+        {"TextEd: 4000 tabs times 4000 paragraphs", kit::texted_with_shared_tabs(4000, 4000)},
+        {"400000 paragraph ends", kit::word_of_empty_paragraphs(400000)},
+    };
+    for (const hostile &h : cases) {
+        SCOPED_TRACE(h.name);
+        conversion c = convert(h.data);
+        EXPECT_EQ(c.result.exit_code, 0) << c.result.err;
+        expect_within_bound(c);
+    }
+}
+
+TEST(ModelMemory, AFileThatWouldCopyTabsWithoutEndFailsCleanly) {
+    // Each of 4000 paragraphs adds one tab to the normal style's 4000: its
+    // layout needs a copy of them all.
+    conversion c = convert(kit::word_with_shared_tabs(4000, 4000, true));
+    EXPECT_EQ(c.result.exit_code, 1);
+    EXPECT_THAT(c.result.out + c.result.err, testing::HasSubstr("Parse error"));
+    expect_within_bound(c);
+}
