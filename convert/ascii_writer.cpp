@@ -1,5 +1,5 @@
-// The plain text writer: its character table, the two document routines
-// and their registration as "ASCII".
+// The plain text writer: the two document routines, which write through the
+// writer kit's plain-text table, and their registration as "ASCII".
 #include "ascii_writer.h"
 
 #include <cstring>
@@ -7,43 +7,9 @@
 #include "character_table.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
+#include "writer_kit.h"
 
 namespace {
-
-constexpr const char *ascii_entry(int byte) {
-    switch (byte) {
-    case 6: case 7: case 8: return "\n";
-    case 9: return "\t";
-    case 16: return " ";
-    case 130: return ",";
-    case 131: return "f";
-    case 132: return ",,";
-    case 133: return "...";
-    case 134: return "+";
-    case 135: return "#";
-    case 136: return "^";
-    case 137: return "~/oo";
-    case 138: return "S";
-    case 139: return "<";
-    case 140: return "OE";
-    case 145: return "`";
-    case 146: return "'";
-    case 147: return "``";
-    case 148: return "''";
-    case 149: return "*";
-    case 150: return "-";
-    case 151: return "--";
-    case 152: return "~";
-    case 153: return "(TM)";
-    case 154: return "s";
-    case 155: return ">";
-    case 156: return "oe";
-    case 159: return "Y";
-    default: break;
-    }
-    if ((byte >= 32 && byte <= 126) || byte >= 160) return unchanged_byte(byte);
-    return "";  // 0 to 5, 10 to 15, 17 to 31, 127, 128, 129, 141 to 144, 157, 158
-}
 
 // The lines of a page header or footer, each followed by the line end.
 void write_header_lines(FILE *out, const page_header *header, const char *line_end) {
@@ -63,7 +29,7 @@ void write_paragraphs(FILE *out, const list *paragraphs, bool word) {
 
 }  // namespace
 
-constexpr character_table ascii_character_table = make_character_table(ascii_entry);
+const character_table &ascii_character_table = plain_text_character_table;
 
 void write_ascii_text(FILE *out, const char *bytes, size_t count) {
     write_table_text(out, ascii_character_table, bytes, count);

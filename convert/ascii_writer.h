@@ -15,9 +15,9 @@
 #include "text/texted_file.h"
 #include "text/word_file.h"
 
-// The output string of every text byte; an empty string drops the byte.
-// The RTF writer's table has the same contents.
-extern const character_table ascii_character_table;
+// The output string of every text byte; an empty string drops the byte:
+// the writer kit's plain-text table, which the RTF writer uses too.
+extern const character_table &ascii_character_table;
 
 status_code register_ascii_format(list *formats);
 int write_ascii(const char *output_name, const psion_file *file, const char *type_name);

@@ -6,15 +6,23 @@
 namespace {
 
 void change_to(character_run_walk *walk, const character_layout *to) {
-    walk->writer->change(walk->out, walk->current, to, &walk->flags);
+    walk->writer->change(walk->out, walk->current, to, &walk->flags, walk->state);
     walk->current = to;
+}
+
+void write_text(character_run_walk *walk, const char *bytes, size_t count) {
+    const run_writer *writer = walk->writer;
+    if (writer->text != nullptr)
+        writer->text(walk->out, *writer->table, bytes, count, walk->state);
+    else
+        write_table_text(walk->out, *writer->table, bytes, count);
 }
 
 }  // namespace
 
 character_run_walk start_character_runs(FILE *out, const run_writer &writer,
-                                        const character_layout *start) {
-    return {out, &writer, start, 0};
+                                        const character_layout *start, void *state) {
+    return {out, &writer, start, 0, state};
 }
 
 void write_character_runs(character_run_walk *walk, const paragraph *p) {
@@ -29,12 +37,12 @@ void write_character_runs(character_run_walk *walk, const paragraph *p) {
         change_to(walk, run->layout);
         size_t count = run->length;
         if (count > length - position) count = length - position;
-        walk->writer->text(walk->out, *walk->writer->table, p->text + position, count);
+        write_text(walk, p->text + position, count);
         position += count;
     }
     if (position < length) {
         change_to(walk, p->base_character);
-        walk->writer->text(walk->out, *walk->writer->table, p->text + position, length - position);
+        write_text(walk, p->text + position, length - position);
     }
 }
 

@@ -1,20 +1,24 @@
-// The character-run walk that the paragraph writers of HTML 3.2, LaTeX and
-// RTF share. A writer brings its character table and its layout-change
-// routine; the walk goes through a paragraph's runs in text order, lets the
-// change routine write what takes the output from one character layout to
-// the next, and writes the text between the changes through the table.
+// The character-run walk that the paragraph writers of HTML 3.2, HTML 4.0,
+// LaTeX and RTF share. A writer brings its character table and its
+// layout-change routine; the walk goes through a paragraph's runs in text
+// order, lets the change routine write what takes the output from one
+// character layout to the next, and writes the text between the changes
+// through the table.
 //
 // Use, in a writer's paragraph routine:
 //     constexpr run_writer my_runs = {&my_table, write_my_layout_change};
-//     character_run_walk walk = start_character_runs(out, my_runs, start);
+//     character_run_walk walk = start_character_runs(out, my_runs, start, &my_state);
 //     walk.flags |= RUN_FLAG_WRITER;        // only a writer that opens something first
 //     write_character_runs(&walk, p);
 //     ...                                    // what goes before the close, if anything
 //     close_character_runs(&walk, base);     // not in RTF, which has no closing change
 //
 // A writer whose text depends on what it has written before (LaTeX's groups
-// and line starts, RTF's escapes) brings its own text routine as a third
-// member; without one the text goes through the table as it stands.
+// and line starts, RTF's escapes, HTML 4.0's blanks) brings its own text
+// routine as a third member; without one the text goes through the table as
+// it stands. The state is the writer's own record of what it has written
+// (its open groups or elements, the document's tables), which the walk hands
+// to both routines untouched; a writer that needs none passes nothing.
 //
 // The change routine receives the walk's flags and may set RUN_FLAG_WRITER
 // (an element or group it keeps open); RUN_FLAG_CLOSING is set only for the
@@ -35,31 +39,33 @@ enum : int {
 
 // Writes what takes the output from one character layout to another.
 using layout_change_routine = void (*)(FILE *out, const character_layout *from,
-                                       const character_layout *to, int *flags);
+                                       const character_layout *to, int *flags, void *state);
 
 // Writes count text bytes through the table.
 using run_text_routine = void (*)(FILE *out, const character_table &table, const char *bytes,
-                                  size_t count);
+                                  size_t count, void *state);
 
-// What a writer brings to the walk.
+// What a writer brings to the walk; no text routine: write_table_text.
 struct run_writer {
     const character_table *table;
     layout_change_routine change;
-    run_text_routine text = write_table_text;
+    run_text_routine text = nullptr;
 };
 
-// The walk over one paragraph: its output, writer, current layout and flags.
-// The layouts it points to belong to the document or to the writer.
+// The walk over one paragraph: its output, writer, current layout, flags and
+// the writer's state. The layouts it points to belong to the document or to
+// the writer, the state to the writer.
 struct character_run_walk {
     FILE *out;
     const run_writer *writer;
     const character_layout *current;
     int flags;
+    void *state;
 };
 
 // A walk whose current layout is start and whose flags are 0.
 character_run_walk start_character_runs(FILE *out, const run_writer &writer,
-                                        const character_layout *start);
+                                        const character_layout *start, void *state = nullptr);
 
 // The paragraph's runs: a change to each run's layout before its text, then
 // a change to the paragraph's base character layout before any text that no

@@ -10,6 +10,7 @@
 #include "html_markup.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
+#include "writer_kit.h"
 
 namespace {
 
@@ -94,16 +95,11 @@ const char *html3_font_size(double points) {
 
 character_layout *make_html3_base_layout(const font *f, const color *text_color,
                                          const color *background_color) {
-    character_layout layout{};
-    layout.color = const_cast<color *>(text_color);
-    layout.background_color = const_cast<color *>(background_color);
-    layout.font_size = 13.0f;
-    layout.font = const_cast<font *>(f);
-    return clone_character_layout(&layout);  // copies of the parts, so they are its own
+    return make_writer_base_layout(f, text_color, background_color);
 }
 
 void write_html3_layout_change(FILE *out, const character_layout *from,
-                               const character_layout *to, int *flags) {
+                               const character_layout *to, int *flags, void * /*state*/) {
     const bool closing_font = (*flags & RUN_FLAG_WRITER) && (*flags & RUN_FLAG_CLOSING);
     if (same_font_and_size(from, to) && !closing_font) {
         toggle(out, from->italic, to->italic, {"<I>", "</I>"});

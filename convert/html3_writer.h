@@ -25,8 +25,9 @@ int write_html3(const char *output_name, const psion_file *file, const char *typ
 void write_html3_word(FILE *out, const word_file *file);
 void write_html3_texted(FILE *out, const texted_file *file);
 void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base);
+// The change routine of the walk; it keeps no state of its own.
 void write_html3_layout_change(FILE *out, const character_layout *from,
-                               const character_layout *to, int *flags);
+                               const character_layout *to, int *flags, void *state);
 
 // The Word base layout: white on black, 13 points, the font given, no
 // attributes; with copies of its own of font and colours (none when memory

@@ -1,11 +1,12 @@
 // The HTML 4.0 writer: its character table, the head with title and style
-// sheet, the paragraphs with their STYLE attributes and SPAN stack, and its
-// registration as "HTML4".
+// sheet, the paragraphs with their STYLE attributes, the layout changes of
+// their run walk with its SPAN stack, and its registration as "HTML4".
 #include "html4_writer.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "character_run_walk.h"
 #include "css_properties.h"
 #include "html_markup.h"
 #include "html3_writer.h"
@@ -52,6 +53,66 @@ void write_bullet(FILE *out, const bullet *b, const character_layout *base, int 
     *blank_state = 1;
 }
 
+// The state of a paragraph's run walk: its SPAN stack, whose entry k is the
+// layout current outside the k-th open SPAN, and its blank state.
+struct html4_runs {
+    std::vector<const character_layout *> spans;
+    int blank_state = 0;
+};
+
+// Whether text in layout to would be drawn with a decoration of layout from
+// that it does not have itself, were its element inside from's.
+bool drops_decoration(const character_layout *from, const character_layout *to) {
+    return (from->underline && !to->underline) || (from->strikethrough && !to->strikethrough);
+}
+
+// A change to a layout that the CSS shows alike writes nothing. A change
+// back to a layout that stands outside an open SPAN closes the SPANs back
+// to it; a change to any other layout opens a SPAN of what differs.
+//
+// CSS draws an element's underline and strike-through through all of its
+// descendants, and no descendant can take them away. So before a SPAN opens
+// for a layout that drops a decoration, the SPANs are closed back to below
+// the one that set it, and the new SPAN says all that the layout needs
+// against what is left. Every open SPAN thus draws exactly the decorations
+// of its layout, and the decorations grow from the bottom of the stack up.
+void write_html4_layout_change(FILE *out, const character_layout *from,
+                               const character_layout *to, int * /*flags*/, void *state) {
+    if (!compare_css_character_layouts(from, to)) return;
+    std::vector<const character_layout *> &spans = static_cast<html4_runs *>(state)->spans;
+    size_t j = 0;
+    while (j < spans.size() && compare_css_character_layouts(spans[j], to)) j++;
+    if (j < spans.size()) {
+        for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
+        return;
+    }
+    const character_layout *outside = from;
+    size_t kept = spans.size();
+    while (kept > 0 && drops_decoration(outside, to)) outside = spans[--kept];
+    for (; spans.size() > kept; spans.pop_back()) fputs("</SPAN>", out);
+    fputs("<SPAN STYLE=\"", out);
+    write_character_css(out, outside, to, outside);
+    fputs("\">", out);
+    spans.push_back(outside);
+}
+
+// The layout with only the decorations that every run of the paragraph
+// has too. It points to the layout's parts, which stay the layout's.
+character_layout carried_by_element(const character_layout *layout, const paragraph *p) {
+    character_layout carried = *layout;
+    for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
+        const character_layout *run = list_at<in_line_layout>(p->in_lines, i)->layout;
+        if (!run->underline) carried.underline = 0;
+        if (!run->strikethrough) carried.strikethrough = 0;
+    }
+    return carried;
+}
+
+void write_html4_run_text(FILE *out, const character_table & /*table*/, const char *bytes,
+                          size_t count, void *state) {
+    write_html4_text(out, bytes, count, &static_cast<html4_runs *>(state)->blank_state);
+}
+
 void write_title(FILE *out, const page_header *header) {
     if (header == nullptr || header->text == nullptr) return;
     const paragraph *first = list_at<paragraph>(header->text->paragraphs, 0);
@@ -65,6 +126,13 @@ void write_title(FILE *out, const page_header *header) {
 }  // namespace
 
 constexpr character_table html4_character_table = make_character_table(html4_entry);
+
+namespace {
+
+constexpr run_writer html4_run_writer = {&html4_character_table, write_html4_layout_change,
+                                         write_html4_run_text};
+
+}  // namespace
 
 void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state) {
     write_table_text_with_blanks(out, html4_character_table, bytes, count, blank_state, "&nbsp;");
@@ -108,53 +176,38 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
                            const std::vector<std::string> &classes) {
     const word_style *style = style_of(p, file);
     const paragraph_layout *layout = p->base_paragraph;
-    int blank_state = 0;
-    // Entry k: the layout current outside the k-th open SPAN.
-    std::vector<const character_layout *> spans;
-    spans.reserve(get_list_length(p->in_lines));
+    html4_runs runs;
+    runs.spans.reserve(get_list_length(p->in_lines));
 
     fputs("<P", out);
     if (style->name != nullptr) fprintf(out, " CLASS=\"%s\"", class_of(style, file, classes).c_str());
-    const character_layout *current = style->character;
+    // The P element's own layout: its style's, or its base character layout
+    // where that differs; without the decorations that a run drops, which
+    // the runs that have them carry instead.
+    const character_layout paragraph_character = carried_by_element(
+        compare_css_character_layouts(style->character, p->base_character) ? p->base_character
+                                                                           : style->character,
+        p);
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
-        compare_css_character_layouts(style->character, p->base_character)) {
+        compare_css_character_layouts(style->character, &paragraph_character)) {
         fputs(" STYLE=\"", out);
         write_paragraph_layout_css(out, style->paragraph, layout);
-        write_character_layout_css(out, style->character, p->base_character);
+        write_character_layout_css(out, style->character, &paragraph_character);
         fputs("\"", out);
-        current = p->base_character;
     }
     fputs(">", out);
     if (layout->bullet != nullptr && layout->bullet->on)
-        write_bullet(out, layout->bullet, p->base_character, &blank_state);
+        write_bullet(out, layout->bullet, p->base_character, &runs.blank_state);
 
-    // The runs may reach the text's terminating zero byte, never past it.
-    const size_t length = strlen(p->text);
-    size_t position = 0;
-    for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
-        const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
-        if (compare_css_character_layouts(current, run->layout)) {
-            size_t j = 0;
-            while (j < spans.size() && compare_css_character_layouts(spans[j], run->layout)) j++;
-            if (j < spans.size()) {
-                for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
-            } else {
-                fputs("<SPAN STYLE=\"", out);
-                write_character_css(out, current, run->layout, current);
-                fputs("\">", out);
-                spans.push_back(current);
-            }
-            current = run->layout;
-        }
-        size_t count = run->length < length - position ? run->length : length - position;
-        write_html4_text(out, p->text + position, count, &blank_state);
-        position += count;
-    }
-    for (size_t k = 0; k < spans.size(); k++) fputs("</SPAN>", out);
     // The base character layout is already expressed by the class and the
-    // STYLE attribute.
-    if (position < length) write_html4_text(out, p->text + position, length - position, &blank_state);
-    if (length == 0) fputs("&nbsp;", out);
+    // STYLE attribute, so text that no run covers needs no SPAN (unless a run
+    // took a decoration from the element); the closing change closes every
+    // SPAN still open.
+    character_run_walk walk =
+        start_character_runs(out, html4_run_writer, &paragraph_character, &runs);
+    write_character_runs(&walk, p);
+    close_character_runs(&walk, &paragraph_character);
+    if (p->text[0] == '\0') fputs("&nbsp;", out);
     fputs("</P>\n", out);
 }
 

@@ -12,11 +12,9 @@
 #include <cstring>
 
 #include "character_run_walk.h"
-#include "html3_writer.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
-
-bool latex_in_itemize = false;
+#include "writer_kit.h"
 
 namespace {
 
@@ -214,7 +212,7 @@ constexpr latex_attribute latex_attributes[] = {
     {&character_layout::bold, "\\textbf{"},
     {&character_layout::underline, "\\underline{"},
 };
-constexpr int LATEX_ATTRIBUTE_COUNT = sizeof latex_attributes / sizeof latex_attributes[0];
+static_assert(sizeof latex_attributes / sizeof latex_attributes[0] == LATEX_ATTRIBUTE_COUNT);
 
 // What the next string written must not run into.
 enum latex_joint : int {
@@ -224,51 +222,41 @@ enum latex_joint : int {
     // 1 to 255: the last character written, which may form a ligature
 };
 
-// Between the text and the layout changes of the paragraph being written.
-struct latex_paragraph_state {
-    int open[LATEX_ATTRIBUTE_COUNT];  // attribute groups, in the order opened
-    int open_count;
-    bool heading;     // a sectioning command's argument is open
-    bool horizontal;  // a line has begun since the paragraph or the last break
-    int joint;
-    size_t line_length;  // characters since the last line end written
-};
-latex_paragraph_state latex_state;
 
 // A line of LaTeX input may hold at most some hundred thousand characters:
 // longer runs of text are cut by a comment at the end of a line, which
 // joins the two lines without a blank.
 constexpr size_t LATEX_LINE_LIMIT = 1000;
 
-void put(FILE *out, const char *text, int joint = JOINT_NONE) {
+void put(FILE *out, latex_paragraph_state *s, const char *text, int joint = JOINT_NONE) {
     fputs(text, out);
     const char *line_end = strrchr(text, '\n');
-    latex_state.line_length = line_end ? strlen(line_end + 1) : latex_state.line_length + strlen(text);
-    latex_state.joint = joint;
+    s->line_length = line_end ? strlen(line_end + 1) : s->line_length + strlen(text);
+    s->joint = joint;
 }
 
 bool has(const character_layout *layout, int attribute) {
     return layout->*latex_attributes[attribute].member != 0;
 }
 
-int open_position(int attribute) {
-    for (int i = 0; i < latex_state.open_count; i++)
-        if (latex_state.open[i] == attribute) return i;
+int open_position(const latex_paragraph_state *s, int attribute) {
+    for (int i = 0; i < s->open_count; i++)
+        if (s->open[i] == attribute) return i;
     return -1;
 }
 
-void open_group(FILE *out, int attribute) {
-    put(out, latex_attributes[attribute].opening);
-    latex_state.open[latex_state.open_count++] = attribute;
+void open_group(FILE *out, latex_paragraph_state *s, int attribute) {
+    put(out, s, latex_attributes[attribute].opening);
+    s->open[s->open_count++] = attribute;
 }
 
 // Closes the open groups from the given position on; the attributes they
 // held, in their order, go to closed (room for all of them).
-int close_groups_from(FILE *out, int position, int *closed) {
+int close_groups_from(FILE *out, latex_paragraph_state *s, int position, int *closed) {
     int count = 0;
-    while (latex_state.open_count > position) {
-        put(out, "}");
-        closed[count++] = latex_state.open[--latex_state.open_count];
+    while (s->open_count > position) {
+        put(out, s, "}");
+        closed[count++] = s->open[--s->open_count];
     }
     // closed holds the innermost first; give them back in opening order
     for (int i = 0; i < count / 2; i++) {
@@ -282,13 +270,13 @@ int close_groups_from(FILE *out, int position, int *closed) {
 // Closes one attribute's group. A group is closed by the brace of the group
 // opened last, so the groups opened inside it are closed first and opened
 // again when the layout still has their attribute.
-void close_group(FILE *out, int attribute, const character_layout *to) {
-    int position = open_position(attribute);
+void close_group(FILE *out, latex_paragraph_state *s, int attribute, const character_layout *to) {
+    int position = open_position(s, attribute);
     if (position < 0) return;
     int closed[LATEX_ATTRIBUTE_COUNT];
-    int count = close_groups_from(out, position, closed);
+    int count = close_groups_from(out, s, position, closed);
     for (int i = 1; i < count; i++)
-        if (has(to, closed[i])) open_group(out, closed[i]);
+        if (has(to, closed[i])) open_group(out, s, closed[i]);
 }
 
 bool is_blank(const char *text) {
@@ -306,80 +294,78 @@ bool forms_ligature(int last, char next) {
 
 // What must stand between the last string written and text: "{}" where the
 // two would join, or an optional argument would be read from the text.
-void separate_from_last(FILE *out, const char *text) {
+void separate_from_last(FILE *out, latex_paragraph_state *s, const char *text) {
     bool separate = false;
-    if (latex_state.joint == JOINT_OPTIONAL || latex_state.joint == JOINT_LINE_BREAK)
-        separate = text[0] == '[' || (latex_state.joint == JOINT_LINE_BREAK && text[0] == '*');
-    else if (latex_state.joint != JOINT_NONE)
-        separate = forms_ligature(latex_state.joint, text[0]);
-    if (separate) put(out, "{}");
+    if (s->joint == JOINT_OPTIONAL || s->joint == JOINT_LINE_BREAK)
+        separate = text[0] == '[' || (s->joint == JOINT_LINE_BREAK && text[0] == '*');
+    else if (s->joint != JOINT_NONE)
+        separate = forms_ligature(s->joint, text[0]);
+    if (separate) put(out, s, "{}");
 }
 
-void write_line_break(FILE *out) {
-    if (!latex_state.horizontal) put(out, "\\leavevmode");
-    put(out, "\\\\", JOINT_LINE_BREAK);
-    latex_state.horizontal = true;
+void write_line_break(FILE *out, latex_paragraph_state *s) {
+    if (!s->horizontal) put(out, s, "\\leavevmode");
+    put(out, s, "\\\\", JOINT_LINE_BREAK);
+    s->horizontal = true;
 }
 
 // A paragraph break inside the text. A sectioning argument cannot hold one:
 // there it is a line break. Attribute groups are closed around it and opened
 // again behind it.
-void write_paragraph_break(FILE *out, const char *text) {
-    if (latex_state.heading) {
-        write_line_break(out);
+void write_paragraph_break(FILE *out, latex_paragraph_state *s, const char *text) {
+    if (s->heading) {
+        write_line_break(out, s);
         return;
     }
     int closed[LATEX_ATTRIBUTE_COUNT];
-    int count = close_groups_from(out, 0, closed);
-    put(out, text);
-    for (int i = 0; i < count; i++) open_group(out, closed[i]);
-    latex_state.horizontal = false;
+    int count = close_groups_from(out, s, 0, closed);
+    put(out, s, text);
+    for (int i = 0; i < count; i++) open_group(out, s, closed[i]);
+    s->horizontal = false;
 }
 
-void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
+void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
+                      void *state) {
+    latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
     for (size_t i = 0; i < count; i++) {
         int byte = static_cast<uint8_t>(bytes[i]);
         const char *text = table[byte];
         if (text[0] == '\0') continue;
         if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE) {
-            write_paragraph_break(out, text);
+            write_paragraph_break(out, s, text);
             continue;
         }
         if (byte == LINE_BREAK_BYTE) {
-            write_line_break(out);
+            write_line_break(out, s);
             continue;
         }
         bool blank = is_blank(text);
         if (blank) {
             // blanks keep what lies before them: "\\ [" reads the "[" too
-            int joint = latex_state.joint >= JOINT_OPTIONAL ? latex_state.joint : JOINT_NONE;
-            put(out, text, joint);
+            int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
+            put(out, s, text, joint);
             continue;
         }
-        separate_from_last(out, text);
-        if (latex_state.line_length > LATEX_LINE_LIMIT) put(out, "%\n");
-        put(out, text, static_cast<uint8_t>(text[strlen(text) - 1]));
-        latex_state.horizontal = true;
+        separate_from_last(out, s, text);
+        if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
+        put(out, s, text, static_cast<uint8_t>(text[strlen(text) - 1]));
+        s->horizontal = true;
     }
 }
 
 constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
                                    write_latex_text};
 
-void start_paragraph_state() {
-    latex_state = latex_paragraph_state{};
-}
-
 void write_paragraph_list(FILE *out, const list *paragraphs, const character_layout *base,
-                          const word_file *file) {
+                          const word_file *file, latex_state *state) {
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
-        write_latex_paragraph(out, list_at<paragraph>(paragraphs, i), base, file);
+        write_latex_paragraph(out, list_at<paragraph>(paragraphs, i), base, file, state);
 }
 
-void close_itemize(FILE *out) {
-    if (!latex_in_itemize) return;
+void close_itemize(FILE *out, latex_state *state) {
+    if (!state->in_itemize) return;
     fputs("\\end{itemize}\n\n", out);
-    latex_in_itemize = false;
+    state->in_itemize = false;
 }
 
 }  // namespace
@@ -392,55 +378,57 @@ const char *find_latex_environment(const char *style_name) {
 
 character_layout *make_latex_base_layout(const font *f, const color *text_color,
                                          const color *background_color) {
-    return make_html3_base_layout(f, text_color, background_color);
+    return make_writer_base_layout(f, text_color, background_color);
 }
 
 void write_latex_layout_change(FILE *out, const character_layout *from,
-                               const character_layout *to, int *flags) {
+                               const character_layout *to, int *flags, void *state) {
+    latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
     bool closing = (*flags & RUN_FLAG_CLOSING) != 0;
     if (closing && (*flags & RUN_FLAG_WRITER)) {
         int closed[LATEX_ATTRIBUTE_COUNT];
-        close_groups_from(out, 0, closed);
-        put(out, "}");
-        latex_state.heading = false;
+        close_groups_from(out, s, 0, closed);
+        put(out, s, "}");
+        s->heading = false;
         return;
     }
     // Groups that end are closed before others open, so that each brace
     // closes the group it belongs to.
     for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (has(from, a) && !has(to, a)) close_group(out, a, to);
+        if (has(from, a) && !has(to, a)) close_group(out, s, a, to);
     for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (!has(from, a) && has(to, a) && open_position(a) < 0) open_group(out, a);
+        if (!has(from, a) && has(to, a) && open_position(s, a) < 0) open_group(out, s, a);
     if (closing) {
         int closed[LATEX_ATTRIBUTE_COUNT];
-        close_groups_from(out, 0, closed);
+        close_groups_from(out, s, 0, closed);
     }
 }
 
 void write_latex_paragraph(FILE *out, const paragraph *p, const character_layout *base,
-                           const word_file *file) {
-    start_paragraph_state();
+                           const word_file *file, latex_state *state) {
+    latex_paragraph_state *s = &state->paragraph;
+    *s = latex_paragraph_state{};
     const character_layout *start = base;
     const char *environment = nullptr;
     const char *section = nullptr;
     const bullet *b = p->base_paragraph->bullet;
     bool item = b && b->on;
     if (item) {
-        if (!latex_in_itemize) {
-            put(out, "\\begin{itemize}\n\n");
-            latex_in_itemize = true;
+        if (!state->in_itemize) {
+            put(out, s, "\\begin{itemize}\n\n");
+            state->in_itemize = true;
         }
-        put(out, "\\item ", JOINT_OPTIONAL);
+        put(out, s, "\\item ", JOINT_OPTIONAL);
     } else {
-        close_itemize(out);
+        close_itemize(out, state);
     }
     if (file) {
         const word_style *style = find_word_style(file->styles, p->base_style);
         if (style && style->name) environment = find_latex_environment(style->name);
         if (environment) {
-            put(out, "\\begin{");
-            put(out, environment);
-            put(out, "}\n");
+            put(out, s, "\\begin{");
+            put(out, s, environment);
+            put(out, s, "}\n");
         } else if (style && style->outline_level >= 1 &&
                    style->outline_level <= LATEX_DEEPEST_OUTLINE) {
             section = latex_section_commands[style->outline_level];
@@ -452,51 +440,51 @@ void write_latex_paragraph(FILE *out, const paragraph *p, const character_layout
     // heading takes the item's label away): the item's line is begun before
     // the heading and a paragraph after it.
     bool heading_in_item = item && section;
-    character_run_walk walk = start_character_runs(out, latex_runs, start);
+    character_run_walk walk = start_character_runs(out, latex_runs, start, s);
     if (section) {
-        if (heading_in_item) put(out, "\\leavevmode");
-        put(out, "\\");
-        put(out, section);
-        put(out, "{");
+        if (heading_in_item) put(out, s, "\\leavevmode");
+        put(out, s, "\\");
+        put(out, s, section);
+        put(out, s, "{");
         walk.flags |= RUN_FLAG_WRITER;
-        latex_state.heading = true;
-        latex_state.horizontal = true;
+        s->heading = true;
+        s->horizontal = true;
     }
     write_character_runs(&walk, p);
     close_character_runs(&walk, base);
-    if (heading_in_item) put(out, "\\leavevmode");
+    if (heading_in_item) put(out, s, "\\leavevmode");
     if (environment) {
-        put(out, "\n\\end{");
-        put(out, environment);
-        put(out, "}");
+        put(out, s, "\n\\end{");
+        put(out, s, environment);
+        put(out, s, "}");
     }
-    put(out, "\n\n");
+    put(out, s, "\n\n");
 }
 
 void write_latex_word(FILE *out, const word_file *file) {
-    latex_in_itemize = false;
+    latex_state state;
     const font *normal_font = file->styles->normal->character->font;
     const color white = {255, 255, 255};
     const color black = {0, 0, 0};
     character_layout *base = make_latex_base_layout(normal_font, &white, &black);
     if (!base) return;
     fputs(LATEX_PREAMBLE, out);
-    write_paragraph_list(out, file->paragraphs, base, file);
-    close_itemize(out);
+    write_paragraph_list(out, file->paragraphs, base, file, &state);
+    close_itemize(out, &state);
     fputs("\\end{document}\n", out);
     // After the end of the document, where LaTeX reads no further.
     const texted_section *header_text = file->page_layout->header->text;
-    if (header_text) write_paragraph_list(out, header_text->paragraphs, base, file);
+    if (header_text) write_paragraph_list(out, header_text->paragraphs, base, file, &state);
     free_character_layout(base);
 }
 
 void write_latex_texted(FILE *out, const texted_file *file) {
-    latex_in_itemize = false;
+    latex_state state;
     character_layout *base = new_default_character_layout();
     if (!base) return;
     fputs(LATEX_PREAMBLE, out);
-    write_paragraph_list(out, file->texted->paragraphs, base, nullptr);
-    close_itemize(out);
+    write_paragraph_list(out, file->texted->paragraphs, base, nullptr, &state);
+    close_itemize(out, &state);
     fputs("\\end{document}", out);
     free_character_layout(base);
 }

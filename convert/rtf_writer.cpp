@@ -10,20 +10,17 @@
 
 #include <cstring>
 
-#include "ascii_writer.h"
 #include "character_run_walk.h"
 #include "text_writer_frame.h"
+#include "writer_kit.h"
 
-const character_table &rtf_character_table = ascii_character_table;
+const character_table &rtf_character_table = plain_text_character_table;
 
 namespace {
 
 constexpr int PARAGRAPH_BREAK_BYTE = 6;
 constexpr int LINE_BREAK_BYTE = 7;
 constexpr int PAGE_BREAK_BYTE = 8;
-
-// The tables of the document being written, for the layout changes.
-const rtf_tables *current_tables = nullptr;
 
 bool same_color(const color *a, const color *b) {
     return a->red == b->red && a->green == b->green && a->blue == b->blue;
@@ -48,7 +45,8 @@ void write_rtf_byte(FILE *out, uint8_t byte, bool font_name) {
     }
 }
 
-void write_rtf_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
+void write_rtf_text(FILE *out, const character_table &table, const char *bytes, size_t count,
+                    void * /*state*/) {
     for (size_t i = 0; i < count; i++) {
         uint8_t byte = static_cast<uint8_t>(bytes[i]);
         if (byte == LINE_BREAK_BYTE) {
@@ -87,9 +85,9 @@ void write_toggle(FILE *out, const char *word, uint8_t from, uint8_t to, bool *w
 }
 
 void write_color_word(FILE *out, const char *word, const color *from, const color *to,
-                      bool *written) {
+                      const rtf_tables &tables, bool *written) {
     if (same_color(from, to)) return;
-    int number = find_rtf_color(current_tables->colors, to);
+    int number = find_rtf_color(tables.colors, to);
     if (number < 0) return;
     fprintf(out, "%s%d", word, number);
     *written = true;
@@ -249,10 +247,11 @@ void write_rtf_paragraph_layout(FILE *out, const paragraph_layout *layout) {
 }
 
 void write_rtf_layout_change(FILE *out, const character_layout *from, const character_layout *to,
-                             int * /*flags*/) {
+                             int * /*flags*/, void *state) {
+    const rtf_tables &tables = *static_cast<const rtf_tables *>(state);
     bool written = false;
     if (!same_font(from->font, to->font)) {
-        int number = find_rtf_font(current_tables->fonts, to->font);
+        int number = find_rtf_font(tables.fonts, to->font);
         if (number >= 0) {
             fprintf(out, "\\f%d", number);
             written = true;
@@ -273,20 +272,17 @@ void write_rtf_layout_change(FILE *out, const character_layout *from, const char
     write_toggle(out, "\\i", from->italic, to->italic, &written);
     write_toggle(out, "\\ul", from->underline, to->underline, &written);
     write_toggle(out, "\\strike", from->strikethrough, to->strikethrough, &written);
-    write_color_word(out, "\\cf", from->color, to->color, &written);
-    write_color_word(out, "\\cb", from->background_color, to->background_color, &written);
+    write_color_word(out, "\\cf", from->color, to->color, tables, &written);
+    write_color_word(out, "\\cb", from->background_color, to->background_color, tables, &written);
     if (written) fputc(' ', out);
 }
 
 character_layout *make_rtf_base_layout() {
-    character_layout *base = new_default_character_layout();
-    if (!base) return nullptr;
-    *base->color = {255, 255, 255};
-    *base->background_color = {0, 0, 0};
-    base->font_size = 13.0f;
-    base->font->name[0] = '\0';
-    base->font->screen_font = 255;
-    return base;
+    char no_name[] = "";
+    const font none = {no_name, 255};
+    const color white = {255, 255, 255};
+    const color black = {0, 0, 0};
+    return make_writer_base_layout(&none, &white, &black);
 }
 
 // Each paragraph starts from the reader's plain character formatting (at
@@ -298,11 +294,10 @@ void write_rtf_paragraph(FILE *out, const paragraph *p, const rtf_tables &tables
     character_layout *base = make_rtf_base_layout();
     if (!base) return;
     fprintf(out, "\\plain\\fs%d ", static_cast<int>(base->font_size * 2.0f));
-    const rtf_tables *outer = current_tables;
-    current_tables = &tables;
-    character_run_walk walk = start_character_runs(out, rtf_runs, base);
+    // The walk hands the tables to the layout changes, which only read them.
+    void *state = const_cast<rtf_tables *>(&tables);
+    character_run_walk walk = start_character_runs(out, rtf_runs, base, state);
     write_character_runs(&walk, p);
-    current_tables = outer;
     free_character_layout(base);
 }
 

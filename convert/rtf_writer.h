@@ -20,8 +20,8 @@
 #include "text/word_file.h"
 #include "text/word_styles_section.h"
 
-// The output string of every text byte, before RTF's own escapes: the same
-// strings as the plain text writer's.
+// The output string of every text byte, before RTF's own escapes: the
+// writer kit's plain-text table, as the plain text writer's.
 extern const character_table &rtf_character_table;
 
 // The distinct colours and fonts a document uses, in the order first met;
@@ -67,10 +67,10 @@ void write_rtf_color_table(FILE *out, const rtf_color_list &colors);
 void write_rtf_section(FILE *out, const list *paragraphs, const rtf_tables &tables);
 void write_rtf_paragraph(FILE *out, const paragraph *p, const rtf_tables &tables);
 void write_rtf_paragraph_layout(FILE *out, const paragraph_layout *layout);
-// Uses the tables of the document being written (write_rtf_word or
-// write_rtf_texted set them).
+// state: the rtf_tables of the document being written, for the numbers of
+// fonts and colours.
 void write_rtf_layout_change(FILE *out, const character_layout *from, const character_layout *to,
-                             int *flags);
+                             int *flags, void *state);
 
 // White on black, 13 points, no attributes, a font with an empty name and
 // screen font 255; released with free_character_layout.

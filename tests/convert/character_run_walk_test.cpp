@@ -1,7 +1,8 @@
 // The character-run walk and the character tables it writes through: the
 // order of layout changes around a paragraph's runs, the text between them,
-// runs that reach or state more than the text, the writer's flag bit and the
-// closing change; and table text written in chunks without loss.
+// runs that reach or state more than the text, the writer's flag bit, the
+// writer's state and the closing change; and table text written in chunks
+// without loss.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,7 +33,7 @@ constexpr character_table capitals = make_character_table(capital_entry);
 // Each change is written as [from>to flags], layouts named by their font
 // size; a change to a bold layout sets the writer's bit.
 void record_change(FILE *out, const character_layout *from, const character_layout *to,
-                   int *flags) {
+                   int *flags, void * /*state*/) {
     fprintf(out, "[%g>%g %d]", static_cast<double>(from->font_size),
             static_cast<double>(to->font_size), *flags);
     if (to->bold) *flags |= RUN_FLAG_WRITER;
@@ -127,6 +128,40 @@ TEST(CharacterRunWalk, AWriterThatOpensSomethingFirstSetsItsBitBeforeTheRuns) {
     fclose(out);
     EXPECT_EQ(std::string(text, size), "[1>1 1][1>1 1]AB[1>10 3]");
     free(text);
+    free_character_layout(base);
+}
+
+namespace {
+
+// A writer whose routines keep what they saw in its state: the changes as
+// their target sizes, and the text as it came.
+struct seen_by_writer {
+    std::string changes;
+    std::string text;
+};
+
+void note_change(FILE * /*out*/, const character_layout * /*from*/, const character_layout *to,
+                 int * /*flags*/, void *state) {
+    static_cast<seen_by_writer *>(state)->changes += std::to_string(static_cast<int>(to->font_size));
+}
+
+void note_text(FILE * /*out*/, const character_table & /*table*/, const char *bytes, size_t count,
+               void *state) {
+    static_cast<seen_by_writer *>(state)->text.append(bytes, count);
+}
+constexpr run_writer noting = {&capitals, note_change, note_text};
+
+}  // namespace
+
+TEST(CharacterRunWalk, TheWritersStateReachesBothRoutines) {
+    walked_paragraph w("abcd", {{1, 2}, {2, 4}});
+    character_layout *base = new_default_character_layout();
+    seen_by_writer seen;
+    character_run_walk run = start_character_runs(stdout, noting, base, &seen);
+    write_character_runs(&run, &w.p);
+    close_character_runs(&run, base);
+    EXPECT_EQ(seen.changes, "24110");
+    EXPECT_EQ(seen.text, "abcd");  // the bytes themselves: the text routine owns the table
     free_character_layout(base);
 }
 

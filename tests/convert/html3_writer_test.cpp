@@ -44,6 +44,7 @@ TEST(Html3Writer, ATextEdParagraphInTheDefaultLayoutHasNoFontElement) {
 }
 
 TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {
         const char *what;
         std::string text;
@@ -92,6 +93,7 @@ TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
 }
 
 TEST(Html3Writer, AlignmentAndBullets) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {
         uint8_t justify;
         bool bullet;
@@ -125,6 +127,7 @@ TEST(Html3Writer, FontSizeSteps) {
 }
 
 TEST(Html3Writer, ScreenFontsAndEscapedFontNamesInFace) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {
         std::string name;
         uint8_t screen_font;

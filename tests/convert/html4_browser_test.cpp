@@ -1,7 +1,9 @@
 // An HTML 4.0 page in a real browser engine (Debian's headless Chromium):
 // the computed styles of the styled paragraphs and runs of the kit's
 // document of every property, against the layouts that the document gives
-// them. Sizes: the page's 16 pixels stand for 10 points.
+// them, and the underline and strike-through that the browser draws through
+// each piece of text, against those of the run that holds it. Sizes: the
+// page's 16 pixels stand for 10 points.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,30 +14,165 @@
 #include <vector>
 
 #include "html_test_support.h"
+#include "parsed_file.h"
 #include "run_program.h"
 #include "temp_files.h"
+#include "text/paragraph.h"
+#include "text/word_file.h"
 
 namespace {
 
 const char chromium[] = "/usr/bin/chromium";
 
-// Appended to the page: one line per P and SPAN element, in document order,
-// of its first twelve characters (letters and digits only) and its computed
-// styles, put into the page for --dump-dom to show.
-const char style_report[] = R"(<script>
-var lines = [];
+// The reports below, run in the page: each collects lines of what it finds,
+// which go into the page for --dump-dom to show (see browser_dom).
+
+// One line per P and SPAN element, in document order, of its first twelve
+// characters (letters and digits only) and its computed styles.
+const char style_report[] = R"(
 document.querySelectorAll("p, span").forEach(function (e) {
   var s = getComputedStyle(e);
   lines.push([e.tagName, e.textContent.slice(0, 12).replace(/[^A-Za-z0-9]/g, "_"), s.fontWeight,
               s.fontStyle, s.fontSize, s.color, s.textAlign, s.fontFamily.replace(/"/g, "'"),
               s.borderLeftWidth, s.borderTopWidth, s.textDecorationLine, s.verticalAlign].join("|"));
 });
-var pre = document.createElement("pre");
-pre.id = "computed";
-pre.textContent = lines.join("\n");
-document.body.appendChild(pre);
-</script>
 )";
+
+// One line per piece of body text, in document order, of the decorations
+// drawn through it and its letters and digits. CSS draws the text
+// decoration of an element through all of its descendants, which cannot
+// take it away, so the decorations drawn are those of the text's element
+// and all its ancestors together.
+const char decoration_report[] = R"(
+var walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+  var letters = node.data.replace(/[^A-Za-z0-9]/g, "");
+  if (letters === "" || node.parentElement.tagName === "SCRIPT") continue;
+  var drawn = {};
+  for (var e = node.parentElement; e; e = e.parentElement)
+    getComputedStyle(e).textDecorationLine.split(" ").forEach(function (d) { drawn[d] = 1; });
+  lines.push((drawn["underline"] ? "u" : "") + (drawn["line-through"] ? "s" : "") + " " + letters);
+}
+)";
+
+// The page with the report appended, as the browser leaves it: the report's
+// lines stand in a PRE element of the id "report" at the end of the body.
+std::string browser_dom(const std::string &page, const char *report) {
+    temporary_directory directory;
+    const std::string path = directory.file("page.html");
+    const std::string script = std::string("<script>\nvar lines = [];\n") + report +
+                               "var pre = document.createElement(\"pre\");\npre.id = \"report\";\n"
+                               "pre.textContent = lines.join(\"\\n\");\n"
+                               "document.body.appendChild(pre);\n</script>\n";
+    EXPECT_TRUE(write_file(path, page + script));
+    program_result r = run_program(
+        {.path = chromium,
+         .arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                       "--disable-background-networking", "--disable-component-update",
+                       "--disable-sync", "--user-data-dir=" + directory.file("profile"),
+                       "--dump-dom", "file://" + path},
+         .env = {"HOME=" + directory.path()},
+         .timeout_ms = 90000});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+// The report's lines in the dumped page.
+std::string report_of(const std::string &dom) {
+    const std::string start = "<pre id=\"report\">";
+    size_t from = dom.find(start);
+    size_t to = dom.find("</pre>", from);
+    if (from == std::string::npos || to == std::string::npos) return "";
+    return dom.substr(from + start.size(), to - from - start.size());
+}
+
+// Letters and digits with their decorations: "[u]" (underline), "[s]"
+// (strike-through), "[us]" or "[]" before each stretch drawn alike.
+struct decorated_letters {
+    std::string text;
+    std::string last = "none yet";
+    void add(const std::string &decorations, char letter) {
+        if (!isalnum(static_cast<unsigned char>(letter))) return;
+        if (decorations != last) text += "[" + decorations + "]";
+        last = decorations;
+        text += letter;
+    }
+};
+
+std::string decorations_of(const character_layout *layout) {
+    return std::string(layout->underline ? "u" : "") + (layout->strikethrough ? "s" : "");
+}
+
+// The body's letters as the document decorates them: each run's by its
+// layout, the text that no run covers by the paragraph's.
+std::string document_decorations(const kit::bytes &document) {
+    parsed result = parse(document);
+    EXPECT_EQ(result.status, STATUS_OK);
+    if (result.status != STATUS_OK) return "";
+    const word_file *file = static_cast<const word_file *>(result.file->file);
+    decorated_letters letters;
+    for (uint32_t i = 0; i < get_list_length(file->paragraphs); i++) {
+        const paragraph *p = list_at<paragraph>(file->paragraphs, i);
+        const std::string text = p->text;
+        size_t position = 0;
+        for (uint32_t r = 0; r < get_list_length(p->in_lines); r++) {
+            const in_line_layout *run = list_at<in_line_layout>(p->in_lines, r);
+            for (size_t n = 0; n < run->length && position < text.size(); n++)
+                letters.add(decorations_of(run->layout), text[position++]);
+        }
+        for (; position < text.size(); position++)
+            letters.add(decorations_of(p->base_character), text[position]);
+    }
+    return letters.text;
+}
+
+// The same letters as the browser draws them.
+std::string drawn_decorations(const std::string &report) {
+    decorated_letters letters;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t blank = line.find(' ');
+        if (blank == std::string::npos) continue;
+        for (size_t i = blank + 1; i < line.size(); i++) letters.add(line.substr(0, blank), line[i]);
+    }
+    return letters.text;
+}
+
+// Paragraphs whose runs drop the underline or strike-through of the run
+// around them or of their style.
+kit::bytes dropped_decorations_word() {
+    kit::codes u, s, us, b, ub, i, no_u, no_s, no_us;
+    u.underline();
+    s.strikethrough();
+    us.underline().strikethrough();
+    b.bold();
+    ub.underline().bold();
+    i.italic();
+    no_u.underline(0);
+    no_s.strikethrough(0);
+    no_us.underline(0).strikethrough(0);
+    kit::style_plan underlined{"Underlined", kit::style_removable, 0, {}, {}};
+    underlined.character.underline();
+    kit::style_plan both{"Both", kit::style_removable, 0, {}, {}};
+    both.character.underline().strikethrough();
+    const std::vector<kit::formatted_paragraph> body = {
+        {{{"under ", u}, {"bold", b}}, {}, 0},
+        // A, B, A: B drops A's underline, and A comes back after it.
+        {{{"Aone ", ub}, {"Btwo ", b}, {"Athree ", ub}, {"plain", {}}}, {}, 0},
+        {{{"Ufour ", u}, {"Ifive ", i}, {"Usix", u}}, {}, 0},
+        // The style's underline, dropped by the middle run and by the last.
+        {{{"styled ", {}}, {"unstyled ", no_u}, {"styled again ", {}}, {"last", no_u}}, {}, 255},
+        {{{"none", no_u}}, {}, 255},
+        // Both decorations: each dropped alone and both together.
+        {{{"both ", us}, {"under ", u}, {"struck ", s}, {"neither ", {}}, {"both", us}}, {}, 0},
+        {{{"stboth ", {}}, {"stunder ", no_s}, {"ststruck ", no_u}, {"stnone ", no_us},
+          {"stboth", {}}},
+         {},
+         254},
+    };
+    return kit::word_file(kit::formatted_word(body, {underlined, both}));
+}
 
 struct computed_style {
     std::string tag, text, weight, style, size, color, align, family, border_left, border_top,
@@ -44,11 +181,7 @@ struct computed_style {
 
 std::vector<computed_style> computed_styles(const std::string &dom) {
     std::vector<computed_style> styles;
-    const std::string start = "<pre id=\"computed\">";
-    size_t from = dom.find(start);
-    size_t to = dom.find("</pre>", from);
-    if (from == std::string::npos || to == std::string::npos) return styles;
-    std::istringstream lines(dom.substr(from + start.size(), to - from - start.size()));
+    std::istringstream lines(report_of(dom));
     for (std::string line; std::getline(lines, line);) {
         std::vector<std::string> f;
         std::istringstream fields(line);
@@ -67,21 +200,10 @@ double pixels(const std::string &size) {
 
 TEST(Html4Browser, ComputedStylesOfParagraphsAndRunsFollowTheirLayouts) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
-    temporary_directory directory;
-    const std::string page = directory.file("page.html");
-    ASSERT_TRUE(write_file(page, converted(kit::every_property_word(), {"-T", "HTML4"}) + style_report));
-    program_result r = run_program(
-        {.path = chromium,
-         .arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--user-data-dir=" + directory.file("profile"),
-                       "--dump-dom", "file://" + page},
-         .env = {"HOME=" + directory.path()},
-         .timeout_ms = 90000});
-    ASSERT_TRUE(r.finished);
-    ASSERT_EQ(r.exit_code, 0) << r.err;
-    const std::vector<computed_style> styles = computed_styles(r.out);
-    ASSERT_FALSE(styles.empty()) << r.out;
+    const std::string dom =
+        browser_dom(converted(kit::every_property_word(), {"-T", "HTML4"}), style_report);
+    const std::vector<computed_style> styles = computed_styles(dom);
+    ASSERT_FALSE(styles.empty()) << dom;
 
     const struct {
         const char *tag, *text;  // the element: its first characters
@@ -149,4 +271,13 @@ TEST(Html4Browser, ComputedStylesOfParagraphsAndRunsFollowTheirLayouts) {
         EXPECT_EQ(found->decoration, e.decoration);
         EXPECT_EQ(found->vertical, e.vertical);
     }
+}
+
+TEST(Html4Browser, TextIsDrawnWithTheDecorationsOfItsRunAndNoOthers) {
+    if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
+    const kit::bytes document = dropped_decorations_word();
+    const std::string dom = browser_dom(converted(document, {"-T", "HTML4"}), decoration_report);
+    const std::string drawn = drawn_decorations(report_of(dom));
+    ASSERT_FALSE(drawn.empty()) << dom;
+    EXPECT_EQ(drawn, document_decorations(document));
 }

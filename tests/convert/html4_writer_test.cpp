@@ -1,8 +1,9 @@
 // The HTML 4.0 writer as a user meets it through tavdoc -T HTML4: the head
 // with title and style sheet, class names (made valid and distinct where
 // the letters and digits of a name are not), STYLE attributes against the
-// style, the SPAN stack of the character runs, bullets, the blank rule, and
-// the files it hands to the HTML 3.2 writer.
+// style, the SPAN stack of the character runs (closed back wherever a run
+// drops an underline or strike-through around it), bullets, the blank rule,
+// and the files it hands to the HTML 3.2 writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -122,6 +123,7 @@ TEST(Html4Writer, AParagraphStylesOnlyWhatDiffersFromItsStyle) {
 }
 
 TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     // Current layout C (the style's), runs A, B, A, then C again.
     one_paragraph p;
     p.text = "aabbaacc";
@@ -151,6 +153,62 @@ TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
               "<P><SPAN STYLE=\"font-weight:bold;\">aa</SPAN>b</P>\n");
 }
 
+TEST(Html4Writer, ADecorationThatARunDropsIsOnNoElementAroundIt) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
+    kit::codes u, us, b, ub, no_u, no_us;
+    u.underline();
+    us.underline().strikethrough();
+    b.bold();
+    ub.underline().bold();
+    no_u.underline(0);
+    no_us.underline(0).strikethrough(0);
+    const struct {
+        const char *what;
+        std::string text;
+        kit::codes normal;  // the paragraph's style
+        std::vector<std::pair<uint32_t, kit::codes>> runs;
+        bool runs_reach_end;
+        std::string body;
+    } cases[] = {
+        {"an underlined run, then a bold one: the underline's SPAN closes first", "under bold", {},
+         {{6, u}, {4, b}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">under </SPAN>"
+         "<SPAN STYLE=\"font-weight:bold;\">bold</SPAN></P>\n"},
+        {"A, B, A: B closes A's SPAN, and A opens inside B's", "aabbaa", {},
+         {{2, ub}, {2, b}, {2, ub}}, true,
+         "<P><SPAN STYLE=\"font-weight:bold;text-decoration:underline;\">aa</SPAN>"
+         "<SPAN STYLE=\"font-weight:bold;\">bb<SPAN STYLE=\"text-decoration:underline;\">aa"
+         "</SPAN></SPAN></P>\n"},
+        {"the style's underline, dropped by a run: the runs that keep it carry it", "aabbcc", u,
+         {{2, {}}, {2, no_u}, {2, {}}}, true,
+         "<P STYLE=\"text-decoration:none;\"><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "</SPAN>bb<SPAN STYLE=\"text-decoration:underline;\">cc</SPAN></P>\n"},
+        {"both of the style's decorations, dropped one and then both", "aabbcc", us,
+         {{2, {}}, {2, no_u}, {2, no_us}}, true,
+         "<P STYLE=\"text-decoration:none;\">"
+         "<SPAN STYLE=\"text-decoration:line-through underline;\">aa</SPAN>"
+         "<SPAN STYLE=\"text-decoration:line-through ;\">bb</SPAN>cc</P>\n"},
+        {"text that no run covers has the style's underline", "aab", u, {{2, no_u}}, false,
+         "<P STYLE=\"text-decoration:none;\">aa<SPAN STYLE=\"text-decoration:underline;\">b"
+         "</SPAN></P>\n"},
+        // Where no run drops a decoration, the SPANs nest as before.
+        {"decorations that only grow", "aabb", {}, {{2, u}, {2, us}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "<SPAN STYLE=\"text-decoration:line-through underline;\">bb</SPAN></SPAN></P>\n"},
+        {"runs that keep the style's underline", "aabb", u, {{2, {}}, {2, b}}, true,
+         "<P>aa<SPAN STYLE=\"font-weight:bold;\">bb</SPAN></P>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        one_paragraph p;
+        p.text = c.text;
+        p.normal_character = c.normal;
+        p.runs = c.runs;
+        p.runs_reach_end = c.runs_reach_end;
+        EXPECT_EQ(body_of(converted(p.file(), html4)), c.body);
+    }
+}
+
 TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
     // A paragraph of 11 points (110% of the page's 10), a run of 22 points
     // inside it (twice the paragraph's size), and inside that one of 11.
@@ -167,6 +225,7 @@ TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
 }
 
 TEST(Html4Writer, BulletsAndTheBlankRule) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {
         const char *what;
         std::string text;
@@ -210,6 +269,7 @@ TEST(Html4Writer, EveryByteGoesThroughTheCharacterTable) {
 }
 
 TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
     const kit::bytes texted = kit::texted_file(kit::texted_with({"Hi", "there"}));
     EXPECT_EQ(converted(texted, html4), converted(texted, {"-T", "HTML3"}));
     temporary_directory directory;

@@ -82,6 +82,32 @@ void check_elements(const parsed_html_page &seen, bool html4) {
             << "an attribute the writer never writes: " << attribute;
 }
 
+// A page as the parser read it, against the document it was made of.
+void check_parsed_page(const html_page &page, const parsed_html_page &seen) {
+    psion_file *parsed = nullptr;
+    buffer_ptr b = make_buffer(page.document);
+    diagnostics_capture quiet(0);
+    ASSERT_EQ(parse_psion_file(b.get(), &parsed), STATUS_OK);
+    const bool word = parsed->type == FILE_TYPE_WORD;
+    const bool html4 = page.type == "HTML4" && word;  // other files come out as HTML 3.2
+    std::string title, body;
+    if (word) {
+        const word_file *file = static_cast<const word_file *>(parsed->file);
+        body = body_text(file->paragraphs, html4);
+        const texted_section *header = file->page_layout->header->text;
+        if (html4 && header && get_list_length(header->paragraphs) > 0)
+            title = visible_text(list_at<paragraph>(header->paragraphs, 0)->text, true);
+    } else if (parsed->type == FILE_TYPE_TEXTED) {
+        body = body_text(static_cast<const texted_file *>(parsed->file)->texted->paragraphs, false);
+    }
+    free_psion_file(parsed);
+
+    ASSERT_TRUE(seen.parsed) << "the HTML parser did not run";
+    check_elements(seen, html4);
+    EXPECT_EQ(collapse_blanks(seen.body), collapse_blanks(body));
+    EXPECT_EQ(collapse_blanks(seen.title), collapse_blanks(title));
+}
+
 }  // namespace
 
 std::string collapse_blanks(const std::string &text) {
@@ -99,55 +125,76 @@ std::string collapse_blanks(const std::string &text) {
     return result;
 }
 
-parsed_html_page parse_html_page(const std::string &page) {
-    parsed_html_page seen;
+std::vector<parsed_html_page> parse_html_pages(const std::vector<std::string> &pages) {
+    std::vector<parsed_html_page> seen(pages.size());
+    if (pages.empty()) return seen;
     temporary_directory directory;
-    const std::string path = directory.file("page.html");
-    if (!write_file(path, page)) return seen;
-    program_result r = run_program(
-        {.path = python, .arguments = {TEST_SOURCE_DIR "/convert/html_page_text.py", path}});
+    std::vector<std::string> arguments = {TEST_SOURCE_DIR "/convert/html_page_text.py"};
+    for (size_t i = 0; i < pages.size(); i++) {
+        arguments.push_back(directory.file("page" + std::to_string(i) + ".html"));
+        if (!write_file(arguments.back(), pages[i])) return seen;
+    }
+    program_result r = run_program({.path = python, .arguments = arguments});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     std::istringstream lines(r.out);
+    size_t page = 0;  // the page being read, counted from 1
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string key, word;
         words >> key;
+        if (key == "page") {
+            page++;
+            continue;
+        }
+        if (page == 0 || page > seen.size()) continue;
+        parsed_html_page &p = seen[page - 1];
         std::vector<std::string> values;
         while (words >> word) values.push_back(word);
-        if (key == "tags") seen.tags.insert(values.begin(), values.end());
-        if (key == "attributes") seen.attributes.insert(values.begin(), values.end());
-        if (key == "title") seen.title = from_hex(values.empty() ? "" : values[0]);
+        if (key == "tags") p.tags.insert(values.begin(), values.end());
+        if (key == "attributes") p.attributes.insert(values.begin(), values.end());
+        if (key == "title") p.title = from_hex(values.empty() ? "" : values[0]);
         if (key == "body") {
-            seen.body = from_hex(values.empty() ? "" : values[0]);
-            seen.parsed = true;
+            p.body = from_hex(values.empty() ? "" : values[0]);
+            p.parsed = true;
         }
     }
     return seen;
 }
 
-void check_html_page(const kit::bytes &document, const std::string &type, const std::string &page) {
-    SCOPED_TRACE("the page as an HTML parser reads it");
-    psion_file *parsed = nullptr;
-    buffer_ptr b = make_buffer(document);
-    diagnostics_capture quiet(0);
-    ASSERT_EQ(parse_psion_file(b.get(), &parsed), STATUS_OK);
-    const bool word = parsed->type == FILE_TYPE_WORD;
-    const bool html4 = type == "HTML4" && word;  // other files come out as HTML 3.2
-    std::string title, body;
-    if (word) {
-        const word_file *file = static_cast<const word_file *>(parsed->file);
-        body = body_text(file->paragraphs, html4);
-        const texted_section *header = file->page_layout->header->text;
-        if (html4 && header && get_list_length(header->paragraphs) > 0)
-            title = visible_text(list_at<paragraph>(header->paragraphs, 0)->text, true);
-    } else if (parsed->type == FILE_TYPE_TEXTED) {
-        body = body_text(static_cast<const texted_file *>(parsed->file)->texted->paragraphs, false);
+void check_html_pages(const std::vector<html_page> &pages) {
+    std::vector<std::string> texts;
+    for (const html_page &p : pages) texts.push_back(p.page);
+    const std::vector<parsed_html_page> seen = parse_html_pages(texts);
+    for (size_t i = 0; i < pages.size(); i++) {
+        SCOPED_TRACE("page " + std::to_string(i + 1) + " of " + std::to_string(pages.size()) +
+                     " (" + pages[i].type + ") as an HTML parser reads it");
+        check_parsed_page(pages[i], seen[i]);
     }
-    free_psion_file(parsed);
+}
 
-    parsed_html_page seen = parse_html_page(page);
-    ASSERT_TRUE(seen.parsed) << "the HTML parser did not run";
-    check_elements(seen, html4);
-    EXPECT_EQ(collapse_blanks(seen.body), collapse_blanks(body));
-    EXPECT_EQ(collapse_blanks(seen.title), collapse_blanks(title));
+void check_html_page(const kit::bytes &document, const std::string &type, const std::string &page) {
+    check_html_pages({{document, type, page}});
+}
+
+namespace {
+
+html_page_batch *current_batch = nullptr;
+
+}  // namespace
+
+html_page_batch::html_page_batch() : outer_(current_batch) {
+    current_batch = this;
+}
+
+html_page_batch::~html_page_batch() {
+    current_batch = outer_;
+    check_html_pages(pages_);
+}
+
+void check_html_page_soon(const kit::bytes &document, const std::string &type,
+                          const std::string &page) {
+    if (current_batch == nullptr)
+        check_html_page(document, type, page);
+    else
+        current_batch->add({document, type, page});
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-# Parses an HTML page from the converter with html5lib, as a browser would
-# (windows-1252 when the page names no character set), and prints what the
-# tests compare with the document: the names of all elements and attributes
-# met, and the text of the title and of the body, each as the hex of its
-# windows-1252 bytes ("?" for what that cannot hold).
+# Parses HTML pages from the converter with html5lib, as a browser would
+# (windows-1252 when a page names no character set), and prints for each
+# page, in the order given, what the tests compare with the document: a
+# line "page", then the names of all elements and attributes met, and the
+# text of the title and of the body, each as the hex of its windows-1252
+# bytes ("?" for what that cannot hold). One run reads every page named.
 import sys
 
 import html5lib
@@ -13,18 +14,24 @@ def as_hex(text):
     return text.encode("cp1252", errors="replace").hex()
 
 
-def main():
-    with open(sys.argv[1], "rb") as page:
+def report(path):
+    with open(path, "rb") as page:
         tree = html5lib.parse(page.read(), override_encoding="windows-1252",
                               namespaceHTMLElements=False)
     tags = sorted({element.tag for element in tree.iter() if isinstance(element.tag, str)})
     attributes = sorted({name for element in tree.iter() for name in element.attrib})
     title = tree.find("head/title")
     body = tree.find("body")
+    print("page")
     print("tags " + " ".join(tags))
     print("attributes " + " ".join(attributes))
     print("title " + as_hex("".join(title.itertext()) if title is not None else ""))
     print("body " + as_hex("".join(body.itertext()) if body is not None else ""))
+
+
+def main():
+    for path in sys.argv[1:]:
+        report(path)
 
 
 if __name__ == "__main__":

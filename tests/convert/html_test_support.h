@@ -20,14 +20,16 @@ inline std::string as_text(const kit::bytes &bytes) {
 
 // The output of tavdoc with the options (none, or "-T" and a type) for a
 // document, which must convert; an HTML page is also checked by a real
-// HTML parser against the document.
+// HTML parser against the document (at the end of the test's
+// html_page_batch, if it keeps one).
 inline std::string converted(const kit::bytes &file, const std::vector<std::string> &options = {}) {
     program_result r = run_tavdoc(options, as_text(file));
     EXPECT_EQ(r.exit_code, 0) << r.err;
     EXPECT_EQ(r.err, "");
     std::string type = options.size() == 2 && options[0] == "-T" ? options[1] : "HTML3";
     for (char &c : type) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
-    if (r.exit_code == 0 && (type == "HTML3" || type == "HTML4")) check_html_page(file, type, r.out);
+    if (r.exit_code == 0 && (type == "HTML3" || type == "HTML4"))
+        check_html_page_soon(file, type, r.out);
     return r.out;
 }
 
