@@ -63,8 +63,11 @@ std::vector<program_result> convert_files(const temporary_directory &dir,
             arguments.push_back(inputs[i]);
             std::string cwd = batch[i].cwd;
             running.push_back(std::async(std::launch::async, [arguments, cwd] {
+                // (Room for an instrumented build, whose allocator maps and
+                // poisons every large block the encoders take.)
                 return run_program({.path = TAVDOC_PATH, .arguments = arguments,
-                                    .env = {"POSIXLY_CORRECT="}, .cwd = cwd});
+                                    .env = {"POSIXLY_CORRECT="}, .cwd = cwd,
+                                    .timeout_ms = 120000});
             }));
         }
         for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
