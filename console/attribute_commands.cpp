@@ -114,7 +114,7 @@ int handle_gtime(int count, char **words) {
     struct tm calendar {};
     bool converted = localtime_r(&time, &calendar) != nullptr;
     if (!converted) {
-        time = static_cast<int32_t>(static_cast<uint32_t>(info.mtime) + TIME_CORRECTION);
+        time = static_cast<time_t>(info.mtime + TIME_CORRECTION);
         converted = localtime_r(&time, &calendar) != nullptr;
     }
     if (!converted)
@@ -143,7 +143,7 @@ int handle_touch(int count, char **words) {
     int result = 0;
     if (!join_argument(path, words[1], &result))
         return result;
-    result = set_psion_file_time(path, static_cast<int32_t>(time(nullptr)));
+    result = set_psion_file_time(path, static_cast<int64_t>(time(nullptr)));
     if (result != 0)
         show_program_error(result, path);
     return result;

@@ -181,7 +181,7 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
         return result;
     struct stat copy {};
     bool copy_exists = stat(pc_path, &copy) == 0;
-    bool changed = !copy_exists || static_cast<uint32_t>(info.mtime) > static_cast<uint32_t>(copy.st_mtime) ||
+    bool changed = !copy_exists || info.mtime > static_cast<int64_t>(copy.st_mtime) ||
                    (info.attributes & PSION_ATTR_ARCHIVE) != 0;
     if (!changed)
         return 0;
@@ -279,7 +279,7 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
     if (result != 0 && !psion_file_absent(result))
         return result;
     bool exists = result == 0;
-    if (exists && !(static_cast<uint32_t>(info.mtime) < static_cast<uint32_t>(copy.st_mtime))) {
+    if (exists && !(info.mtime < static_cast<int64_t>(copy.st_mtime))) {
         int answer = ask_question("Overwrite", psion_path);
         if (answer == ANSWER_QUIT)
             return ERROR_BREAK;
@@ -306,7 +306,7 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
     }
     ++totals.files;
     totals.bytes += static_cast<unsigned long>(copy.st_size);
-    result = set_psion_file_time(psion_path, static_cast<int32_t>(copy.st_mtime));
+    result = set_psion_file_time(psion_path, static_cast<int64_t>(copy.st_mtime));
     if (result != 0)
         return result;
     return restore_psion_attributes(pc_path, psion_path);

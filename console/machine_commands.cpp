@@ -279,7 +279,7 @@ int handle_synct(int, char **words) {
     if (result != 0)
         return result;
     uint32_t now[2];
-    link_time_to_clock(static_cast<int32_t>(time(nullptr)), &now[1], &now[0]);
+    link_time_to_clock(static_cast<int64_t>(time(nullptr)), &now[1], &now[0]);
     // The offset widened with its sign: its two's complement words times 10^6
     // added to the clock move it back for a negative offset.
     int64_t offset = static_cast<int64_t>(info.tz_offset) + clock_shift();

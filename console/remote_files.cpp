@@ -66,7 +66,7 @@ int get_psion_file(const char *psion_path, const char *pc_path) {
     return with_retry([&] { return link_copy_from_psion(first_path, pc_path); });
 }
 
-int set_psion_file_time(const char *path, int32_t mtime) {
+int set_psion_file_time(const char *path, int64_t mtime) {
     if (int prepared = prepare_path(first_path, path); prepared != 0)
         return prepared;
     return with_retry([&] { return link_file_ops.set_file_time(first_path, mtime); });

@@ -12,7 +12,7 @@ constexpr int REMOTE_ATTEMPTS = 5;
 
 int put_psion_file(const char *pc_path, const char *psion_path);
 int get_psion_file(const char *psion_path, const char *pc_path);
-int set_psion_file_time(const char *path, int32_t mtime);
+int set_psion_file_time(const char *path, int64_t mtime);
 int set_psion_attributes(const char *path, int32_t set_mask, int32_t clear_mask);
 int query_psion_volume(const char *drive, volume_info *info);
 int stat_psion_file(const char *path, file_info *info);

@@ -2,7 +2,11 @@
 // byte for byte; a file written on the handheld is marked for backup. A copy
 // onto its own source (both lie on the PC's disk) leaves the file as it is.
 // The handheld keeps its earlier file until a copy onto it is complete: the
-// bytes go into a new file beside it, which takes its place at the end.
+// bytes go into a new file beside it, which takes its place at the end. Both
+// sides of the handheld are reached through the descriptors of a resolution
+// beneath the drive (link_paths.cpp): the file read is opened beneath it, and
+// the new file is made, renamed and, on failure, removed in the directory
+// that the resolution holds open.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -124,6 +128,29 @@ bool same_file(int a, const struct stat &b) {
     return fstat(a, &status) == 0 && status.st_dev == b.st_dev && status.st_ino == b.st_ino;
 }
 
+// Makes a new hidden file ".tavlnk-XXXXXX" (six random letters and digits)
+// in the directory that fd holds open; its descriptor, open for writing, and
+// its name in *name, or -1 with errno set.
+int make_temporary(int directory, std::string *name) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; attempt++) {
+        unsigned char random[6];
+        if (getentropy(random, sizeof random) != 0) {
+            return -1;
+        }
+        *name = ".tavlnk-";
+        for (unsigned char byte : random) {
+            *name += letters[byte % (sizeof letters - 1)];
+        }
+        int fd = openat(directory, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 }  // namespace
 
 int link_copy_from_psion(const char *psion_path, const char *pc_path) {
@@ -135,23 +162,23 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     if (file.is_directory) {
         return report_file_error(current_errors().access_denied);
     }
-    int from = open(file.host.c_str(), O_RDONLY | O_CLOEXEC);
-    if (from < 0) {
+    owned_descriptor source;
+    struct stat source_status {};
+    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY, &source) != 0 ||
+        fstat(source.fd, &source_status) != 0 || S_ISDIR(source_status.st_mode)) {
         return report_file_error(current_errors().access_denied);
     }
+    int from = source.fd;
     struct stat target {};
     if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(from, target)) {
-        close(from);
         return 0;
     }
     int to = pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (to < 0) {
-        close(from);
         return LINK_ERROR_WRITE_FILE;
     }
     int break_code = 0;
     copy_outcome copied = copy_with_faults("link_copy_from_psion", from, to, &break_code);
-    close(from);
     if (close(to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
@@ -182,18 +209,18 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_file_error(error);
     }
-    int32_t attributes = file.exists ? read_psion_attributes(file.host) : 0;
+    int32_t attributes = file.exists ? read_psion_attributes(file.object.fd) : 0;
     if (file.is_directory || (attributes > 0 && (attributes & PSION_ATTR_READ_ONLY))) {
         close(from);
         return report_file_error(current_errors().access_denied);
     }
     struct stat existing {};
-    if (file.exists && stat(file.host.c_str(), &existing) == 0 && same_file(from, existing)) {
+    if (file.exists && fstat(file.object.fd, &existing) == 0 && same_file(from, existing)) {
         close(from);
         return 0;
     }
-    std::string temporary = file.host.substr(0, file.host.rfind('/') + 1) + ".tavlnk-XXXXXX";
-    int to = mkostemp(temporary.data(), O_CLOEXEC);
+    std::string temporary;
+    int to = make_temporary(file.parent.fd, &temporary);
     if (to < 0) {
         close(from);
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
@@ -202,21 +229,25 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
     int break_code = 0;
     copy_outcome copied = copy_with_faults("link_copy_to_psion", from, to, &break_code);
     close(from);
+    // A file written on the handheld is new since the last backup; the
+    // attributes it had stay. They are on the new file before it takes the
+    // old one's place.
+    if (copied == COPY_DONE && break_code == 0) {
+        write_psion_attributes(to, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
+    }
     if (close(to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
-    if (copied == COPY_DONE && break_code == 0 && rename(temporary.c_str(), file.host.c_str()) != 0) {
+    if (copied == COPY_DONE && break_code == 0 &&
+        renameat(file.parent.fd, temporary.c_str(), file.parent.fd, file.name.c_str()) != 0) {
         copied = COPY_WRITE_FAILED;
     }
     if (copied != COPY_DONE || break_code != 0) {
-        unlink(temporary.c_str());
+        unlinkat(file.parent.fd, temporary.c_str(), 0);
         if (copied == COPY_READ_FAILED) {
             return LINK_ERROR_FILE_NOT_FOUND;
         }
         return copied == COPY_WRITE_FAILED ? report_file_error(current_errors().disk_full) : break_code;
     }
-    // A file written on the handheld is new since the last backup; the
-    // attributes it had stay.
-    write_psion_attributes(file.host, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
     return 0;
 }

@@ -81,10 +81,43 @@ int open_emulated_root(const char *port_name);
 // Reads the info file of the root into handheld (defaults for what it lacks).
 void read_handheld_info(void);
 
-// A handheld path resolved to a path below the root.
+// A descriptor held while a call runs, closed at the end of its scope.
+struct owned_descriptor {
+    int fd = -1;
+    owned_descriptor() = default;
+    explicit owned_descriptor(int descriptor) : fd(descriptor) {}
+    owned_descriptor(owned_descriptor &&other) noexcept : fd(other.fd) { other.fd = -1; }
+    owned_descriptor &operator=(owned_descriptor &&other) noexcept;
+    owned_descriptor(const owned_descriptor &) = delete;
+    owned_descriptor &operator=(const owned_descriptor &) = delete;
+    ~owned_descriptor();
+};
+
+// Opens relative (a path of "/"-separated names below the directory base;
+// "" or "." for base itself) with open flags, resolving every name and every
+// symbolic link on the way in one step beneath base: a path or link that
+// would lead out of base (an absolute link, ".." above base) fails with
+// EXDEV. The kernel's openat2 does it where it
+// has one; otherwise the path is walked name by name with O_NOFOLLOW, links
+// read and followed by the walk itself. flags must not hold O_CREAT.
+// Returns 0 and the descriptor in *fd, or an errno value.
+int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd);
+
+// The path through which the calls that take no descriptor (extended
+// attributes, mode, times) reach the very file a descriptor holds open, be it
+// one opened with O_PATH; no name is looked up again on the way.
+std::string descriptor_path(int fd);
+
+// A handheld path resolved beneath its drive directory, with descriptors
+// that the call's operations work through, so that nothing is looked up by
+// its name again after the resolution.
 struct resolved_path {
-    std::string host;        // the PC path of the file or directory
-    std::string psion;       // the handheld path with the names as stored ("C:\\DOCS\\A.TXT")
+    std::string psion;         // the handheld path with the names as stored ("C:\\DOCS\\A.TXT")
+    std::string relative;      // the same below the drive directory ("DOCS/A.TXT"; "" for the drive)
+    std::string name;          // the last name: as stored, or as given when missing ("" for the drive)
+    owned_descriptor drive;    // the drive directory (O_PATH)
+    owned_descriptor parent;   // the directory that holds name (O_PATH); the drive for the drive itself
+    owned_descriptor object;   // the file or directory itself (O_PATH), when it exists
     bool exists = false;
     bool is_directory = false;
     bool is_drive_root = false;
@@ -108,18 +141,17 @@ int32_t clamp_to_int32(long long value);
 
 // Splits a pattern path into its directory (resolved) and its name pattern.
 int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern);
-// True when host, with symbolic links followed, lies inside the root.
-bool inside_emulated_root(const std::string &host);
 // Case-insensitive match of a name against a pattern with "*" and "?"
 // (a final ".*" also matches a name without a dot).
 bool match_psion_pattern(const std::string &name, const std::string &pattern);
 // Case-insensitive comparison of two UTF-8 names.
 bool same_name(const std::string &a, const std::string &b);
 
-// Handheld attributes of a PC file (directory bit included); -1 when it cannot be read.
-int32_t read_psion_attributes(const std::string &host);
+// Handheld attributes of the file that fd holds open (directory bit
+// included); -1 when they cannot be read.
+int32_t read_psion_attributes(int fd);
 // Stores the attributes (the directory bit is ignored); 0 or a handheld error.
-int32_t write_psion_attributes(const std::string &host, int32_t attributes);
+int32_t write_psion_attributes(int fd, int32_t attributes);
 
 // Texts between the handheld's code page and UTF-8 (file names, info texts).
 std::string psion_to_utf8(const char *text);

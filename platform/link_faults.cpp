@@ -10,6 +10,8 @@
 //   ...+K                any of these codes, beginning after K calls that
 //                        run as usual (stat_file=21*2+3)
 //   version=M.mm         the library reports version M.mm
+//   openat2=CODE         (any code) paths are walked name by name, as on a
+//                        kernel without openat2 (link_beneath.cpp)
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
 // A code of 26 lets the call run and then returns 26, as the library does
 // when a code page is unknown.

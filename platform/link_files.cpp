@@ -1,16 +1,18 @@
 // The remote file operations of the emulated handheld (the slots of
 // link_file_ops), with the start that every file call shares: fault
-// injection, the connection check and the handheld path resolved inside the
-// root (link_paths.cpp) from the handheld's code page.
+// injection, the connection check and the handheld path resolved beneath its
+// drive (link_paths.cpp) from the handheld's code page. Each operation then
+// works on the descriptors of the resolution (the file itself, or the
+// directory that holds its name), never on the name looked up again.
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-#include <utime.h>
 
 #include "link_emulator.h"
 
@@ -47,6 +49,14 @@ bool path_call_refused(const char *call, const char *path, bool allow_missing, r
 
 namespace {
 
+// True when two descriptors hold the same file open.
+bool same_object(int a, int b) {
+    struct stat first {};
+    struct stat second {};
+    return fstat(a, &first) == 0 && fstat(b, &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
 int stat_file(const char *path, file_info *info) {
     int result = 0;
     resolved_path file;
@@ -54,13 +64,13 @@ int stat_file(const char *path, file_info *info) {
         return result;
     }
     struct stat status {};
-    if (stat(file.host.c_str(), &status) != 0) {
+    if (fstat(file.object.fd, &status) != 0) {
         return report_file_error(current_errors().not_found);
     }
     *info = file_info{};
-    info->attributes = read_psion_attributes(file.host);
+    info->attributes = read_psion_attributes(file.object.fd);
     info->size = S_ISDIR(status.st_mode) ? 0 : clamp_to_int32(status.st_size);
-    info->mtime = static_cast<int32_t>(status.st_mtime);
+    info->mtime = status.st_mtime;
     std::string name = file.psion.substr(file.psion.rfind('\\') + 1);
     copy_text(info->name, sizeof info->name, utf8_to_psion(name));
     return 0;
@@ -72,11 +82,11 @@ int delete_file(const char *path) {
     if (path_call_refused("delete_file", path, false, &file, &result)) {
         return result;
     }
-    int32_t attributes = read_psion_attributes(file.host);
+    int32_t attributes = read_psion_attributes(file.object.fd);
     if (file.is_directory || (attributes & PSION_ATTR_READ_ONLY)) {
         return report_file_error(current_errors().access_denied);
     }
-    if (unlink(file.host.c_str()) != 0) {
+    if (unlinkat(file.parent.fd, file.name.c_str(), 0) != 0) {
         return report_file_error(current_errors().access_denied);
     }
     return 0;
@@ -91,7 +101,7 @@ int make_dir(const char *path) {
     if (directory.exists) {
         return report_file_error(current_errors().already_exists);
     }
-    if (mkdir(directory.host.c_str(), 0755) != 0) {
+    if (mkdirat(directory.parent.fd, directory.name.c_str(), 0755) != 0) {
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
     }
     return 0;
@@ -106,10 +116,10 @@ int remove_dir(const char *path) {
     if (!directory.is_directory || directory.is_drive_root) {
         return report_file_error(current_errors().access_denied);
     }
-    if (read_psion_attributes(directory.host) & PSION_ATTR_READ_ONLY) {
+    if (read_psion_attributes(directory.object.fd) & PSION_ATTR_READ_ONLY) {
         return report_file_error(current_errors().access_denied);
     }
-    if (rmdir(directory.host.c_str()) != 0) {
+    if (unlinkat(directory.parent.fd, directory.name.c_str(), AT_REMOVEDIR) != 0) {
         return report_file_error(errno == ENOTEMPTY || errno == EEXIST ? current_errors().in_use
                                                                   : current_errors().access_denied);
     }
@@ -131,7 +141,7 @@ int query_volume(const char *drive, volume_info *info) {
     }
     struct statvfs space {};
     *info = volume_info{};
-    if (statvfs(root.host.c_str(), &space) == 0) {
+    if (fstatvfs(root.drive.fd, &space) == 0) {
         info->number_1 = clamp_to_int32(static_cast<long long>(space.f_blocks) * static_cast<long long>(space.f_frsize));
         info->number_2 = clamp_to_int32(static_cast<long long>(space.f_bavail) * static_cast<long long>(space.f_frsize));
     }
@@ -142,14 +152,14 @@ int query_volume(const char *drive, volume_info *info) {
     return 0;
 }
 
-int set_file_time(const char *path, int32_t mtime) {
+int set_file_time(const char *path, int64_t mtime) {
     int result = 0;
     resolved_path file;
     if (path_call_refused("set_file_time", path, false, &file, &result)) {
         return result;
     }
-    utimbuf times{static_cast<time_t>(mtime), static_cast<time_t>(mtime)};
-    if (utime(file.host.c_str(), &times) != 0) {
+    const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
+    if (utimensat(AT_FDCWD, descriptor_path(file.object.fd).c_str(), times, 0) != 0) {
         return report_file_error(current_errors().access_denied);
     }
     return 0;
@@ -161,14 +171,14 @@ int set_attributes(const char *path, int32_t set_mask, int32_t clear_mask) {
     if (path_call_refused("set_attributes", path, false, &file, &result)) {
         return result;
     }
-    int32_t old_attributes = read_psion_attributes(file.host);
+    int32_t old_attributes = read_psion_attributes(file.object.fd);
     int32_t attributes;
     if (handheld.family == MACHINE_FAMILY_SIBO) {
         attributes = (old_attributes & ~clear_mask) | (set_mask & clear_mask);
     } else {
         attributes = (old_attributes | set_mask) & ~clear_mask;
     }
-    if (int32_t error = write_psion_attributes(file.host, attributes); error != 0) {
+    if (int32_t error = write_psion_attributes(file.object.fd, attributes); error != 0) {
         return report_file_error(error);
     }
     return 0;
@@ -187,17 +197,18 @@ int rename_file(const char *old_path, const char *new_path) {
     if (int32_t error = resolve_sent_path(new_path, true, &to); error != 0) {
         return report_file_error(error);
     }
-    if (to.exists && to.host != from.host) {
+    // The same entry again is a new spelling of its name; any other is in the way.
+    if (to.exists && !(same_object(from.parent.fd, to.parent.fd) && from.name == to.name)) {
         return report_file_error(current_errors().already_exists);
     }
-    std::string target = to.host;
+    std::string target = to.name;
     if (to.exists) {
         // A new name that differs only in case: the file takes the name as written.
         std::string written = psion_to_utf8(new_path);
         size_t cut = written.find_last_of("\\:");
-        target = to.host.substr(0, to.host.rfind('/') + 1) + written.substr(cut == std::string::npos ? 0 : cut + 1);
+        target = written.substr(cut == std::string::npos ? 0 : cut + 1);
     }
-    if (from.is_drive_root || rename(from.host.c_str(), target.c_str()) != 0) {
+    if (from.is_drive_root || renameat(from.parent.fd, from.name.c_str(), to.parent.fd, target.c_str()) != 0) {
         return report_file_error(current_errors().access_denied);
     }
     return 0;

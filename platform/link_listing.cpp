@@ -1,11 +1,14 @@
 // Listings and the current directory of the emulated handheld: a
 // directory's entries matching a pattern, the drives, and the directory that
-// relative handheld paths start from.
+// relative handheld paths start from. A directory is read through a
+// descriptor opened beneath its drive, and each entry is opened beneath the
+// drive too: an entry that is a link leading out of the drive is not listed.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -25,7 +28,7 @@ bool add_entry(std::vector<dir_entry> &entries, const std::string &name, const s
                int32_t attributes) {
     dir_entry entry{};
     copy_text(entry.name, sizeof entry.name, utf8_to_psion(name));
-    entry.mtime = static_cast<int32_t>(status.st_mtime);
+    entry.mtime = status.st_mtime;
     entry.attributes = attributes;
     entry.size = S_ISDIR(status.st_mode) ? 0 : clamp_to_int32(status.st_size);
     entries.push_back(entry);
@@ -45,7 +48,7 @@ int32_t list_drives(std::vector<dir_entry> &entries) {
         resolved_path drive;
         std::string path = std::string(1, static_cast<char>(toupper(static_cast<unsigned char>(name[0])))) + ":\\";
         struct stat status {};
-        if (resolve_psion_path(path, false, &drive) != 0 || stat(drive.host.c_str(), &status) != 0) {
+        if (resolve_psion_path(path, false, &drive) != 0 || fstat(drive.drive.fd, &status) != 0) {
             continue;
         }
         add_entry(entries, path.substr(0, 2), status, PSION_ATTR_DIRECTORY);
@@ -64,21 +67,27 @@ int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries)
     if (pattern.empty()) {
         pattern.assign(1, '*');
     }
-    DIR *listing = opendir(directory.host.c_str());
+    owned_descriptor readable;
+    DIR *listing = nullptr;
+    if (open_beneath(directory.drive.fd, directory.relative, O_RDONLY | O_DIRECTORY, &readable) == 0) {
+        listing = fdopendir(readable.fd);
+    }
     if (listing == nullptr) {
         return current_errors().path_not_found;
     }
+    readable.fd = -1;  // the listing owns it now
+    std::string prefix = directory.relative.empty() ? "" : directory.relative + "/";
     while (dirent *item = readdir(listing)) {
         std::string name = item->d_name;
         if (name == "." || name == ".." || !match_psion_pattern(name, pattern)) {
             continue;
         }
-        std::string host = directory.host + "/" + name;
+        owned_descriptor entry;
         struct stat status {};
-        if (stat(host.c_str(), &status) != 0 || !inside_emulated_root(host)) {
+        if (open_beneath(directory.drive.fd, prefix + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0) {
             continue;
         }
-        add_entry(entries, name, status, read_psion_attributes(host));
+        add_entry(entries, name, status, read_psion_attributes(entry.fd));
     }
     closedir(listing);
     return 0;

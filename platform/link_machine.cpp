@@ -246,17 +246,13 @@ int link_set_clock(const uint32_t *clock) {
     return 0;
 }
 
-int32_t link_clock_to_time(uint32_t clock_high, uint32_t clock_low) {
-    int64_t seconds = static_cast<int64_t>(join_words(clock_low, clock_high) / 1000000u);
-    if (seconds <= 0 || seconds > INT32_MAX) {
-        return 0;
-    }
-    return static_cast<int32_t>(seconds);
+int64_t link_clock_to_time(uint32_t clock_high, uint32_t clock_low) {
+    return static_cast<int64_t>(join_words(clock_low, clock_high) / 1000000u);
 }
 
-void link_time_to_clock(int32_t seconds, uint32_t *clock_high, uint32_t *clock_low) {
+void link_time_to_clock(int64_t seconds, uint32_t *clock_high, uint32_t *clock_low) {
     uint32_t words[2];
-    split_words(static_cast<uint64_t>(static_cast<int64_t>(seconds) * 1000000), words);
+    split_words(seconds <= 0 ? 0 : static_cast<uint64_t>(seconds) * 1000000u, words);
     if (clock_low != nullptr) {
         *clock_low = words[0];
     }

@@ -1,10 +1,12 @@
 // Handheld paths in the emulated handheld: "C:\\DOCS\\A.TXT" names the file
 // DOCS/A.TXT in the root's drive directory C. Names are matched without
-// regard to case; "..", ".", "/" and names that would leave the root are
-// refused, and a symbolic link is followed only while it stays inside the
-// root. Also the handheld attributes that the emulated handheld keeps for
-// each file: read-only as the owner's write permission, hidden, system and
-// archive in the extended attribute "user.psion.attributes".
+// regard to case; "..", ".", "/" are refused, and every name is opened
+// beneath the drive directory (link_beneath.cpp), so that a symbolic link is
+// followed only while it stays inside its drive. The calls then work on the
+// descriptors that the resolution opened. Also the handheld attributes that
+// the emulated handheld keeps for each file: read-only as the owner's write
+// permission, hidden, system and archive in the extended attribute
+// "user.psion.attributes".
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -12,8 +14,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 #include <vector>
 
 #include "link_emulator.h"
@@ -61,16 +65,19 @@ bool valid_name(const std::string &name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-// The entry of directory whose name matches name (exactly, else without regard
-// to case); empty when none.
-std::string find_entry(const std::string &directory, const std::string &name) {
+// The entry of the directory that fd holds open whose name matches name
+// (exactly, else without regard to case); empty when none.
+std::string find_entry(int directory, const std::string &name) {
     struct stat info {};
-    std::string exact = directory + "/" + name;
-    if (lstat(exact.c_str(), &info) == 0) {
+    if (fstatat(directory, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
         return name;
     }
-    DIR *listing = opendir(directory.c_str());
+    int readable = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *listing = readable < 0 ? nullptr : fdopendir(readable);
     if (listing == nullptr) {
+        if (readable >= 0) {
+            close(readable);
+        }
         return "";
     }
     std::string found;
@@ -84,24 +91,18 @@ std::string find_entry(const std::string &directory, const std::string &name) {
     return found;
 }
 
-}  // namespace
-
-bool inside_emulated_root(const std::string &host) {
-    char *real = realpath(host.c_str(), nullptr);
-    if (real == nullptr) {
-        return false;
+// The handheld error for a name that was listed but could not be opened
+// beneath its drive: a link leading out of the drive, or one that leads
+// nowhere, is refused; a folder on the way that is none is no path.
+int32_t open_error(int error, bool last) {
+    const family_errors &errors = current_errors();
+    if (error == ENOTDIR && !last) {
+        return errors.path_not_found;
     }
-    std::string resolved = real;
-    free(real);
-    // Inside one of the drive directories: the root, "/", one letter, then the end or "/".
-    std::string prefix = handheld.root + "/";
-    if (resolved.compare(0, prefix.size(), prefix) != 0 || resolved.size() < prefix.size() + 1) {
-        return false;
-    }
-    char drive = resolved[prefix.size()];
-    return isalpha(static_cast<unsigned char>(drive)) &&
-           (resolved.size() == prefix.size() + 1 || resolved[prefix.size() + 1] == '/');
+    return errors.access_denied;
 }
+
+}  // namespace
 
 bool same_name(const std::string &a, const std::string &b) {
     size_t at_a = 0;
@@ -187,16 +188,23 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         }
         names.push_back(name);
     }
-    std::string drive_name = find_entry(handheld.root, std::string(1, drive));
+    owned_descriptor root(open(handheld.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    std::string drive_name = root.fd < 0 ? "" : find_entry(root.fd, std::string(1, drive));
     struct stat info {};
-    std::string host = handheld.root + "/" + drive_name;
-    if (drive_name.empty() || stat(host.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !inside_emulated_root(host)) {
+    // A drive is a directory of the root itself, never a link.
+    if (!drive_name.empty()) {
+        resolved->drive = owned_descriptor(openat(root.fd, drive_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    }
+    if (resolved->drive.fd < 0 || fstat(resolved->drive.fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
         return errors.not_ready;
     }
     resolved->psion = std::string(1, drive) + ":\\";
+    owned_descriptor directory(fcntl(resolved->drive.fd, F_DUPFD_CLOEXEC, 0));
+    owned_descriptor object(fcntl(resolved->drive.fd, F_DUPFD_CLOEXEC, 0));
     for (size_t index = 0; index < names.size(); index++) {
         bool last = index + 1 == names.size();
-        std::string found = find_entry(host, names[index]);
+        std::string found = find_entry(directory.fd, names[index]);
+        std::string relative = resolved->relative + (index == 0 ? "" : "/");
         if (found.empty()) {
             if (!last) {
                 return errors.path_not_found;
@@ -204,26 +212,32 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
             if (!allow_missing) {
                 return errors.not_found;
             }
-            resolved->host = host + "/" + names[index];
+            resolved->relative = relative + names[index];
+            resolved->name = names[index];
             resolved->psion += names[index];
+            resolved->parent = std::move(directory);
             return 0;
         }
-        host += "/" + found;
+        resolved->relative = relative + found;
         resolved->psion += found;
-        if (!inside_emulated_root(host)) {
+        if (int error = open_beneath(resolved->drive.fd, resolved->relative, O_PATH, &object); error != 0) {
+            return open_error(error, last);
+        }
+        if (fstat(object.fd, &info) != 0) {
             return errors.access_denied;
         }
-        if (stat(host.c_str(), &info) != 0) {
-            return last ? (allow_missing ? errors.access_denied : errors.not_found) : errors.path_not_found;
+        if (last) {
+            resolved->name = found;
+            break;
         }
-        if (!last) {
-            if (!S_ISDIR(info.st_mode)) {
-                return errors.path_not_found;
-            }
-            resolved->psion += "\\";
+        if (!S_ISDIR(info.st_mode)) {
+            return errors.path_not_found;
         }
+        resolved->psion += "\\";
+        directory = std::move(object);
     }
-    resolved->host = host;
+    resolved->parent = std::move(directory);
+    resolved->object = std::move(object);
     resolved->exists = true;
     resolved->is_directory = S_ISDIR(info.st_mode);
     resolved->is_drive_root = names.empty();
@@ -259,16 +273,16 @@ int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory,
     return 0;
 }
 
-int32_t read_psion_attributes(const std::string &host) {
+int32_t read_psion_attributes(int fd) {
     struct stat info {};
-    if (stat(host.c_str(), &info) != 0) {
+    if (fstat(fd, &info) != 0) {
         return -1;
     }
     bool directory = S_ISDIR(info.st_mode);
     // Files that carry no attribute yet count as changed since the last backup.
     int32_t kept = directory ? 0 : PSION_ATTR_ARCHIVE;
     char text[16];
-    ssize_t length = getxattr(host.c_str(), ATTRIBUTE_NAME, text, sizeof text - 1);
+    ssize_t length = getxattr(descriptor_path(fd).c_str(), ATTRIBUTE_NAME, text, sizeof text - 1);
     if (length > 0) {
         text[length] = '\0';
         kept = static_cast<int32_t>(strtol(text, nullptr, 10)) &
@@ -284,20 +298,21 @@ int32_t read_psion_attributes(const std::string &host) {
     return attributes;
 }
 
-int32_t write_psion_attributes(const std::string &host, int32_t attributes) {
+int32_t write_psion_attributes(int fd, int32_t attributes) {
     struct stat info {};
-    if (stat(host.c_str(), &info) != 0) {
+    if (fstat(fd, &info) != 0) {
         return current_errors().not_found;
     }
+    std::string path = descriptor_path(fd);
     mode_t mode = info.st_mode & 07777;
     mode = (attributes & PSION_ATTR_READ_ONLY) ? (mode & ~static_cast<mode_t>(S_IWUSR)) : (mode | S_IWUSR);
-    if (chmod(host.c_str(), mode) != 0) {
+    if (chmod(path.c_str(), mode) != 0) {
         return current_errors().access_denied;
     }
     char text[16];
     int length = snprintf(text, sizeof text, "%d",
                           attributes & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM | PSION_ATTR_ARCHIVE));
-    if (setxattr(host.c_str(), ATTRIBUTE_NAME, text, static_cast<size_t>(length), 0) != 0) {
+    if (setxattr(path.c_str(), ATTRIBUTE_NAME, text, static_cast<size_t>(length), 0) != 0) {
         return errno == ENOTSUP ? current_errors().not_supported : current_errors().access_denied;
     }
     return 0;

@@ -101,7 +101,7 @@ constexpr size_t LINK_OWNER_TEXT_SIZE = 264;
 // One file or drive of a listing.
 struct dir_entry {
     char name[257];
-    int32_t mtime;       // seconds since 1970
+    int64_t mtime;       // seconds since 1970 (64 bits: also after 2038)
     int32_t attributes;  // psion_attributes
     int32_t size;
     uint8_t reserved[4];
@@ -111,7 +111,7 @@ struct dir_entry {
 struct file_info {
     int32_t attributes;  // psion_attributes
     int32_t size;
-    int32_t mtime;       // seconds since 1970
+    int64_t mtime;       // seconds since 1970 (64 bits: also after 2038)
     uint8_t reserved[4];
     char name[257];      // the file's name as the handheld reports it
 };
@@ -142,7 +142,7 @@ struct file_operations {
     int (*make_dir)(const char *path);
     int (*query_volume)(const char *drive, volume_info *info);
     void *unused_slot_16;
-    int (*set_file_time)(const char *path, int32_t mtime);
+    int (*set_file_time)(const char *path, int64_t mtime);
     // Series 5: set the bits of set_mask and clear those of clear_mask.
     // Sibo: clear_mask names the bits to change, set_mask their new values.
     int (*set_attributes)(const char *path, int32_t set_mask, int32_t clear_mask);
@@ -267,9 +267,10 @@ int link_kill_process(const char *name);
 int link_run_program(const char *program, const char *arguments);
 // clock points at two words: low first, then high.
 int link_set_clock(const uint32_t *clock);
-// Seconds since 1970 of a handheld clock value; 0 when it cannot be converted.
-int32_t link_clock_to_time(uint32_t clock_high, uint32_t clock_low);
-void link_time_to_clock(int32_t seconds, uint32_t *clock_high, uint32_t *clock_low);
+// Seconds since 1970 of a handheld clock value (whole seconds, 64 bits).
+int64_t link_clock_to_time(uint32_t clock_high, uint32_t clock_low);
+// The handheld clock value of seconds since 1970 (0 for a time before 1970).
+void link_time_to_clock(int64_t seconds, uint32_t *clock_high, uint32_t *clock_low);
 // 64-bit arithmetic on word pairs; out points at two words, low first.
 void link_add_64(uint32_t *out, uint32_t a_low, uint32_t a_high, uint32_t b_low, uint32_t b_high);
 void link_subtract_64(uint32_t *out, uint32_t a_low, uint32_t a_high, uint32_t b_low, uint32_t b_high);

@@ -1,6 +1,7 @@
-// What the Word and TextEd file readers share: finding, reading and walking
-// the section table behind the header, and the required Application ID
-// section with its check against the file's application.
+// The steps that open every application file reader (the section plans'
+// walker and the Sketch reader): finding, reading and walking the section
+// table behind the header, and the required Application ID section with its
+// check against the file's application.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,24 @@ status_code read_fields(application_id_section *section, reader_cursor &c) {
     RETURN_IF_FAILED(next_long(c, &section->id));
     cursor_debug(c, "Identifier: %08x", section->id);
     cursor_progress(c, "Going to read the application id string");
-    return next_string(c, &section->name);
+    return next_string(c, &section->name, &section->name_length);
+}
+
+// An ASCII capital as its small letter; every other byte (the code page's
+// letters above 0x7F among them) as it is.
+char fold_ascii_case(char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The stored name against the expected one: the same length, nothing behind
+// it, every byte equal once ASCII letters are folded.
+bool names_match(const application_id_section *section, const char *expected) {
+    size_t length = strlen(expected);
+    if (section->name == nullptr || section->name_length != length) return false;
+    for (size_t i = 0; i < length; i++) {
+        if (fold_ascii_case(section->name[i]) != fold_ascii_case(expected[i])) return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -41,8 +58,7 @@ void free_application_id_section(application_id_section *section) {
 
 status_code check_application_id(const application_id_section *section, uint32_t expected_id,
                                  const char *expected_name, int depth, uint32_t offset) {
-    if (section->id == expected_id && section->name != nullptr &&
-        strcmp(section->name, expected_name) == 0) {
+    if (section->id == expected_id && names_match(section, expected_name)) {
         return STATUS_OK;
     }
     report_warning(depth, offset, "Application ID section contains unexpected data");

@@ -9,6 +9,7 @@
 #include <cstring>
 
 int verbosity = 2;
+uint32_t warnings_reported = 0;
 message_handler_routine message_handler = write_message_to_stderr;
 
 namespace {
@@ -62,6 +63,7 @@ void report_progress_list(int depth, uint32_t offset, const char *format, va_lis
 }
 
 void report_warning_list(int /*depth*/, uint32_t offset, const char *format, va_list arguments) {
+    warnings_reported++;
     if (verbosity < MESSAGE_WARNING) {
         return;
     }

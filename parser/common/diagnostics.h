@@ -16,6 +16,10 @@ enum message_level : int {
 // Least level shown: 1 fatal only, 2 warnings (initially), 3 progress, 4 debug.
 extern int verbosity;
 
+// Warnings reported so far, shown or not: a reader can tell whether a part
+// it read warned of anything.
+extern uint32_t warnings_reported;
+
 // Whether reports of the level are shown at the current verbosity, so that a
 // reader can skip work done only for a report (such as a printable copy).
 inline bool is_report_shown(int level) {

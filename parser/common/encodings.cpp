@@ -110,7 +110,7 @@ uint32_t read_indicator(const buffer *b, int level, uint32_t offset, uint32_t *l
 enum class string_length_form { s_indicator, byte };
 
 char *read_text(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                status_code *status, string_length_form form) {
+                status_code *status, string_length_form form, uint32_t *text_length = nullptr) {
     bool short_form = form == string_length_form::byte;
     const char *what = short_form ? "short string" : "string";
     report_progress(level + 1, offset, "Going to read a %s", what);
@@ -146,6 +146,7 @@ char *read_text(const buffer *b, int level, uint32_t offset, uint32_t *length,
         return nullptr;
     }
     uint32_t total = indicator_length + n;
+    if (text_length != nullptr) *text_length = n;
     report_progress(level + 1, offset + total - 1, "End of %s (total length: %08x)", what, total);
     set_result(length, total, status, STATUS_OK);
     return text;
@@ -212,6 +213,12 @@ uint32_t read_s_length_indicator(const buffer *b, int level, uint32_t offset, ui
 char *read_string(const buffer *b, int level, uint32_t offset, uint32_t *length,
                   status_code *status) {
     return read_text(b, level, offset, length, status, string_length_form::s_indicator);
+}
+
+char *read_string(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                  status_code *status, uint32_t *text_length) {
+    return read_text(b, level, offset, length, status, string_length_form::s_indicator,
+                     text_length);
 }
 
 char *read_short_string(const buffer *b, int level, uint32_t offset, uint32_t *length,

@@ -26,6 +26,10 @@ uint32_t read_s_length_indicator(const buffer *b, int level, uint32_t offset, ui
                                  status_code *status);
 char *read_string(const buffer *b, int level, uint32_t offset, uint32_t *length,
                   status_code *status);
+// The same, giving the stored length of the text too: more than its string
+// length when the text holds a NUL byte.
+char *read_string(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                  status_code *status, uint32_t *text_length);
 char *read_short_string(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         status_code *status);
 float read_size(const buffer *b, int level, uint32_t offset, uint32_t *length, status_code *status);

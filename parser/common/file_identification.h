@@ -6,7 +6,7 @@
 
 #include "common/buffer.h"
 #include "common/file_type.h"
-#include "common/header_section.h"
+#include "common/file_header.h"
 
 // Reads the header at offset 0. On success gives the header's file_type and,
 // through the destinations that are given, the header length and the header

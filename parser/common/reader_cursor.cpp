@@ -95,6 +95,17 @@ status_code next_string(reader_cursor &c, char **value) {
     return next_value(c, read_string, value);
 }
 
+status_code next_string(reader_cursor &c, char **value, uint32_t *text_length) {
+    status_code status = STATUS_OK;
+    uint32_t length = 0;
+    char *read = read_string(c.b, c.level, c.position, &length, &status, text_length);
+    if (status != STATUS_OK) return c.status = status;
+    *value = read;
+    c.field = c.position;
+    c.position += length;
+    return STATUS_OK;
+}
+
 void skip_bytes(reader_cursor &c, uint32_t count) {
     c.field = c.position;
     c.position += count;

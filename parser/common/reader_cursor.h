@@ -65,6 +65,8 @@ status_code next_length(reader_cursor &c, float *value);
 status_code next_x_length_indicator(reader_cursor &c, uint32_t *value);
 // A new text owned by the caller.
 status_code next_string(reader_cursor &c, char **value);
+// The same, giving the stored length of the text (see read_string).
+status_code next_string(reader_cursor &c, char **value, uint32_t *text_length);
 
 // The next field through a value reader of the (buffer, level, offset,
 // length destination, status destination) -> value form, such as

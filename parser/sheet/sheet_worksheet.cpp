@@ -119,12 +119,6 @@ status_code read_worksheet_element(reader_cursor &c, list *worksheets, uint64_t 
 
 }  // namespace
 
-status_code read_sheet_worksheet_section(const buffer *b, int level, uint32_t offset,
-                                         uint32_t *length, sheet_worksheet **result) {
-    uint64_t data = 0;
-    return read_worksheet(b, level, offset, length, result, &data);
-}
-
 status_code read_sheet_worksheet_list(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, list **result) {
     return read_new_list(

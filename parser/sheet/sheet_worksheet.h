@@ -1,6 +1,6 @@
 // Worksheets of a Sheet workbook: the worksheet record (default cell
-// layout, cells, row and column defaults, grid) and the readers of the
-// worksheet list and of one Sheet Worksheet Section.
+// layout, cells, row and column defaults, grid) and the reader of the
+// worksheet list, whose elements point at Sheet Worksheet Sections.
 #pragma once
 
 #include <cstdint>
@@ -22,9 +22,6 @@ struct sheet_worksheet {
 
 status_code read_sheet_worksheet_list(const buffer *b, int level, uint32_t offset,
                                       uint32_t *length, list **result);
-// The length reported is 26 plus the default layout's.
-status_code read_sheet_worksheet_section(const buffer *b, int level, uint32_t offset,
-                                         uint32_t *length, sheet_worksheet **result);
 
 void free_sheet_worksheet(sheet_worksheet *worksheet);
 void free_sheet_worksheet_contents(sheet_worksheet *worksheet);

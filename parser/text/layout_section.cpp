@@ -4,27 +4,35 @@
 // in order, as many to each as its paragraph element announced.
 #include "text/layout_section.h"
 
+#include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
+#include "text/applied_codes.h"
 #include "text/layout_codes.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
 
 namespace {
 
+// The depths of the section's reports against the cursor's own: a part
+// opens at the section's field depth, its count and element lines lie one
+// deeper, the fields of an element two deeper.
+enum report_depth : int { PART_DEPTH = 0, LIST_DEPTH = 1, ELEMENT_DEPTH = 2 };
+
 struct layout_read {
-    const buffer *b;
-    int level;
-    uint32_t offset;  // the section's start
+    int part_level;  // the cursor's level as opened: the depth of the section's fields
     list *paragraphs;
     const word_styles_section *styles;
     bool styled;
     list *types;   // of paragraph_type
     list *counts;  // of int32_t: the in-line count of each paragraph element read
+    // The codes lists applied so far: a paragraph or run whose list repeats
+    // one takes a share of its layout.
+    applied_codes *applied;
     // The run layouts made last, each held by a share: a run whose codes
     // give a layout equal to one of them takes a share of that one instead
     // of keeping its own copy, so that the few formats a text repeats are
@@ -35,6 +43,29 @@ struct layout_read {
     // is read (in a block of their number, not the growth rule's 16).
     list *runs;  // of in_line_layout
 };
+
+void at_depth(reader_cursor &c, const layout_read &r, report_depth depth) {
+    c.level = r.part_level + depth;
+}
+
+// Reports about the next field, one that is missing or other than announced.
+void next_field_debug(const reader_cursor &c, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+void next_field_debug(const reader_cursor &c, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    report_debug_list(c.level, c.position, format, arguments);
+    va_end(arguments);
+}
+
+void next_field_warning(const reader_cursor &c, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+void next_field_warning(const reader_cursor &c, const char *format, ...) {
+    va_list arguments;
+    va_start(arguments, format);
+    report_warning_list(c.level, c.position, format, arguments);
+    va_end(arguments);
+}
 
 // Gives the run the share of an equal recent layout in place of its own
 // copy, or keeps its copy as a recent layout.
@@ -52,172 +83,157 @@ void share_equal_run_layout(layout_read &r, in_line_layout *run) {
     slot = share_character_layout(run->layout);
 }
 
-// The style that number names. An unknown number warns and falls back to
-// the normal style, number becoming 0; none when the sheet has no normal
-// style either (the caller fails).
-const word_style *base_style_for(const layout_read &r, int &number) {
+// The style that number names, for an element read at the cursor. An
+// unknown number warns (at the section's start) and falls back to the normal
+// style, number becoming 0; none when the sheet has no normal style either
+// (the caller fails).
+const word_style *base_style_for(const layout_read &r, const reader_cursor &c, int &number) {
     const word_style *style = find_word_style(r.styles, number);
     if (!style) {
-        report_warning(r.level + 4, r.offset, "Unknown Style referenced");
+        report_warning(c.level, c.start, "Unknown Style referenced");
         number = 0;
         style = find_word_style(r.styles, 0);
     }
-    if (!style) report_warning(r.level + 4, r.offset, "Base style unknown");
+    if (!style) report_warning(c.level, c.start, "Base style unknown");
     return style;
 }
 
 // In a styled section the style byte lies behind the paragraph layout codes
-// list that starts at list_offset.
-status_code read_style_byte(const layout_read &r, uint32_t list_offset, uint8_t *style,
-                            uint32_t *style_offset) {
-    status_code status;
-    uint32_t list_length = read_long(r.b, r.level + 4, list_offset, &status);
-    RETURN_IF_FAILED(status);
-    *style_offset = list_offset + 4 + list_length;
-    *style = read_byte(r.b, r.level + 4, *style_offset, &status);
-    return status;
+// list that starts at the cursor: read through a copy of the cursor, which
+// ends with the style byte as its field read last.
+status_code peek_style_byte(reader_cursor &peek, uint8_t *style) {
+    uint32_t list_length = 0;
+    RETURN_IF_FAILED(next_long(peek, &list_length));
+    skip_bytes(peek, list_length);
+    return next_byte(peek, style);
 }
 
 // Gives the paragraph shares of the two layouts in place of its own: a
 // paragraph that takes a style or type unchanged costs no copy of it.
-status_code set_base_layouts(paragraph *p, const character_layout *character,
-                             const paragraph_layout *paragraph_style, int16_t style) {
+void set_base_layouts(paragraph *p, const character_layout *character,
+                      const paragraph_layout *paragraph_style, int16_t style) {
     free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
     p->base_character = share_character_layout(character);
     p->base_paragraph = share_paragraph_layout(paragraph_style);
     p->base_style = style;
-    return STATUS_OK;
 }
 
-paragraph *paragraph_at(const layout_read &r, uint32_t index) {
+paragraph *paragraph_at(const layout_read &r, const reader_cursor &c, uint32_t index) {
     paragraph *p = list_at<paragraph>(r.paragraphs, index);
-    if (!p) report_warning(r.level + 4, r.offset, "Massive memory corruption");
+    if (!p) report_warning(r.part_level + ELEMENT_DEPTH, c.start, "Massive memory corruption");
     return p;
 }
 
-status_code read_paragraph_type(const layout_read &r, uint32_t *position) {
-    status_code status;
-    uint32_t length = 0;
-    uint32_t at = *position;
+// A paragraph type, its fields at the cursor's depth.
+status_code read_paragraph_type(const layout_read &r, reader_cursor &c) {
     paragraph_type type{};
-    type.id = read_long(r.b, r.level + 4, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 4, at, "Number: %08x", type.id);
-    report_progress(r.level + 4, r.offset, "Going to determine the base style");
-    uint32_t list_offset = at + 4;
+    RETURN_IF_FAILED(next_long(c, &type.id));
+    cursor_debug(c, "Number: %08x", type.id);
+    report_progress(c.level, c.start, "Going to determine the base style");
     int number = 0;
     if (r.styled) {
+        reader_cursor peek = c;
         uint8_t style = 0;
-        uint32_t style_offset = 0;
-        RETURN_IF_FAILED(read_style_byte(r, list_offset, &style, &style_offset));
-        report_debug(r.level + 4, style_offset, "Style indicator: %02x", style);
+        RETURN_IF_FAILED(peek_style_byte(peek, &style));
+        cursor_debug(peek, "Style indicator: %02x", style);
         number = style;
     }
-    const word_style *style = base_style_for(r, number);
+    const word_style *style = base_style_for(r, c, number);
     if (!style) return STATUS_NO_MEMORY;
     type.base_style = static_cast<int16_t>(number);
-    status = STATUS_OK;
     type.paragraph = share_paragraph_layout(style->paragraph);
     type.character = share_character_layout(style->character);
+    cursor_progress(c, "Going to read the paragraph layout");
+    status_code status = next_part(c, apply_paragraph_layout_list, &type.paragraph);
     if (status == STATUS_OK) {
-        report_progress(r.level + 4, list_offset, "Going to read the paragraph layout");
-        status = apply_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, &type.paragraph);
-        at = list_offset + length + (r.styled ? 1 : 0);
-    }
-    if (status == STATUS_OK) {
-        report_progress(r.level + 4, at, "Going to read the character layout");
-        status = apply_character_layout_list(r.b, r.level + 4, at, &length, &type.character);
-        at += length;
+        if (r.styled) skip_bytes(c, 1);  // the style byte, read above
+        cursor_progress(c, "Going to read the character layout");
+        status = next_part(c, apply_character_layout_list, &type.character);
     }
     if (status == STATUS_OK) status = add_list_element(r.types, &type);
-    if (status != STATUS_OK) {
-        free_paragraph_type_contents(&type);
-        return status;
-    }
-    *position = at;
-    return STATUS_OK;
+    if (status != STATUS_OK) free_paragraph_type_contents(&type);
+    return status;
 }
 
-status_code read_paragraph_types(const layout_read &r, uint32_t *position) {
-    status_code status;
-    report_progress(r.level + 2, *position, "Going to read paragraph type list");
-    report_progress(r.level + 3, *position, "Going to read paragraph type list length");
-    uint8_t count = read_byte(r.b, r.level + 3, *position, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 3, *position, "Length: %02x", count);
-    *position += 1;
-    report_progress(r.level + 3, *position, "Going to read the paragraph type list elements");
+status_code read_paragraph_types(const layout_read &r, reader_cursor &c) {
+    cursor_progress(c, "Going to read paragraph type list");
+    at_depth(c, r, LIST_DEPTH);
+    cursor_progress(c, "Going to read paragraph type list length");
+    uint8_t count = 0;
+    RETURN_IF_FAILED(next_byte(c, &count));
+    cursor_debug(c, "Length: %02x", count);
+    cursor_progress(c, "Going to read the paragraph type list elements");
     for (int i = 0; i < count; i++) {
-        report_progress(r.level + 3, *position, "Element %d", i);
-        RETURN_IF_FAILED(read_paragraph_type(r, position));
+        cursor_progress(c, "Element %d", i);
+        at_depth(c, r, ELEMENT_DEPTH);
+        RETURN_IF_FAILED(read_paragraph_type(r, c));
+        at_depth(c, r, LIST_DEPTH);
     }
     return STATUS_OK;
 }
 
-// A paragraph element whose type byte names a paragraph type.
-status_code apply_paragraph_type(const layout_read &r, paragraph *p, uint8_t id,
-                                 uint32_t type_offset) {
-    report_debug(r.level + 4, type_offset, "Type: %02x", id);
+// A paragraph element whose type byte, the field read last, names a
+// paragraph type.
+status_code apply_paragraph_type(const layout_read &r, const reader_cursor &c, paragraph *p,
+                                 uint8_t id) {
+    cursor_debug(c, "Type: %02x", id);
     for (uint32_t i = 0; i < get_list_length(r.types); i++) {
         const paragraph_type *type = list_at<paragraph_type>(r.types, i);
         if (!type) {
-            report_warning(r.level + 4, r.offset, "Massive memory curruption");  // sic
+            report_warning(c.level, c.start, "Massive memory curruption");  // sic
             return STATUS_NO_MEMORY;
         }
-        if (type->id == id) return set_base_layouts(p, type->character, type->paragraph,
-                                                    type->base_style);
+        if (type->id == id) {
+            set_base_layouts(p, type->character, type->paragraph, type->base_style);
+            return STATUS_OK;
+        }
     }
-    report_warning(r.level + 4, type_offset, "Layout section paragraph type unknown");
-    report_debug(r.level + 4, type_offset, "Unknown type - using base styles instead");
+    cursor_warning(c, "Layout section paragraph type unknown");
+    cursor_debug(c, "Unknown type - using base styles instead");
     const word_style *normal = find_word_style(r.styles, 0);
     if (!normal) {
-        report_warning(r.level + 4, r.offset, "Base style unknown");
+        report_warning(c.level, c.start, "Base style unknown");
         return STATUS_NO_MEMORY;
     }
-    return set_base_layouts(p, normal->character, normal->paragraph, 0);
-}
-
-// A paragraph element of type 0: a style, layout codes of its own and the
-// paragraph's in-line count.
-status_code read_own_layout(const layout_read &r, paragraph *p, uint32_t *position,
-                            int32_t *in_lines) {
-    status_code status;
-    uint32_t length = 0;
-    report_debug(r.level + 4, *position - 1, "Type: %02x (not based on a paragraph type)", 0);
-    uint32_t list_offset = *position;
-    int number = 0;
-    if (r.styled) {
-        uint8_t style = 0;
-        uint32_t style_offset = 0;
-        RETURN_IF_FAILED(read_style_byte(r, list_offset, &style, &style_offset));
-        report_progress(r.level + 4, style_offset, "Going to read the paragraph element base style");
-        report_debug(r.level + 4, style_offset, "Style: %02x", style);
-        number = style;
-    }
-    const word_style *style = base_style_for(r, number);
-    if (!style) return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(
-        set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number)));
-    report_progress(r.level + 4, list_offset, "Going to read paragraph layout");
-    RETURN_IF_FAILED(
-        apply_paragraph_layout_list(r.b, r.level + 4, list_offset, &length, &p->base_paragraph));
-    uint32_t at = list_offset + length + (r.styled ? 1 : 0);
-    report_progress(r.level + 4, at, "Going to read number of in-line layout elements");
-    *in_lines = static_cast<int32_t>(read_long(r.b, r.level + 4, at, &status));
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 4, at, "Nr: %08x", static_cast<uint32_t>(*in_lines));
-    *position = at + 4;
+    set_base_layouts(p, normal->character, normal->paragraph, 0);
     return STATUS_OK;
 }
 
-status_code read_paragraph_element(const layout_read &r, uint32_t index, uint32_t *position) {
-    status_code status;
+// A paragraph element of type 0 (the field read last): a style, layout
+// codes of its own and the paragraph's in-line count.
+status_code read_own_layout(const layout_read &r, reader_cursor &c, paragraph *p,
+                            int32_t *in_lines) {
+    cursor_debug(c, "Type: %02x (not based on a paragraph type)", 0);
+    int number = 0;
+    if (r.styled) {
+        reader_cursor peek = c;
+        uint8_t style = 0;
+        RETURN_IF_FAILED(peek_style_byte(peek, &style));
+        report_progress(peek.level, peek.field, "Going to read the paragraph element base style");
+        cursor_debug(peek, "Style: %02x", style);
+        number = style;
+    }
+    const word_style *style = base_style_for(r, c, number);
+    if (!style) return STATUS_NO_MEMORY;
+    set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
+    cursor_progress(c, "Going to read paragraph layout");
+    RETURN_IF_FAILED(
+        next_part(c, apply_remembered_paragraph_layout_list, &p->base_paragraph, r.applied));
+    if (r.styled) skip_bytes(c, 1);  // the style byte, read above
+    cursor_progress(c, "Going to read number of in-line layout elements");
+    RETURN_IF_FAILED(next_long(c, in_lines));
+    cursor_debug(c, "Nr: %08x", static_cast<uint32_t>(*in_lines));
+    return STATUS_OK;
+}
+
+// The paragraph element of paragraph index, its fields at the cursor's depth.
+status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint32_t index) {
     if (index >= get_list_length(r.paragraphs)) {
-        report_debug(r.level + 4, *position, "Going to allocate a new element");
+        next_field_debug(c, "Going to allocate a new element");
         paragraph added{};
         added.text = static_cast<char *>(calloc(1, 1));
-        status = added.text ? complete_paragraph(&added) : STATUS_NO_MEMORY;
+        status_code status = added.text ? complete_paragraph(&added) : STATUS_NO_MEMORY;
         if (status == STATUS_OK) status = add_list_element(r.paragraphs, &added);
         if (status != STATUS_OK) {
             free_paragraph_contents(&added);
@@ -225,141 +241,135 @@ status_code read_paragraph_element(const layout_read &r, uint32_t index, uint32_
         }
     }
     // Taken after the list has grown: an earlier pointer may be stale.
-    paragraph *p = paragraph_at(r, index);
+    paragraph *p = paragraph_at(r, c, index);
     if (!p) return STATUS_NO_MEMORY;
-    uint32_t at = *position;
-    report_progress(r.level + 4, at, "Going to read the paragraph length");
-    uint32_t stated = read_long(r.b, r.level + 4, at, &status);
-    RETURN_IF_FAILED(status);
+    cursor_progress(c, "Going to read the paragraph length");
+    uint32_t stated = 0;
+    RETURN_IF_FAILED(next_long(c, &stated));
     uint32_t counted = static_cast<uint32_t>(strlen(p->text)) + 1;
     if (stated != counted) {
-        report_warning(r.level + 4, at, "Disagreement of the length of paragraph in layout section");
-        report_debug(r.level + 4, at, "Paragraph length: layout section says %d, counted %d",
+        cursor_warning(c, "Disagreement of the length of paragraph in layout section");
+        cursor_debug(c, "Paragraph length: layout section says %d, counted %d",
                      static_cast<int>(stated), static_cast<int>(counted));
     } else {
-        report_debug(r.level + 4, at, "Paragraph length: %d", static_cast<int>(stated));
+        cursor_debug(c, "Paragraph length: %d", static_cast<int>(stated));
     }
-    at += 4;
-    report_progress(r.level + 4, at, "Going to read the paragraph type");
-    uint8_t type = read_byte(r.b, r.level + 4, at, &status);
-    RETURN_IF_FAILED(status);
-    at += 1;
+    cursor_progress(c, "Going to read the paragraph type");
+    uint8_t type = 0;
+    RETURN_IF_FAILED(next_byte(c, &type));
     int32_t in_lines = 0;
     if (type) {
-        RETURN_IF_FAILED(apply_paragraph_type(r, p, type, at - 1));
+        RETURN_IF_FAILED(apply_paragraph_type(r, c, p, type));
     } else {
-        RETURN_IF_FAILED(read_own_layout(r, p, &at, &in_lines));
+        RETURN_IF_FAILED(read_own_layout(r, c, p, &in_lines));
     }
-    RETURN_IF_FAILED(add_list_element(r.counts, &in_lines));
-    *position = at;
-    return STATUS_OK;
+    return add_list_element(r.counts, &in_lines);
 }
 
 // The opening of the paragraph element and in-line element parts: their
-// reports and the signed count that starts each.
-status_code read_count(const layout_read &r, uint32_t position, const char *part,
+// reports and the signed count that starts each, after which the cursor is
+// at the depth of the part's list.
+status_code read_count(const layout_read &r, reader_cursor &c, const char *part,
                        const char *count_progress, int32_t *count) {
-    status_code status;
-    report_progress(r.level + 2, position, "%s", part);
-    report_progress(r.level + 3, position, "%s", count_progress);
-    *count = static_cast<int32_t>(read_long(r.b, r.level + 3, position, &status));
-    return status;
+    at_depth(c, r, PART_DEPTH);
+    cursor_progress(c, "%s", part);
+    at_depth(c, r, LIST_DEPTH);
+    cursor_progress(c, "%s", count_progress);
+    return next_long(c, count);
 }
 
-status_code read_paragraph_elements(const layout_read &r, uint32_t *position) {
+status_code read_paragraph_elements(const layout_read &r, reader_cursor &c) {
     int32_t count = 0;
-    RETURN_IF_FAILED(read_count(r, *position, "Going to parse the paragraph element list",
+    RETURN_IF_FAILED(read_count(r, c, "Going to parse the paragraph element list",
                                 "Going to read the number of paragraphs", &count));
     int texts = static_cast<int>(get_list_length(r.paragraphs));
     if (count != texts) {
-        report_warning(r.level + 3, *position,
-                       "Number of text paragraphs and paragraph elements does not match");
-        report_debug(r.level + 3, *position, "%d text paragraphs, %d paragraph elements", texts,
-                     count);
+        cursor_warning(c, "Number of text paragraphs and paragraph elements does not match");
+        cursor_debug(c, "%d text paragraphs, %d paragraph elements", texts, count);
     }
-    report_debug(r.level + 3, *position, "Number of paragraphs: %d", count);
-    *position += 4;
-    report_progress(r.level + 3, *position, "Going to read the paragraph elements");
+    cursor_debug(c, "Number of paragraphs: %d", count);
+    cursor_progress(c, "Going to read the paragraph elements");
     // The table of in-line counts grows with the elements actually read, so
     // a huge stated count costs nothing until the file backs it.
     for (int32_t i = 0; i < count; i++) {
-        report_progress(r.level + 3, *position, "Element %d", i);
-        RETURN_IF_FAILED(read_paragraph_element(r, static_cast<uint32_t>(i), position));
+        cursor_progress(c, "Element %d", i);
+        at_depth(c, r, ELEMENT_DEPTH);
+        RETURN_IF_FAILED(read_paragraph_element(r, c, static_cast<uint32_t>(i)));
+        at_depth(c, r, LIST_DEPTH);
     }
     return STATUS_OK;
 }
 
-// Reads one in-line element at position into a run of paragraph p, whose
+// Reads the in-line element at the cursor into a run of paragraph p, whose
 // runs so far reach run_position.
-status_code read_in_line_element(layout_read &r, const paragraph *p, int64_t text_length,
-                                 int64_t *run_position, uint32_t *position) {
-    status_code status;
-    uint32_t length = 0;
-    uint32_t at = *position;
-    report_progress(r.level + 4, at, "Going to read the element type");
-    uint8_t type = read_byte(r.b, r.level + 4, at, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 4, at, "Type: %02x", type);
-    report_progress(r.level + 4, at + 1, "Going to read the number of characters it applies to");
-    uint32_t characters = read_long(r.b, r.level + 4, at + 1, &status);
-    RETURN_IF_FAILED(status);
-    report_debug(r.level + 4, at + 1, "Length: %02x", characters);
-    report_progress(r.level + 4, at + 5, "Going to read the character layout");
+status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
+                                 int64_t text_length, int64_t *run_position) {
+    cursor_progress(c, "Going to read the element type");
+    uint8_t type = 0;
+    RETURN_IF_FAILED(next_byte(c, &type));
+    cursor_debug(c, "Type: %02x", type);
+    cursor_progress(c, "Going to read the number of characters it applies to");
+    uint32_t characters = 0;
+    RETURN_IF_FAILED(next_long(c, &characters));
+    cursor_debug(c, "Length: %02x", characters);
+    cursor_progress(c, "Going to read the character layout");
     in_line_layout run{share_character_layout(p->base_character), characters};
-    status = apply_character_layout_list(r.b, r.level + 4, at + 5, &length, &run.layout);
+    status_code status =
+        next_part(c, apply_remembered_character_layout_list, &run.layout, r.applied);
     if (status != STATUS_OK) {
         free_character_layout(run.layout);
         return status;
     }
-    if (run.layout != p->base_character) share_equal_run_layout(r, &run);
-    at += 5 + length;
+    // A layout of the run's own (not a remembered one) may still equal a
+    // recent one that other codes gave.
+    if (run.layout != p->base_character && run.layout->shares == 0)
+        share_equal_run_layout(r, &run);
     if (type == INLINE_ELEMENT_OBJECT) {
-        report_debug(r.level + 4, at, "Skipping object data");
-        at += 16;
+        skip_bytes(c, 16);
+        cursor_debug(c, "Skipping object data");
     } else if (type != INLINE_ELEMENT_PLAIN) {
-        report_warning(r.level + 4, at, "Layout section unknown inline type");
+        next_field_warning(c, "Layout section unknown inline type");
     }
     if (*run_position + characters > text_length) {
-        report_warning(r.level + 4, at, "Layout section inlines: line length mismatch");
+        next_field_warning(c, "Layout section inlines: line length mismatch");
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
     status = add_list_element(r.runs, &run);
     if (status != STATUS_OK) free_character_layout(run.layout);
-    *position = at;
     return status;
 }
 
-status_code read_in_line_elements(layout_read &r, uint32_t *position) {
+status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
     int32_t elements = 0;
-    RETURN_IF_FAILED(read_count(r, *position, "Going to read the text layout inline list",
+    RETURN_IF_FAILED(read_count(r, c, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
-    report_debug(r.level + 3, *position, "Elements: %08x", static_cast<uint32_t>(elements));
-    *position += 4;
-    report_progress(r.level + 3, *position, "Going to read the text layout inline elements");
+    cursor_debug(c, "Elements: %08x", static_cast<uint32_t>(elements));
+    cursor_progress(c, "Going to read the text layout inline elements");
     int64_t read = 0;
     status_code status = STATUS_OK;
     for (uint32_t i = 0; i < get_list_length(r.paragraphs); i++) {
         const int32_t *count = list_at<int32_t>(r.counts, i);
         if (!count || *count < 1) continue;
-        paragraph *p = paragraph_at(r, i);
+        paragraph *p = paragraph_at(r, c, i);
         if (!p) return STATUS_NO_MEMORY;
         int64_t text_length = static_cast<int64_t>(strlen(p->text));
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
         for (int32_t run = 0; run < *count; run++) {
-            report_progress(r.level + 3, *position, "Element %d: Paragraph %d, element %d",
-                            static_cast<int>(read), static_cast<int>(i), run);
+            cursor_progress(c, "Element %d: Paragraph %d, element %d", static_cast<int>(read),
+                            static_cast<int>(i), run);
             if (read >= elements) {
                 // The rest of this paragraph's announced runs have no
                 // elements either: one warning for all of them.
-                report_warning(r.level + 3, *position,
-                               "Layout section inlines: not enough element");  // sic
-                report_debug(r.level + 3, *position, "Can't read element!");
+                next_field_warning(c, "Layout section inlines: not enough element");  // sic
+                next_field_debug(c, "Can't read element!");
                 break;
             }
             read++;
-            status = read_in_line_element(r, p, text_length, &run_position, position);
+            at_depth(c, r, ELEMENT_DEPTH);
+            status = read_in_line_element(r, c, p, text_length, &run_position);
+            at_depth(c, r, LIST_DEPTH);
             if (status != STATUS_OK) break;
         }
         // The paragraph gets the runs read, also when one failed.
@@ -369,10 +379,7 @@ status_code read_in_line_elements(layout_read &r, uint32_t *position) {
         RETURN_IF_FAILED(status);
         RETURN_IF_FAILED(handed);
     }
-    if (read < elements) {
-        report_warning(r.level + 3, *position,
-                       "Layout section too many inlines, skipping remaining");
-    }
+    if (read < elements) next_field_warning(c, "Layout section too many inlines, skipping remaining");
     return STATUS_OK;
 }
 
@@ -391,11 +398,11 @@ status_code read_layout_parts(layout_read &r, reader_cursor &c) {
         cursor_warning(c, "Layout section type indicator has unknown value!");
     }
     if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
-        !(r.runs = new_list(sizeof(in_line_layout))))
+        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()))
         return STATUS_NO_MEMORY;
-    RETURN_IF_FAILED(read_paragraph_types(r, &c.position));
-    RETURN_IF_FAILED(read_paragraph_elements(r, &c.position));
-    return read_in_line_elements(r, &c.position);
+    RETURN_IF_FAILED(read_paragraph_types(r, c));
+    RETURN_IF_FAILED(read_paragraph_elements(r, c));
+    return read_in_line_elements(r, c);
 }
 
 }  // namespace
@@ -412,12 +419,13 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{b, level, offset, paragraphs, styles, styled != 0, nullptr, nullptr, {}, 0,
+        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr, {}, 0,
                       nullptr};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
         free_list(r.counts);
+        free_applied_codes(r.applied);
         free_list(r.runs);  // empty: every run read went to its paragraph
         for (character_layout *recent : r.recent) free_character_layout(recent);
         return status;

@@ -25,12 +25,6 @@ void free_in_line_layout_contents(void *run) {
     free_character_layout(static_cast<in_line_layout *>(run)->layout);
 }
 
-void free_in_line_layout(in_line_layout *run) {
-    if (!run) return;
-    free_in_line_layout_contents(run);
-    delete run;
-}
-
 void free_in_line_layout_list(list *runs) {
     if (runs) free_list_and_elements(runs, free_in_line_layout_contents);
 }
@@ -65,12 +59,6 @@ void free_paragraph_contents(void *element) {
     free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
     free_in_line_layout_list(p->in_lines);
-}
-
-void free_paragraph(paragraph *p) {
-    if (!p) return;
-    free_paragraph_contents(p);
-    delete p;
 }
 
 void free_paragraph_list(list *paragraphs) {

@@ -57,9 +57,7 @@ paragraph_storage *new_paragraph_storage(uint32_t count);
 // Drops one holder; the last releases the texts and the list.
 void release_paragraph_storage(paragraph_storage *storage);
 
-void free_in_line_layout(in_line_layout *run);
 void free_in_line_layout_contents(void *run);
 void free_in_line_layout_list(list *runs);
-void free_paragraph(paragraph *p);
 void free_paragraph_contents(void *p);
 void free_paragraph_list(list *paragraphs);

@@ -1,74 +1,47 @@
-// The TextEd file reader: the section table, the Application ID checked
+// The TextEd file reader: its section plan, the Application ID checked
 // against TextEd's, the Page Layout section, then the TextEd section built
 // on default base layouts.
 #include "text/texted_file.h"
 
 #include <new>
 
-#include "common/application_file.h"
-#include "common/diagnostics.h"
-#include "common/encodings.h"
-#include "common/reader_support.h"
+#include "common/file_type.h"
 #include "common/section_id.h"
+#include "common/section_plan.h"
 
 namespace {
 
-enum texted_section_kind { APPLICATION, PAGE_LAYOUT, TEXTED };
+// The TextEd section is read on default base layouts of its own.
+status_code read_texted_body(const buffer *b, int level, uint32_t offset, texted_file *file) {
+    character_layout *base_character = new_default_character_layout();
+    paragraph_layout *base_paragraph = new_default_paragraph_layout();
+    status_code status = STATUS_NO_MEMORY;
+    if (base_character && base_paragraph)
+        status = read_texted_section(b, level, offset, nullptr, &file->texted, base_character,
+                                     base_paragraph);
+    free_character_layout(base_character);
+    free_paragraph_layout(base_paragraph);
+    return status;
+}
 
-struct texted_read {
-    section_table_section *table;
-    application_id_section *application;
-    character_layout *base_character;
-    paragraph_layout *base_paragraph;
+const section_row<texted_file> texted_sections[] = {
+    application_section<texted_file>(),
+    planned_section<&texted_file::page_layout, read_page_layout_section>(
+        SECTION_ID_PAGE_LAYOUT, {"Page Layout", "Page layout", "Page layout"}),
+    hooked_section<texted_file>(SECTION_ID_TEXTED, {"TextEd", "TextEd", "TextEd"},
+                                PLANNED_REQUIRED, nullptr, read_texted_body),
 };
 
-status_code read_texted_parts(const buffer *b, int level, uint32_t offset, texted_file *file,
-                              texted_read &r) {
-    known_section known[] = {
-        {SECTION_ID_APPLICATION_ID, "Application ID", nullptr, 0},
-        {SECTION_ID_PAGE_LAYOUT, "Page Layout", nullptr, 0},
-        {SECTION_ID_TEXTED, "TextEd", nullptr, 0},
-    };
-    uint32_t table_offset = 0;
-    RETURN_IF_FAILED(read_file_section_table(b, level, offset, known,
-                                             static_cast<int>(sizeof known / sizeof known[0]),
-                                             &r.table, &table_offset));
-
-    uint32_t at = known[APPLICATION].offset;
-    RETURN_IF_FAILED(read_checked_application_id(b, level, table_offset, at, 0x10000085, "TextEd.app",
-                                                 &r.application));
-
-    at = known[PAGE_LAYOUT].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "Page layout", "Page layout"));
-    RETURN_IF_FAILED(read_page_layout_section(b, level + 2, at, nullptr, &file->page_layout));
-
-    if (!(r.base_character = new_default_character_layout()) ||
-        !(r.base_paragraph = new_default_paragraph_layout()))
-        return STATUS_NO_MEMORY;
-    at = known[TEXTED].offset;
-    RETURN_IF_FAILED(require_section(level, table_offset, at, "TextEd", "TextEd"));
-    return read_texted_section(b, level + 2, at, nullptr, &file->texted, r.base_character,
-                               r.base_paragraph);
-}
+// The end report of a file names the file kind alone, at its offset.
+constexpr file_plan<texted_file> texted_plan = {"Going to read a texted file",
+                                                "End of TextEd file",
+                                                "Reading of TextEd File failed", UID3_TEXTED,
+                                                "TextEd.app", free_texted_file};
 
 }  // namespace
 
 status_code read_texted_file(const buffer *b, int level, uint32_t offset, texted_file **result) {
-    // The end report of a file names the file kind alone, at its offset.
-    static constexpr reader_texts texts = {"Going to read a texted file", nullptr,
-                                           "Reading of TextEd File failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) texted_file{}, free_texted_file,
-                       nullptr, result, [&](texted_file *file, reader_cursor &) {
-                           texted_read r{nullptr, nullptr, nullptr, nullptr};
-                           status_code status = read_texted_parts(b, level, offset, file, r);
-                           free_character_layout(r.base_character);
-                           free_paragraph_layout(r.base_paragraph);
-                           free_application_id_section(r.application);
-                           free_section_table_section(r.table);
-                           if (status == STATUS_OK)
-                               report_progress(level + 1, offset, "End of TextEd file");
-                           return status;
-                       });
+    return read_planned_file(b, level, offset, texted_plan, texted_sections, result);
 }
 
 texted_file *new_empty_texted_file() {

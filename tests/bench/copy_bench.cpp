@@ -6,41 +6,27 @@
 // and taken off its times, so that the figures compare the copying itself:
 //     build/release/tests/copy_bench 64
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "run_program.h"
+
 namespace {
 
-// Runs the program with the arguments in directory (standard output and
-// error to /dev/null) and returns its wall-clock seconds; -1 when it failed.
+// Runs tavrix or cp with the arguments in directory (standard output to
+// /dev/null) and returns its wall-clock seconds; -1 when it failed.
 double timed_run(const std::vector<std::string> &arguments, const std::string &directory, const std::string &port) {
-    auto start = std::chrono::steady_clock::now();
-    pid_t child = fork();
-    if (child == 0) {
-        if (chdir(directory.c_str()) != 0)
-            _exit(127);
-        freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
-        freopen("/dev/null", "r", stdin);
-        setenv("TAVCOM", port.c_str(), 1);
-        setsid();  // no terminal: nothing waits for a key
-        std::vector<char *> argv;
-        for (const std::string &argument : arguments)
-            argv.push_back(const_cast<char *>(argument.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? elapsed.count() : -1;
+    program_result result = run_program({.path = arguments[0],
+                                         .arguments = {arguments.begin() + 1, arguments.end()},
+                                         .env = {"TAVCOM=" + port},
+                                         .output_path = "/dev/null",
+                                         .cwd = directory,
+                                         .timeout_ms = 600000});
+    return result.finished && result.exit_code == 0 ? result.seconds : -1;
 }
 
 double best_of_three(const std::vector<std::string> &arguments, const std::string &directory,

@@ -269,6 +269,16 @@ bytes texted_with_shared_tabs(uint32_t tabs, uint32_t paragraphs);
 // A Word file whose text is `paragraphs` paragraph ends and nothing else.
 bytes word_of_empty_paragraphs(uint32_t paragraphs);
 
+// The shapes of the Word benchmark, of at least text_bytes of text; the
+// text alone, each paragraph ended by a line end, is appended to text_only
+// when given. Long: paragraphs of about 700 characters of prose, each in
+// four runs (bold, plain, italic, plain). Short: paragraphs of 20 to 600
+// characters, each with layout codes of its own (justification, indents,
+// spacing, a bullet on about every fifth), one of four styles and one to six
+// runs of a dozen formats.
+bytes word_of_long_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+bytes word_of_short_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();
 

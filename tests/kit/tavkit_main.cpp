@@ -46,6 +46,18 @@ int write_letter(const char *path) {
     return write_file(path, kit::sample_letter()) ? 0 : 1;
 }
 
+// The benchmark's shapes at 8 MB of text, for the tests that bound the
+// converter's peak: made by this program, so that the test program that
+// starts the converter stays small (a child's peak counts its parent's
+// memory up to the start of the program).
+int write_long_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_long_paragraphs(8 << 20)) ? 0 : 1;
+}
+
+int write_short_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_short_paragraphs(8 << 20)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -55,6 +67,10 @@ struct command {
 const command commands[] = {
     {"seeds", "seeds DIR     write the seed files into DIR", write_seeds},
     {"letter", "letter FILE   write the sample Word letter to FILE", write_letter},
+    {"long", "long FILE     write 8 MB of text in long paragraphs (Word) to FILE",
+     write_long_paragraphs},
+    {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
+     write_short_paragraphs},
 };
 
 }  // namespace

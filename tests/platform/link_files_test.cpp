@@ -25,6 +25,24 @@ TEST_F(ConnectedHandheld, StatReportsSizeTimeAndAttributes) {
     EXPECT_EQ(file_error(), PSION_5_ERROR_PATH_NOT_FOUND);
 }
 
+// Times past 2038 (and past 32 bits unsigned) keep all their bits in stat,
+// listings and set_file_time.
+TEST_F(ConnectedHandheld, TimesAfter2038KeepTheir64Bits) {
+    ASSERT_TRUE(write_file(root + "/C/late.txt", "late"));
+    for (int64_t seconds : {int64_t{2147483648}, int64_t{2208988800}, int64_t{4294967296}}) {
+        ASSERT_EQ(link_file_ops.set_file_time("C:\\late.txt", seconds), 0) << seconds;
+        struct stat status {};
+        ASSERT_EQ(stat((root + "/C/late.txt").c_str(), &status), 0);
+        EXPECT_EQ(status.st_mtime, seconds);
+        file_info info{};
+        ASSERT_EQ(link_file_ops.stat_file("C:\\late.txt", &info), 0);
+        EXPECT_EQ(info.mtime, seconds);
+        ASSERT_EQ(link_list_dir("C:\\*.*"), 0);
+        ASSERT_EQ(link_dir_count, 1);
+        EXPECT_EQ(link_dir_list[0].mtime, seconds);
+    }
+}
+
 TEST_F(ConnectedHandheld, AttributesAreSetAndClearedAsTheFamilySays) {
     ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
     file_info info{};

@@ -5,12 +5,47 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "handheld_root.h"
 #include "tavlnk.h"
+
+// Everything the files of a folder outside the root could lose, for tests
+// that must leave it alone: the bytes, mode, time and attributes of
+// secret.txt, dir and dir/inner.txt, and the number of entries in the folder
+// and in dir.
+inline std::string outside_state(const std::string &outside) {
+    std::string state;
+    for (const char *name : {"secret.txt", "dir", "dir/inner.txt"}) {
+        std::string path = outside + "/" + name;
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) {
+            state += std::string(name) + " missing;";
+            continue;
+        }
+        char attribute[16] = "";
+        getxattr(path.c_str(), "user.psion.attributes", attribute, sizeof attribute - 1);
+        state += std::string(name) + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_mtime) +
+                 " " + attribute + " " + (S_ISDIR(info.st_mode) ? "" : read_file(path)) + ";";
+    }
+    for (const std::string &folder : {outside, outside + "/dir"}) {
+        DIR *listing = opendir(folder.c_str());
+        while (listing != nullptr && readdir(listing) != nullptr) {
+            state += ".";
+        }
+        if (listing != nullptr) {
+            closedir(listing);
+        }
+        state += ";";
+    }
+    return state;
+}
 
 class ConnectedHandheld : public ::testing::Test {
 protected:

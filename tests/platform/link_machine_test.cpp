@@ -32,7 +32,7 @@ TEST_F(DescribedHandheld, MachineInformationComesFromTheInfoFile) {
     EXPECT_EQ(info.unique_id_low, 2345u);
     EXPECT_EQ(info.tz_offset, -18000);
     EXPECT_EQ(info.language, 3);
-    int32_t seconds = link_clock_to_time(info.clock_high, info.clock_low);
+    int64_t seconds = link_clock_to_time(info.clock_high, info.clock_low);
     EXPECT_LE(seconds - time(nullptr), 1);
     EXPECT_GE(seconds - time(nullptr), -1);
     char owner[LINK_OWNER_TEXT_SIZE];
@@ -68,7 +68,7 @@ TEST_F(DescribedHandheld, TheClockKeepsTheTimeItWasSetTo) {
     ASSERT_EQ(link_set_clock(clock), 0);
     machine_info info{};
     ASSERT_EQ(link_get_machine_info(&info), 0);
-    int32_t seconds = link_clock_to_time(info.clock_high, info.clock_low);
+    int64_t seconds = link_clock_to_time(info.clock_high, info.clock_low);
     EXPECT_GE(seconds, 1000000000);
     EXPECT_LE(seconds, 1000000002);
 }
@@ -93,7 +93,14 @@ TEST(LinkClock, WordPairsAddSubtractAndMultiplyAcrossTheWords) {
     link_add_64(out, low, high, out[0], out[1]);
     EXPECT_EQ(link_clock_to_time(out[1], out[0]), 82000);
     EXPECT_EQ(link_clock_to_time(0, 0), 0);
-    EXPECT_EQ(link_clock_to_time(0xFFFFFFFFu, 0), 0);  // beyond the 32-bit seconds
+    // Times after 2038 keep their 64 bits both ways.
+    const int64_t times[] = {2208988800, 0x100000000, 0xFFFFFFFF00000000 / 1000000};
+    for (int64_t seconds : times) {
+        link_time_to_clock(seconds, &high, &low);
+        EXPECT_EQ(link_clock_to_time(high, low), seconds) << seconds;
+    }
+    link_time_to_clock(-1, &high, &low);
+    EXPECT_EQ((static_cast<uint64_t>(high) << 32) | low, 0u);  // no clock before 1970
 }
 
 class SiboHandheld : public ConnectedHandheld {

@@ -137,31 +137,6 @@ TEST_F(ConnectedHandheld, PathsThatLeaveTheRootAreRefused) {
     EXPECT_FALSE(file_exists("/etc/tavlnk-test"));
 }
 
-// Everything a file outside the root could lose: its bytes, mode, time and attributes.
-std::string outside_state(const std::string &outside) {
-    std::string state;
-    for (const char *name : {"secret.txt", "dir", "dir/inner.txt"}) {
-        std::string path = outside + "/" + name;
-        struct stat info {};
-        if (lstat(path.c_str(), &info) != 0) {
-            state += std::string(name) + " missing;";
-            continue;
-        }
-        char attribute[16] = "";
-        getxattr(path.c_str(), "user.psion.attributes", attribute, sizeof attribute - 1);
-        state += std::string(name) + " " + std::to_string(info.st_mode) + " " + std::to_string(info.st_mtime) +
-                 " " + attribute + " " + (S_ISDIR(info.st_mode) ? "" : read_file(path)) + ";";
-    }
-    DIR *listing = opendir(outside.c_str());
-    while (listing != nullptr && readdir(listing) != nullptr) {
-        state += ".";
-    }
-    if (listing != nullptr) {
-        closedir(listing);
-    }
-    return state;
-}
-
 TEST_F(ConnectedHandheld, NoFileOperationReachesOutsideTheRoot) {
     std::string outside = make_temp_dir("outside");
     ASSERT_TRUE(write_file(outside + "/secret.txt", "outside"));
@@ -235,12 +210,58 @@ TEST_F(ConnectedHandheld, NoFileOperationReachesOutsideTheRoot) {
     remove_tree(outside);
 }
 
-TEST_F(ConnectedHandheld, LinksThatStayInsideTheRootAreFollowed) {
-    ASSERT_TRUE(write_file(root + "/D/real.txt", "inside"));
-    ASSERT_EQ(symlink((root + "/D/real.txt").c_str(), (root + "/C/alias.txt").c_str()), 0);
-    file_info info{};
-    EXPECT_EQ(link_file_ops.stat_file("C:\\alias.txt", &info), 0);
-    EXPECT_EQ(info.size, 6);
+// A link is followed while it stays inside its own drive, read from the
+// folder that holds it; one that leads anywhere else (another drive, the
+// root, an absolute path even into the drive, a loop) is refused with access
+// denied. Both ways of walking a path give the same answers.
+TEST_F(ConnectedHandheld, LinksAreFollowedOnlyWhileTheyStayInsideTheirDrive) {
+    ASSERT_TRUE(write_file(root + "/C/Other/real.txt", "inside"));
+    ASSERT_TRUE(write_file(root + "/D/real.txt", "drive D"));
+    const struct {
+        const char *link;    // below C
+        const char *target;  // as the link holds it ("@" stands for the root)
+        int32_t error;       // 0: followed to a file of 6 bytes
+    } cases[] = {
+        {"alias.txt", "Other/real.txt", 0},
+        {"Docs/up.txt", "../Other/real.txt", 0},
+        {"folder", "Other", 0},
+        {"chain.txt", "alias.txt", 0},
+        {"Docs/deep.txt", "../Docs/../Other/./real.txt", 0},
+        {"absolute.txt", "@/C/Other/real.txt", PSION_5_ERROR_ACCESS_DENIED},
+        {"drive_d.txt", "../D/real.txt", PSION_5_ERROR_ACCESS_DENIED},
+        {"info.txt", "../handheld.txt", PSION_5_ERROR_ACCESS_DENIED},
+        {"Docs/out.txt", "../../../etc/passwd", PSION_5_ERROR_ACCESS_DENIED},
+        {"loop.txt", "loop.txt", PSION_5_ERROR_ACCESS_DENIED},
+        {"nowhere.txt", "missing.txt", PSION_5_ERROR_ACCESS_DENIED},
+    };
+    ASSERT_TRUE(write_file(root + "/handheld.txt", "# info\n"));
+    ASSERT_EQ(mkdir((root + "/C/Docs").c_str(), 0755), 0);
+    for (const auto &c : cases) {
+        std::string target = c.target[0] == '@' ? root + (c.target + 1) : c.target;
+        ASSERT_EQ(symlink(target.c_str(), (root + "/C/" + c.link).c_str()), 0) << c.link;
+    }
+    for (const char *walk : {"", "openat2=38"}) {
+        setenv("TAVLNK_FAULTS", walk, 1);
+        for (const auto &c : cases) {
+            std::string path = std::string("C:\\") + c.link;
+            for (char &letter : path) {
+                letter = letter == '/' ? '\\' : letter;
+            }
+            if (std::string(c.link) == "folder") {
+                path += "\\real.txt";
+            }
+            file_info info{};
+            EXPECT_EQ(link_file_ops.stat_file(path.c_str(), &info), c.error == 0 ? 0 : LINK_ERROR_PSION)
+                << walk << " " << path;
+            EXPECT_EQ(file_error(), c.error) << walk << " " << path;
+            if (c.error == 0) {
+                EXPECT_EQ(info.size, 6) << walk << " " << path;
+                ASSERT_EQ(link_copy_from_psion(path.c_str(), (root + "/copy").c_str()), 0) << walk << " " << path;
+                EXPECT_EQ(read_file(root + "/copy"), "inside") << walk << " " << path;
+            }
+        }
+    }
+    EXPECT_EQ(read_file(root + "/D/real.txt"), "drive D");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -56,6 +57,7 @@ void redirect(int fd, const std::string &path, int flags) {
 program_result run_program(const program_run &run) {
     program_result result;
     std::vector<std::string> environment = child_environment(run.env);
+    const auto started = std::chrono::steady_clock::now();
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0) {
         return result;
@@ -120,16 +122,24 @@ program_result run_program(const program_run &run) {
     close_quietly(from_out);
     close_quietly(from_err);
     // A program may close its streams before it ends: its end is waited for
-    // under the same deadline.
+    // under the same deadline, on a descriptor that becomes readable when it
+    // ends (so that its wall time is not rounded up to a polling step).
     int wait_status = 0;
     rusage usage{};
+    int ended = timed_out ? -1 : static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     while (!timed_out && wait4(child, &wait_status, WNOHANG, &usage) != child) {
-        if (std::chrono::steady_clock::now() >= deadline) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
             timed_out = true;
+        } else if (ended >= 0) {
+            pollfd end_fd{ended, POLLIN, 0};
+            poll(&end_fd, 1, static_cast<int>(left.count()));
         } else {
             usleep(2000);
         }
     }
+    const auto finished = std::chrono::steady_clock::now();
+    close_quietly(ended);
     if (timed_out) {
         kill(child, SIGKILL);
         while (waitpid(child, &wait_status, 0) < 0 && errno == EINTR) {
@@ -137,6 +147,9 @@ program_result run_program(const program_run &run) {
     }
     result.finished = !timed_out;
     result.peak_kilobytes = usage.ru_maxrss;
+    auto seconds_of = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    result.seconds = std::chrono::duration<double>(finished - started).count();
+    result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);
     result.exit_code = code_of(wait_status);
     result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return result;

@@ -27,6 +27,9 @@ struct program_result {
     std::string out;
     std::string err;
     long peak_kilobytes = 0;  // the program's peak resident memory
+    double seconds = 0;       // wall time from its start to its end
+    double cpu_seconds = 0;   // its user and system time, steadier than the wall time on a
+                              // busy machine
 };
 
 // For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).

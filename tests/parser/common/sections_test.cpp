@@ -113,17 +113,23 @@ TEST(ApplicationId, ShortSectionsFail) {
     free_application_id_section(nullptr);
 }
 
-TEST(ApplicationId, CheckComparesIdAndNameExactly) {
+TEST(ApplicationId, CheckComparesTheIdExactlyAndTheNameWithoutCase) {
     const struct {
         uint32_t id;
-        const char *name;
+        std::string name;
         status_code status;
+        const char *shown;  // the name as the debug line shows it
     } cases[] = {
-        {0x1000007F, "Word.app", STATUS_OK},
-        {0x1000007F, "word.app", STATUS_BAD_DATA},
-        {0x10000085, "Word.app", STATUS_BAD_DATA},
-        {0x1000007F, "Word.app2", STATUS_BAD_DATA},
-        {0x1000007F, "Word.ap", STATUS_BAD_DATA},
+        {0x1000007F, "Word.app", STATUS_OK, nullptr},
+        {0x1000007F, "word.app", STATUS_OK, nullptr},
+        {0x1000007F, "WORD.APP", STATUS_OK, nullptr},
+        {0x10000085, "Word.app", STATUS_BAD_DATA, "Word.app"},
+        {0x1000007F, "Word.app2", STATUS_BAD_DATA, "Word.app2"},
+        {0x1000007F, "Word.ap", STATUS_BAD_DATA, "Word.ap"},
+        {0x1000007F, "Word.apq", STATUS_BAD_DATA, "Word.apq"},
+        // Only letters fold: '.' and 0x0E differ in the case bit alone.
+        {0x1000007F, "Word\x0e" "app", STATUS_BAD_DATA, "Word.app"},
+        {0x1000007F, std::string("Word.app\0", 9), STATUS_BAD_DATA, "Word.app"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -137,7 +143,7 @@ TEST(ApplicationId, CheckComparesIdAndNameExactly) {
         if (c.status != STATUS_OK) {
             EXPECT_TRUE(capture.contains("WARNING (offset 00000030): Application ID section contains unexpected data"));
             EXPECT_TRUE(capture.contains("ID: 1000007f expected"));
-            EXPECT_TRUE(capture.contains("----> Name: `Word.app' expected, `" + std::string(c.name) + "' found"));
+            EXPECT_TRUE(capture.contains("----> Name: `Word.app' expected, `" + std::string(c.shown) + "' found"));
         } else {
             EXPECT_TRUE(capture.lines.empty());
         }

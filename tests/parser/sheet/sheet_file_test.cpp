@@ -124,8 +124,8 @@ TEST(SheetFile, TheSectionTableDecidesWhatIsRead) {
     password_first.entries = {{section_password, 5}, {0x12345678, 9}};
     sheet_plan lacking;
     lacking.omit = {section_sheet_status, section_sheet_workbook};
-    sheet_plan lower_name;
-    lower_name.application_name = "sheet.app";
+    sheet_plan other_name;
+    other_name.application_name = "Sheet.apx";
     sheet_plan wrong_id;
     wrong_id.application = 0x10000089;
     sheet_plan no_page;
@@ -137,7 +137,7 @@ TEST(SheetFile, TheSectionTableDecidesWhatIsRead) {
          {"Password section found - can't read encrypted data", file_failed, psion_failed}},
         {"no status and no workbook", lacking,
          {"Status section not found in the section table", file_failed, psion_failed}},
-        {"a name in lower case", lower_name,
+        {"another name", other_name,
          {"Application ID section contains unexpected data", file_failed, psion_failed}},
         {"Word's application id", wrong_id,
          {"Application ID section contains unexpected data", file_failed, psion_failed}},

@@ -119,13 +119,16 @@ TEST(SheetCellLayout, ADerivedLayoutBorrowsWhatItsCodesLeaveAlone) {
         const char *what;
         bytes stored;
         bool same_record, same_character, same_paragraph;
+        uint8_t code, decimals;  // of the derived layout's number format
     };
     const derived_case cases[] = {
-        {"no codes", {0x02, 0x00}, true, true, true},
-        {"the same number format", cat({{0x02, 0x04}, numberformat(0, 2)}), true, true, true},
-        {"another number format", cat({{0x02, 0x04}, numberformat(7, 2)}), false, true, true},
-        {"character codes", cat({{0x02, 0x02}, codes{}.bold().list()}), false, false, true},
-        {"paragraph codes", cat({{0x02, 0x01}, codes{}.indent_left(1).list()}), false, true, false},
+        {"no codes", {0x02, 0x00}, true, true, true, 0, 2},
+        {"the same number format", cat({{0x02, 0x04}, numberformat(0, 2)}), true, true, true, 0, 2},
+        {"another number format", cat({{0x02, 0x04}, numberformat(7, 2)}), false, true, true, 7, 2},
+        {"only the decimals", cat({{0x02, 0x04}, numberformat(0, 5)}), false, true, true, 0, 5},
+        {"character codes", cat({{0x02, 0x02}, codes{}.bold().list()}), false, false, true, 0, 2},
+        {"paragraph codes", cat({{0x02, 0x01}, codes{}.indent_left(1).list()}), false, true, false,
+         0, 2},
     };
     for (const derived_case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -137,10 +140,13 @@ TEST(SheetCellLayout, ADerivedLayoutBorrowsWhatItsCodesLeaveAlone) {
         EXPECT_EQ(derived == base.get(), c.same_record);
         EXPECT_EQ(derived->character == base->character, c.same_character);
         EXPECT_EQ(derived->paragraph == base->paragraph, c.same_paragraph);
+        EXPECT_EQ(derived->numberformat->code, c.code);
+        EXPECT_EQ(derived->numberformat->decimals, c.decimals);
         // The base itself never changes.
         EXPECT_EQ(base->character->bold, 0);
         EXPECT_EQ(base->paragraph->indent_left, 0.0f);
         EXPECT_EQ(base->numberformat->code, 0);
+        EXPECT_EQ(base->numberformat->decimals, 2);
         free_sheet_cell_layout(derived);
     }
     // Released once per holder: the base is whole again and is released last.

@@ -300,3 +300,49 @@ TEST(SheetCell, CellsShareTheTabStopsTheirCodesLeaveAlone) {
     EXPECT_EQ(cells[2].layout, ws->default_layout);
     free_psion_file(file);
 }
+
+TEST(SheetCell, CellsUnderMoreThanThirtyTwoLinesStartFromTheEarliestLineOfTheirRowOrColumn) {
+    // More lines than the cell list walks per cell: the starting layouts are
+    // looked up in tables. Each line's number format says which line it is.
+    using namespace kit;
+    auto line = [](uint32_t number, uint8_t decimals) {
+        return line_plan{
+            number, cell_layout_plan{2, 0, std::nullopt, std::nullopt, numberformat(0, decimals)}};
+    };
+    sheet_plan plan;
+    worksheet_plan &sheet = plan.workbook.worksheets[0];
+    for (uint8_t row = 0; row < 30; row++) sheet.rows.push_back(line(row, row + 10));
+    sheet.rows.push_back(line(5, 90));  // a repeated row: the earlier line stands
+    sheet.columns = {line(3, 100), line(4, 101), line(3, 110)};
+    cell_plan own = blank_cell(0, 7);
+    own.layout = cell_layout_plan{2, 0, std::nullopt, codes{}.bold(), std::nullopt};
+    sheet.cells = {blank_cell(0, 5), blank_cell(3, 40), blank_cell(3, 2), blank_cell(4, 31),
+                   blank_cell(7, 50), own};
+    buffer_ptr b = make_buffer(kit::sheet_file(plan));
+    psion_file *file = nullptr;
+    ASSERT_EQ(parse_psion_file(b.get(), &file), STATUS_OK);
+    auto *workbook = static_cast<::sheet_file *>(file->file)->workbook;
+    const sheet_worksheet *ws = list_at<sheet_worksheet>(workbook->worksheets, 0);
+    ASSERT_EQ(get_list_length(ws->row_defaults) + get_list_length(ws->column_defaults), 34u);
+    ASSERT_EQ(get_list_length(ws->cells), 6u);
+    const struct {
+        const char *what;
+        uint8_t decimals;
+    } expected[] = {
+        {"the repeated row 5", 15},  {"column 3 alone", 100}, {"row 2 before column 3", 12},
+        {"column 4 alone", 101},     {"no line", 2},          {"row 7 with codes of its own", 17},
+    };
+    for (uint32_t i = 0; i < 6; i++) {
+        SCOPED_TRACE(expected[i].what);
+        const sheet_cell &cell = cell_at(ws->cells, i);
+        EXPECT_EQ(cell.layout->numberformat->decimals, expected[i].decimals);
+        if (i < 5) {  // no codes of its own: the starting layout itself, as the walk finds it
+            EXPECT_EQ(cell.layout, find_default_cell_layout(ws->row_defaults, ws->column_defaults,
+                                                            ws->default_layout, cell.row,
+                                                            cell.column));
+        }
+    }
+    EXPECT_EQ(cell_at(ws->cells, 4).layout, ws->default_layout);
+    EXPECT_EQ(cell_at(ws->cells, 5).layout->character->bold, 1);
+    free_psion_file(file);
+}

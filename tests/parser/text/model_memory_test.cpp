@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -149,4 +150,74 @@ TEST(ModelMemory, AFileThatWouldCopyTabsWithoutEndFailsCleanly) {
     EXPECT_EQ(c.result.exit_code, 1);
     EXPECT_THAT(c.result.out + c.result.err, testing::HasSubstr("Parse error"));
     expect_within_bound(c);
+}
+
+// Paragraphs and runs whose codes lists repeat share the layout that the
+// first gave, however many other formats lie between them, and whether or
+// not the reading traces them.
+TEST(ModelMemory, RepeatedCodesListsShareOneLayoutAtEveryVerbosity) {
+    kit::word_plan plan = kit::word_with({});
+    plan.texts.clear();
+    plan.layout->paragraphs.clear();
+    for (uint32_t i = 0; i < 24; i++) {
+        plan.texts.push_back("Hello world");
+        kit::paragraph_element_plan element{12, 0, {}, 0, {}, std::nullopt};
+        element.paragraph.horizontal_justify(1).indent_left(0.5 * (i % 12));
+        kit::codes format;
+        format.font_size(8 + i % 12);
+        element.runs = {{5, format, 0}, {7, {}, 0}};
+        plan.layout->paragraphs.push_back(std::move(element));
+    }
+    for (int level : {MESSAGE_WARNING, MESSAGE_DEBUG}) {
+        SCOPED_TRACE(level);
+        diagnostics_capture capture(level);
+        psion_file_ptr f = parse(kit::word_file(plan));
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->type, FILE_TYPE_WORD);
+        auto run = [&](uint32_t p) {
+            return list_at<in_line_layout>(paragraph_of(f, p).in_lines, 0)->layout;
+        };
+        for (uint32_t i = 0; i < 12; i++) {
+            EXPECT_EQ(paragraph_of(f, i + 12).base_paragraph, paragraph_of(f, i).base_paragraph) << i;
+            EXPECT_EQ(run(i + 12), run(i)) << i;
+            EXPECT_FLOAT_EQ(run(i + 12)->font_size, 8.0f + i);
+            EXPECT_NEAR(paragraph_of(f, i + 12).base_paragraph->indent_left, 0.5 * i, 0.01);
+        }
+        EXPECT_NE(paragraph_of(f, 1).base_paragraph, paragraph_of(f, 0).base_paragraph);
+        EXPECT_NE(run(1), run(0));
+    }
+}
+
+TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
+    kit::word_plan plan = kit::word_with({"Hello", "Hello", "Hello"});
+    kit::codes odd;
+    odd.super_sub(7);  // out of range: a warning
+    for (auto &element : plan.layout->paragraphs) element.runs = {{6, odd, 0}};
+    diagnostics_capture capture(MESSAGE_WARNING);
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    size_t warnings = 0;
+    for (const captured_line &line : capture.lines)
+        if (line.text.find("Unknown super_sub argument") != std::string::npos) warnings++;
+    EXPECT_EQ(warnings, 3u);
+}
+
+// The benchmark's shapes: the model of a document of short paragraphs,
+// each with its own layout codes and runs of varied formats, is no larger
+// than that of long ones: the conversion peaks below 2 x the file + 16 MB.
+// The kit program writes the files, so that this program stays small.
+TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
+    for (const char *shape : {"long", "short"}) {
+        SCOPED_TRACE(shape);
+        temporary_directory directory;
+        std::string path = directory.file("shape.wrd");
+        program_result made = run_program({.path = TAVKIT_PATH, .arguments = {shape, path}});
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        long file_kilobytes = static_cast<long>(std::filesystem::file_size(path) / 1024);
+        program_result converted = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
+        EXPECT_EQ(converted.exit_code, 0) << converted.err;
+        if (peak_is_measured())
+            EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
+    }
 }

@@ -79,8 +79,8 @@ TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
     };
     kit::word_plan password = kit::word_with({"secret"});
     password.entries = {{kit::section_password, 16}};
-    kit::word_plan lower = kit::word_with({"x"});
-    lower.application_name = "word.app";
+    kit::word_plan other_name = kit::word_with({"x"});
+    other_name.application_name = "Word.apx";
     kit::word_plan texted_id = kit::word_with({"x"});
     texted_id.application = kit::uid_texted;
     kit::word_plan no_status = kit::word_with({"x"});
@@ -92,7 +92,7 @@ TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
     refusal_case cases[] = {
         {"password", password,
          {"Password section found - can't read encrypted data", file_failed, psion_failed}},
-        {"lower-case name", lower,
+        {"another name", other_name,
          {"Application ID section contains unexpected data", file_failed, psion_failed}},
         {"TextEd id", texted_id,
          {"Application ID section contains unexpected data", file_failed, psion_failed}},

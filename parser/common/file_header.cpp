@@ -1,6 +1,6 @@
-// Reader of the header section: UID1, and for documents and pictures UID2,
+// Reader of the file header: UID1, and for documents and pictures UID2,
 // UID3 and the UID4 checksum, from which the file type is decided.
-#include "common/header_section.h"
+#include "common/file_header.h"
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"

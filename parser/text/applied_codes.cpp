@@ -1,0 +1,220 @@
+// The memo of applied layout codes lists: per layout kind, a hash table
+// (open addressing, a power-of-two number of slots, at most half of them in
+// use) over a list of entries.
+#include "text/applied_codes.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "common/diagnostics.h"
+#include "text/layout_codes.h"
+#include "common/list.h"
+
+namespace {
+
+template <typename L>
+struct applied_list {
+    uint64_t hash;
+    const L *base;         // a share
+    const uint8_t *bytes;  // the whole list, its length field first, in the input buffer
+    uint32_t size;
+    L *result;  // a share
+};
+
+template <typename L>
+struct applied_table {
+    list *entries = nullptr;  // of applied_list<L>
+    uint32_t *slots = nullptr;  // entry index + 1, or 0 for a free slot
+    uint32_t slot_count = 0;    // a power of two, or 0 before the first entry
+};
+
+void release(const character_layout *layout) {
+    free_character_layout(const_cast<character_layout *>(layout));
+}
+void release(const paragraph_layout *layout) {
+    free_paragraph_layout(const_cast<paragraph_layout *>(layout));
+}
+character_layout *share(const character_layout *layout) {
+    return share_character_layout(layout);
+}
+paragraph_layout *share(const paragraph_layout *layout) {
+    return share_paragraph_layout(layout);
+}
+
+template <typename L>
+void free_table(applied_table<L> &table) {
+    for (uint32_t i = 0; i < get_list_length(table.entries); i++) {
+        applied_list<L> *entry = list_at<applied_list<L>>(table.entries, i);
+        release(entry->base);
+        release(entry->result);
+    }
+    free_list(table.entries);
+    free(table.slots);
+}
+
+// FNV-1a over the layout's address and the list's bytes.
+uint64_t hash_of(const void *base, const uint8_t *bytes, uint32_t size) {
+    uint64_t hash = 14695981039346656037ull;
+    uintptr_t address = reinterpret_cast<uintptr_t>(base);
+    for (unsigned i = 0; i < sizeof address; i++) {
+        hash = (hash ^ ((address >> (8 * i)) & 0xFF)) * 1099511628211ull;
+    }
+    for (uint32_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
+    return hash;
+}
+
+// The entry for the bytes applied to base; none when there is none.
+template <typename L>
+applied_list<L> *find_entry(const applied_table<L> &table, uint64_t hash, const L *base,
+                            const uint8_t *bytes, uint32_t size) {
+    if (table.slot_count == 0) return nullptr;
+    for (uint32_t at = static_cast<uint32_t>(hash) & (table.slot_count - 1);;
+         at = (at + 1) & (table.slot_count - 1)) {
+        if (table.slots[at] == 0) return nullptr;
+        applied_list<L> *entry = list_at<applied_list<L>>(table.entries, table.slots[at] - 1);
+        if (entry->hash == hash && entry->base == base && entry->size == size &&
+            memcmp(entry->bytes, bytes, size) == 0)
+            return entry;
+    }
+}
+
+template <typename L>
+void place_slot(applied_table<L> &table, uint64_t hash, uint32_t index) {
+    uint32_t at = static_cast<uint32_t>(hash) & (table.slot_count - 1);
+    while (table.slots[at] != 0) at = (at + 1) & (table.slot_count - 1);
+    table.slots[at] = index + 1;
+}
+
+// Doubles the slots (16 at first) and places every entry again.
+template <typename L>
+status_code grow_slots(applied_table<L> &table) {
+    uint32_t count = table.slot_count ? table.slot_count * 2 : 16;
+    if (count == 0) return STATUS_NO_MEMORY;  // past the u32 range
+    uint32_t *slots = static_cast<uint32_t *>(calloc(count, sizeof(uint32_t)));
+    if (!slots) return STATUS_NO_MEMORY;
+    free(table.slots);
+    table.slots = slots;
+    table.slot_count = count;
+    for (uint32_t i = 0; i < get_list_length(table.entries); i++) {
+        place_slot(table, list_at<applied_list<L>>(table.entries, i)->hash, i);
+    }
+    return STATUS_OK;
+}
+
+// Keeps the result; nothing is kept when memory is short (the memo only
+// saves work).
+template <typename L>
+void remember(applied_table<L> &table, uint64_t hash, const L *base, const uint8_t *bytes,
+              uint32_t size, L *result) {
+    uint32_t count = get_list_length(table.entries);
+    if ((static_cast<uint64_t>(count) + 1) * 2 > table.slot_count && grow_slots(table) != STATUS_OK)
+        return;
+    applied_list<L> entry{hash, share(base), bytes, size, share(result)};
+    if (add_list_element(table.entries, &entry) != STATUS_OK) {
+        release(entry.base);
+        release(entry.result);
+        return;
+    }
+    place_slot(table, hash, count);
+}
+
+// The bytes of the codes list at offset (its length field and its elements)
+// when the buffer holds them whole; none otherwise.
+const uint8_t *list_bytes(const buffer *b, uint32_t offset, uint32_t *size) {
+    uint64_t length = get_buffer_length(b);
+    if (offset + static_cast<uint64_t>(4) > length) return nullptr;
+    const uint8_t *bytes = get_buffer_byte(b, offset);
+    uint64_t count = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint64_t>(bytes[3]) << 24;
+    if (count > 0x7FFFFFFF || offset + 4 + count > length) return nullptr;
+    *size = static_cast<uint32_t>(4 + count);
+    return bytes;
+}
+
+// Whether the reading that made result from base is a function of the bytes
+// alone: the tab settings are the base's, not a budgeted copy.
+bool depends_on_bytes_alone(const character_layout *, const character_layout *) {
+    return true;
+}
+bool depends_on_bytes_alone(const paragraph_layout *base, const paragraph_layout *result) {
+    return result->tabs == base->tabs;
+}
+
+template <typename L>
+status_code apply_remembered(applied_table<L> &table,
+                             status_code (*apply)(const buffer *, int, uint32_t, uint32_t *, L **),
+                             const buffer *b, int level, uint32_t offset, uint32_t *length,
+                             L **slot) {
+    uint32_t size = 0;
+    const uint8_t *bytes = list_bytes(b, offset, &size);
+    if (!bytes) return apply(b, level, offset, length, slot);
+    const L *base = *slot;
+    uint64_t hash = hash_of(base, bytes, size);
+    applied_list<L> *entry = find_entry(table, hash, base, bytes, size);
+    if (entry && !is_report_shown(MESSAGE_PROGRESS)) {
+        // The reading would show nothing and give an equal layout.
+        L *result = share(entry->result);
+        release(*slot);
+        *slot = result;
+        if (length) *length = size;
+        return STATUS_OK;
+    }
+    uint32_t warnings = warnings_reported;
+    uint32_t consumed = 0;
+    status_code status = apply(b, level, offset, &consumed, slot);
+    if (length) *length = consumed;
+    if (status != STATUS_OK || consumed != size || warnings_reported != warnings ||
+        !depends_on_bytes_alone(base, *slot))
+        return status;
+    if (entry) {
+        // Read again for its reports: the same layout as before.
+        if (*slot != entry->result) {
+            L *result = share(entry->result);
+            release(*slot);
+            *slot = result;
+        }
+    } else {
+        remember(table, hash, base, bytes, size, *slot);
+    }
+    return STATUS_OK;
+}
+
+}  // namespace
+
+struct applied_codes {
+    applied_table<character_layout> character;
+    applied_table<paragraph_layout> paragraph;
+};
+
+applied_codes *new_applied_codes() {
+    applied_codes *memo = new (std::nothrow) applied_codes{};
+    if (!memo) return nullptr;
+    memo->character.entries = new_list(sizeof(applied_list<character_layout>));
+    memo->paragraph.entries = new_list(sizeof(applied_list<paragraph_layout>));
+    if (!memo->character.entries || !memo->paragraph.entries) {
+        free_applied_codes(memo);
+        return nullptr;
+    }
+    return memo;
+}
+
+void free_applied_codes(applied_codes *memo) {
+    if (!memo) return;
+    free_table(memo->character);
+    free_table(memo->paragraph);
+    delete memo;
+}
+
+status_code apply_remembered_character_layout_list(const buffer *b, int level, uint32_t offset,
+                                                   uint32_t *length, character_layout **slot,
+                                                   applied_codes *memo) {
+    return apply_remembered(memo->character, apply_character_layout_list, b, level, offset,
+                            length, slot);
+}
+
+status_code apply_remembered_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
+                                                   uint32_t *length, paragraph_layout **slot,
+                                                   applied_codes *memo) {
+    return apply_remembered(memo->paragraph, apply_paragraph_layout_list, b, level, offset,
+                            length, slot);
+}
