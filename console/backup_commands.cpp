@@ -5,7 +5,8 @@
 // copies such a tree back and puts times and attributes back. Both keep the
 // backups of several handhelds apart by their unique ids when asked to.
 // Every name that crosses from one side to the other must be one plain name,
-// so that a listing can never place a file outside the tree it walks.
+// so that a listing can never place a file outside the tree it walks, and no
+// walk enters a PC folder it is already inside, so that every walk ends.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <utime.h>
@@ -45,6 +46,23 @@ struct transfer_totals {
 };
 
 transfer_totals totals;
+
+// The PC folders that the running walk is inside, outermost first, by device
+// and inode: a folder reached again through a link is not entered, so that
+// every walk ends.
+std::vector<std::pair<dev_t, ino_t>> walk_folders;
+
+bool inside_walk(const struct stat &folder) {
+    return std::find(walk_folders.begin(), walk_folders.end(), std::make_pair(folder.st_dev, folder.st_ino)) !=
+           walk_folders.end();
+}
+
+// A PC folder that leads back into one the walk is inside: shown by its own
+// path and skipped, without a question, since trying it again cannot change it.
+int skip_folder_loop(const char *pc_path) {
+    show_program_error(ERROR_FOLDER_LOOP, pc_path);
+    return 0;
+}
 
 // The code for a PC file operation that failed with error_number: the
 // system's own code where it says more than otherwise does.
@@ -124,13 +142,13 @@ struct level_entry {
 // What is done for one entry, given its paths on both sides.
 using entry_action = int (*)(const level_entry &entry, const char *psion_path, const char *pc_path);
 
-// The walk of one directory level in the order of entries: the break-off
-// test, names beginning with "." left out, names that are not one plain name
-// refused (shown with shown_base in front), and each entry's action with the
-// handheld path and the PC path built from the two bases. Returns the level's
-// result (settle_entry).
-int walk_level(const std::vector<level_entry> &entries, const std::string &psion_base, const std::string &pc_base,
-               const std::string &shown_base, entry_action folder_action, entry_action file_action) {
+// The entries of one level in order: the break-off test, names beginning
+// with "." left out, names that are not one plain name refused (shown with
+// shown_base in front), and each entry's action with the handheld path and
+// the PC path built from the two bases. Returns the level's result
+// (settle_entry).
+int walk_entries(const std::vector<level_entry> &entries, const std::string &psion_base, const std::string &pc_base,
+                 const std::string &shown_base, entry_action folder_action, entry_action file_action) {
     int result = 0;
     for (size_t i = 0; i < entries.size() && result == 0; ++i) {
         if (broken_off_by_user())
@@ -157,6 +175,20 @@ int walk_level(const std::vector<level_entry> &entries, const std::string &psion
     return result;
 }
 
+// The walk of one directory level (walk_entries), while the level's PC
+// folder counts as one the walk is inside.
+int walk_level(const std::vector<level_entry> &entries, const std::string &psion_base, const std::string &pc_base,
+               const std::string &shown_base, entry_action folder_action, entry_action file_action) {
+    struct stat folder {};
+    bool noted = stat(pc_base.empty() ? "." : pc_base.c_str(), &folder) == 0;
+    if (noted)
+        walk_folders.emplace_back(folder.st_dev, folder.st_ino);
+    int result = walk_entries(entries, psion_base, pc_base, shown_base, folder_action, file_action);
+    if (noted)
+        walk_folders.pop_back();
+    return result;
+}
+
 // The start of one level: its heading, the folder counted, and where the
 // entries' names go on each side.
 int begin_level(const char *heading, const char *psion_directory, const char *pc_directory, std::string *psion_base,
@@ -172,6 +204,36 @@ int begin_level(const char *heading, const char *psion_directory, const char *pc
 // ---- Backup ------------------------------------------------------------------
 
 int back_up_directory(const char *psion_directory, const char *pc_directory);
+
+// Sets a handheld file's archive bit, so that the next backup copies it. (A
+// Sibo handheld takes the new values and the bits to change, a Series 5 the
+// bits to set and those to clear.)
+int mark_for_next_backup(const char *psion_path) {
+    int32_t change = link_machine_family == MACHINE_FAMILY_SIBO ? PSION_ATTR_ARCHIVE : 0;
+    return set_psion_attributes(psion_path, PSION_ATTR_ARCHIVE, change);
+}
+
+// After the archive bit of a copied file was cleared: when the handheld file
+// is no longer the one whose copy began (as before, its size and time), a
+// new version landed meanwhile, and its bit is set again. A change after this
+// check marks the file itself; a file gone since is left to the next backup.
+// When the check fails, the bit is set again all the same, and the check's
+// failure (with its handheld error) is the result.
+int keep_later_change(const char *psion_path, const file_info &copied) {
+    file_info now{};
+    int result = stat_psion_file(psion_path, &now);
+    if (result != 0) {
+        if (psion_file_absent(result))
+            return 0;
+        int32_t error = file_channel_error();
+        mark_for_next_backup(psion_path);
+        file_channel_error() = error;
+        return result;
+    }
+    if (now.size == copied.size && now.mtime == copied.mtime)
+        return 0;
+    return mark_for_next_backup(psion_path);
+}
 
 int back_up_file(const level_entry &, const char *psion_path, const char *pc_path) {
     console_clear_status_line();
@@ -200,11 +262,15 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
     // so that the next backup copies the file again.
     if (stored != 0)
         return stored;
-    return set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_ARCHIVE, PSION_ATTR_ARCHIVE);
+    result = set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_ARCHIVE, PSION_ATTR_ARCHIVE);
+    if (result != 0)
+        return result;
+    return keep_later_change(psion_path, info);
 }
 
 // A handheld directory: its PC folder, made when missing and then given the
-// directory's attributes, and the directory's tree inside it.
+// directory's attributes, and the directory's tree inside it. A PC folder
+// that is one the walk is inside (a link to it) is not entered.
 int back_up_folder(const level_entry &entry, const char *psion_path, const char *pc_path) {
     struct stat folder {};
     if (stat(pc_path, &folder) != 0) {
@@ -215,6 +281,8 @@ int back_up_folder(const level_entry &entry, const char *psion_path, const char 
             return stored;
     } else if (!S_ISDIR(folder.st_mode)) {
         return LINK_ERROR_WRITE_FILE;  // a PC file stands where the folder must go
+    } else if (inside_walk(folder)) {
+        return skip_folder_loop(pc_path);
     }
     return back_up_directory(psion_path, pc_path);
 }
@@ -315,8 +383,14 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
 
 // A PC folder: its handheld directory, made when missing and then given the
 // attributes kept on the folder, and the folder's tree inside it. A folder
-// without them is still restored: its attributes alone are lost.
+// without them is still restored: its attributes alone are lost. A PC folder
+// that is one the walk is inside (a link to it) is not entered.
 int restore_folder(const level_entry &, const char *psion_path, const char *pc_path) {
+    struct stat folder {};
+    if (stat(pc_path, &folder) != 0)
+        return LINK_ERROR_FILE_NOT_FOUND;  // gone since its folder was read
+    if (inside_walk(folder))
+        return skip_folder_loop(pc_path);
     file_info info{};
     int result = stat_psion_file(psion_path, &info);
     if (result != 0) {
@@ -349,15 +423,18 @@ int restore_directory(const char *pc_directory, const char *psion_directory) {
 }
 
 // The start of backup and restore: the totals set to 0 and the PC folder of
-// the backup from argument. A backup makes its folder, one level deep, and
-// fails before anything is copied when it cannot; a restore needs its folder:
-// a backup that is not there is an error, not a restore of nothing. Returns
-// 0, or the code shown.
+// the backup from argument. Without the handheld's id (with serial numbers
+// on) there is no folder, and nothing is copied. A backup makes its folder,
+// one level deep, and fails before anything is copied when it cannot; a
+// restore needs its folder: a backup that is not there is an error, not a
+// restore of nothing. Returns 0, or the code shown.
 int begin_tree_command(char *argument, char *pc_directory, size_t size, bool backing_up) {
     totals = {};
-    if (make_backup_pc_dir(argument, pc_directory, size) == nullptr) {
-        show_program_error(ERROR_PATH_TOO_LONG, argument);
-        return ERROR_PATH_TOO_LONG;
+    walk_folders.clear();
+    if (int code = make_backup_pc_dir(argument, pc_directory, size); code != 0) {
+        if (code == ERROR_PATH_TOO_LONG)
+            show_program_error(code, argument);
+        return code;
     }
     struct stat folder {};
     int made = 0;

@@ -9,22 +9,23 @@
 #include "paths.h"
 #include "tavlnk.h"
 
-char *make_backup_pc_dir(char *argument, char *out, size_t out_size) {
+int make_backup_pc_dir(char *argument, char *out, size_t out_size) {
     if (char *star = strchr(argument, '*'))
         *star = '\0';
-    if (serial_number_backup == 1) {
-        machine_info info{};
-        int result = link_get_machine_info(&info);
-        if (result == 0) {
-            int length = snprintf(out, out_size, "%s/%lu%lu", argument, static_cast<unsigned long>(info.unique_id_high),
-                                  static_cast<unsigned long>(info.unique_id_low));
-            if (length < 0 || static_cast<size_t>(length) >= out_size) {
-                out[0] = '\0';
-                return nullptr;
-            }
-            return out;
-        }
+    out[0] = '\0';
+    if (serial_number_backup != 1)
+        return copy_path(out, argument, out_size);
+    machine_info info{};
+    int result = link_get_machine_info(&info);
+    if (result != 0) {
         show_program_error(result, nullptr);
+        return result;
     }
-    return copy_path(out, argument, out_size) == 0 ? out : nullptr;
+    int length = snprintf(out, out_size, "%s/%lu%lu", argument, static_cast<unsigned long>(info.unique_id_high),
+                          static_cast<unsigned long>(info.unique_id_low));
+    if (length < 0 || static_cast<size_t>(length) >= out_size) {
+        out[0] = '\0';
+        return ERROR_PATH_TOO_LONG;
+    }
+    return 0;
 }

@@ -9,7 +9,9 @@
 // Cuts argument at its first "*" (in place) and writes the PC folder of the
 // backup into out: the argument itself, or with serial_number_backup on the
 // argument, "/" and the handheld's unique id as two unsigned decimals, high
-// word first, without a separator. When the id cannot be read its failure is
-// shown and the argument is used. Returns out, or none when the folder does
-// not fit out_size bytes.
-char *make_backup_pc_dir(char *argument, char *out, size_t out_size);
+// word first, without a separator. Returns 0; the code of the machine
+// information call when the id cannot be read (shown here: there is no
+// folder then, since the argument itself holds the trees of every
+// handheld); or ERROR_PATH_TOO_LONG when the folder does not fit out_size
+// bytes (not shown).
+int make_backup_pc_dir(char *argument, char *out, size_t out_size);

@@ -115,6 +115,7 @@ const message_text console_messages[] = {
     {3100, "Break operation"},
     {3101, "Error on EA write"},
     {3102, "Error on EA restore"},
+    {3103, "Folder loop skipped"},
 };
 
 const size_t console_message_count = sizeof console_messages / sizeof console_messages[0];

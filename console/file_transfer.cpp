@@ -1,7 +1,8 @@
 // The transfer routines of file_transfer.h: a copy from the handheld lands in
 // a temporary file in the target's directory and is renamed over the target
 // at the end, so that the rename, which either happens whole or not at all,
-// is the only step that touches the earlier file.
+// is the only step that touches the earlier file. The temporary is noted, so
+// that a process ended by a signal part-way removes it.
 #include "file_transfer.h"
 
 #include <cerrno>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "remote_files.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -51,7 +53,7 @@ int transfer_from_psion(const char *psion_path, const char *pc_path) {
             target = real;
     }
     std::string temporary = temporary_beside(target);
-    int descriptor = mkstemp(temporary.data());
+    int descriptor = create_temporary_file(temporary.data());
     if (descriptor < 0)
         return LINK_ERROR_WRITE_FILE;
     fchmod(descriptor, exists ? (existing.st_mode & 07777) : new_file_mode());
@@ -61,6 +63,7 @@ int transfer_from_psion(const char *psion_path, const char *pc_path) {
         result = LINK_ERROR_WRITE_FILE;
     if (result != 0)
         unlink(temporary.c_str());
+    forget_temporary_file(temporary.c_str());
     return result;
 }
 

@@ -1,11 +1,15 @@
 // The install command: uploads to one handheld drive the files a control
 // file (".ctl") names. Each line of the control file gives a handheld
 // directory in brackets and a file name; the file lies beside the control
-// file and goes to that directory on the drive given on the command. A line
-// that fails is shown and the next follows; a fatal code ends the command.
+// file and goes to that directory on the drive given on the command. Only
+// regular files inside the control file's folder are read: a FIFO, device or
+// folder, or a link leading out of the folder, is refused. A line that fails
+// is shown and the next follows; a fatal code ends the command.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -18,6 +22,7 @@
 #include "error_display.h"
 #include "fatal_codes.h"
 #include "file_transfer.h"
+#include "local_files.h"
 #include "paths.h"
 #include "result_codes.h"
 
@@ -113,12 +118,22 @@ int install_line(const control_line &line, const std::string &drive, const std::
         return ERROR_PATH_TOO_LONG;
     }
     console_printf("Processing file %s\r\n", pc_path);
-    int result = transfer_to_psion(pc_path, psion_path);
+    // Only a regular file inside the control file's folder is read (a link
+    // out of it names another place, as ".." would); the copy reads the very
+    // file checked.
+    int descriptor = open_regular_file_beneath(pc_directory.c_str(), name.c_str());
+    if (descriptor < 0) {
+        int code = errno == EXDEV ? ERROR_NOT_PLAIN_NAME : LINK_ERROR_FILE_NOT_FOUND;
+        show_program_error(code, psion_path);
+        return code;
+    }
+    int result = transfer_to_psion(path_of_descriptor(descriptor).c_str(), psion_path);
     if (result != 0)
         show_program_error(result, psion_path);
-    long long size = local_file_size(pc_path);
-    if (size >= 0)
-        *total += static_cast<double>(size);
+    struct stat status {};
+    if (fstat(descriptor, &status) == 0)
+        *total += static_cast<double>(status.st_size);
+    close(descriptor);
     return result;
 }
 
@@ -140,12 +155,11 @@ int handle_install(int count, char **words) {
     std::string drive = std::string(1, words[2][0]) + ":";
     time_t start = time(nullptr);
     double total = 0;
-    FILE *control = fopen(control_path, "r");
-    struct stat status {};
-    if (control != nullptr && (fstat(fileno(control), &status) != 0 || S_ISDIR(status.st_mode))) {
-        fclose(control);
-        control = nullptr;
-    }
+    // A control file that is no regular file (a folder, a FIFO) is none.
+    int control_descriptor = open_regular_file(control_path);
+    FILE *control = control_descriptor < 0 ? nullptr : fdopen(control_descriptor, "r");
+    if (control == nullptr && control_descriptor >= 0)
+        close(control_descriptor);
     if (control == nullptr) {
         show_program_error(LINK_ERROR_FILE_NOT_FOUND, control_path);
         return LINK_ERROR_FILE_NOT_FOUND;

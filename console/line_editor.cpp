@@ -16,18 +16,6 @@
 
 int insert_mode = 1;
 
-void fill_blanks(char *buffer, int count) {
-    memset(buffer, ' ', count > 0 ? count : 0);
-    buffer[count > 0 ? count : 0] = '\0';
-}
-
-int measure_trimmed_length(const char *text) {
-    int length = static_cast<int>(strlen(text));
-    while (length > 0 && text[length - 1] == ' ')
-        --length;
-    return length;
-}
-
 void get_or_set_cursor(int *row, int *column, int set) {
     if (set)
         console_set_cursor(*row, *column);

@@ -32,12 +32,6 @@ char *edit_line(int16_t row, int16_t column, int16_t width, int16_t max_length, 
 // Places the cursor at row and column and writes exactly width characters of text.
 void draw_field(int row, int column, int width, const char *text);
 
-// Writes count blanks and a zero byte into buffer.
-void fill_blanks(char *buffer, int count);
-
-// Length of text without its trailing blanks.
-int measure_trimmed_length(const char *text);
-
 // set 0: reads the cursor position into row and column; 1: moves it there.
 void get_or_set_cursor(int *row, int *column, int set);
 

@@ -9,4 +9,5 @@ enum : int {
     ERROR_BREAK = 100,        // broken off by the user
     ERROR_EA_WRITE = 101,     // extended attribute not written
     ERROR_EA_RESTORE = 102,   // extended attribute not read
+    ERROR_FOLDER_LOOP = 103,  // a folder that leads back into one a walk is inside
 };

@@ -23,9 +23,7 @@
     X(ImportImagePixels)       \
     X(ThrowMagickException)    \
     X(DestroyImage)            \
-    X(AppendImageToList)       \
     X(DestroyImageList)        \
-    X(CoalesceImages)          \
     X(CloneImageInfo)          \
     X(DestroyImageInfo)        \
     X(WriteImage)              \

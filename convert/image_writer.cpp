@@ -1,12 +1,18 @@
 // The image writer, on ImageMagick 6 (MagickCore). The library is started
 // only when an image format is first asked for; its format registry gives
 // the image output types. Pictures become library images built from float
-// RGB samples, several of them a coalesced sequence, written under the name
-// "<TYPE>:<output>" ("-" for standard output itself). Version 6 reports an
+// RGB samples, several of them one sequence, written in the format
+// "<TYPE>" to a stream the writer opens on the output name, or as
+// "<TYPE>:-" to standard output itself. Version 6 reports an
 // error without ending the program, so every result is checked and every
 // failure ends the writer with -1 after the library's message.
 #include "image_writer.h"
 
+#include <malloc.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <list>
 #include <memory>
@@ -98,11 +104,32 @@ Image *make_image_from_paint_data(const paint_data_section *picture) {
     return image;
 }
 
+// The name under which the library writes to standard output.
+constexpr const char *library_standard_output = "-";
+
 // The image file name: the type name, a colon and the output name, which
 // is "-" (the library's standard output) for the standard output name.
 std::string make_image_file_name(const char *type_name, const char *output_name) {
-    const char *path = strcmp(output_name, STANDARD_OUTPUT_NAME) == 0 ? "-" : output_name;
+    const char *path =
+        strcmp(output_name, STANDARD_OUTPUT_NAME) == 0 ? library_standard_output : output_name;
     return std::string(type_name) + ":" + path;
+}
+
+// The library reads a name it writes to: "%d" and the like become scene
+// numbers and "%%" a "%", a "[...]" at the end selects scenes or a size, a
+// leading "@" names a list of files, "fd:N" a descriptor and "-" standard
+// output. So the writer opens a named output itself and hands the library
+// the stream; the name goes along only as a label (format names built from
+// it, messages), kept from those readings: "%" doubled, and "./" before a
+// relative name so that no prefix of the library's begins it.
+std::string make_image_label(const char *type_name, const char *output_name) {
+    std::string label = std::string(type_name) + ":";
+    if (output_name[0] != '/') label += "./";
+    for (const char *p = output_name; *p != '\0'; p++) {
+        label += *p;
+        if (*p == '%') label += '%';
+    }
+    return label;
 }
 
 // The whole sequence is checked, as the library's exception of one image
@@ -112,7 +139,57 @@ bool write_failed(Image *image, MagickBooleanType written) {
     return written == MagickFalse || severity >= ErrorException;
 }
 
-// Builds, links, coalesces (for several) and writes the pictures; -1 on any
+// Reports a failure of the output stream the way the library reports its
+// own (its words for it, in English).
+void report_output_failure(const char *tag, const char *path, int error) {
+    exception_record exception;
+    magick->ThrowMagickException(exception.info, GetMagickModule(), FileOpenError, tag, "`%s': %s",
+                                 path, strerror(error));
+    magick->CatchException(exception.info);
+}
+
+// Writes the sequence to the named file through a stream of the writer's
+// own; false on failure (reported).
+bool write_to_named_file(Image *sequence, ImageInfo *options, const char *path) {
+    // Read and write: the TIFF encoder reads back what it wrote for a sequence.
+    FILE *file = fopen(path, "w+b");
+    if (file == nullptr) {
+        report_output_failure("unable to open image", path, errno);
+        return false;
+    }
+    options->file = file;
+    bool failed = write_failed(sequence, magick->WriteImage(options, sequence));
+    options->file = nullptr;
+    bool unwritten = ferror(file) != 0;
+    if (fclose(file) != 0 || unwritten) {
+        if (!failed) report_output_failure("unable to write file", path, errno);
+        failed = true;
+    }
+    return !failed;
+}
+
+// Every picture of the same size: a sequence as coalescing made it, each
+// frame on a canvas of its own size, left in place by the next. Pictures
+// of different sizes keep their own sizes, on a canvas that holds the
+// largest, so that nothing of any picture is cut or covered.
+void lay_out_sequence(Image *sequence) {
+    size_t width = 0, height = 0;
+    bool same_size = true;
+    for (Image *image = sequence; image != nullptr; image = image->next) {
+        width = std::max(width, image->columns);
+        height = std::max(height, image->rows);
+        same_size = same_size && image->columns == sequence->columns && image->rows == sequence->rows;
+    }
+    for (Image *image = sequence; image != nullptr; image = image->next) {
+        image->page.width = width;
+        image->page.height = height;
+        image->page.x = 0;
+        image->page.y = 0;
+        if (same_size) image->dispose = NoneDispose;
+    }
+}
+
+// Builds, links, lays out (for several) and writes the pictures; -1 on any
 // refusal or failure.
 int write_pictures(const std::vector<const paint_data_section *> &pictures, bool sketch,
                    const char *output_name, const char *type_name) {
@@ -123,10 +200,20 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     if (format == nullptr || format->encoder == nullptr) return -1;
     if (pictures.empty()) return -1;
     if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) return -1;
-    std::string file_name = make_image_file_name(type_name, output_name);
-    if (file_name.size() > longest_image_file_name) return -1;
+    if (make_image_file_name(type_name, output_name).size() > longest_image_file_name) return -1;
+    // Encoders take and release blocks of hundreds of kilobytes for every
+    // image (the GIF encoder a colour map of 512 KB): kept in the heap
+    // rather than mapped and unmapped each time, they cost no page faults.
+    mallopt(M_MMAP_THRESHOLD, 4 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 16 * 1024 * 1024);
+    bool to_standard_output = strcmp(output_name, STANDARD_OUTPUT_NAME) == 0;
+    std::string file_name = to_standard_output ? make_image_file_name(type_name, output_name)
+                                               : make_image_label(type_name, output_name);
 
+    // Linked at its end, which is kept, so that building the sequence takes
+    // one step per picture.
     Image *sequence = nullptr;
+    Image *last = nullptr;
     for (const paint_data_section *picture : pictures) {
         Image *image = make_image_from_paint_data(picture);
         if (image == nullptr) {
@@ -134,26 +221,26 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
             if (sequence != nullptr) magick->DestroyImageList(sequence);
             return -1;
         }
-        magick->AppendImageToList(&sequence, image);
-    }
-    strcpy(sequence->filename, file_name.c_str());  // fits: checked above, field is larger
-
-    Image *target = sequence;
-    Image *coalesced = nullptr;
-    if (pictures.size() > 1) {
-        coalesced = magick->CoalesceImages(sequence, exception.info);
-        if (coalesced == nullptr) {
-            report_exception(exception.info, "Cannot coalesce the pictures");
-            magick->DestroyImageList(sequence);
-            return -1;
+        if (last == nullptr) {
+            sequence = image;
+        } else {
+            last->next = image;
+            image->previous = last;
         }
-        target = coalesced;
-        strcpy(target->filename, file_name.c_str());
+        last = image;
     }
+    if (pictures.size() > 1) lay_out_sequence(sequence);
+    // Fits: the field is larger than the longest name and its doubled signs.
+    snprintf(sequence->filename, sizeof sequence->filename, "%s", file_name.c_str());
+
     ImageInfo *options = magick->CloneImageInfo(nullptr);
-    bool failed = options == nullptr || write_failed(target, magick->WriteImage(options, target));
+    bool failed = options == nullptr;
+    if (!failed && to_standard_output) {
+        failed = write_failed(sequence, magick->WriteImage(options, sequence));
+    } else if (!failed) {
+        failed = !write_to_named_file(sequence, options, output_name);
+    }
     if (options != nullptr) magick->DestroyImageInfo(options);
-    if (coalesced != nullptr) magick->DestroyImageList(coalesced);
     magick->DestroyImageList(sequence);
     return failed ? -1 : 0;
 }

@@ -17,7 +17,10 @@ status_code register_image_formats(list *formats);
 // The writer of every image type: MBM, Clipart and Sketch files; -1 for any
 // other file type (before anything is opened), for a refusal (no pictures,
 // several pictures for a format of one image, a type the library does not
-// know, a name too long) and for a picture the library failed to build,
-// coalesce or write, which the library's own message on standard error
-// reports first.
+// know, a name too long) and for a picture the library failed to build or
+// write, or an output file that could not be opened or written, which a
+// message of the library's kind ("Magick: ...") on standard error reports
+// first. Pictures of one size are written as a coalesced sequence would be;
+// pictures of different sizes keep their own sizes. The output file is the
+// one named, whatever signs its name holds.
 int write_image(const char *output_name, const psion_file *file, const char *type_name);

@@ -2,8 +2,9 @@
 // by a handler that only writes the signal's number into a pipe; a watcher
 // thread reads it and calls the registered handlers in ordinary thread
 // context (newest first): first the signal exception, then, unless a handler
-// resolved it, the process termination, and then the process ends by the
-// signal as it would have without handlers.
+// resolved it, the process termination; then the copies' temporaries are
+// removed and the process ends by the signal as it would have without
+// handlers.
 #include "exceptions.h"
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include "console_io.h"
 #include "os_errors.h"
+#include "temporary_files.h"
 
 namespace {
 
@@ -72,6 +74,8 @@ void *watch_signals(void *) {
         exception_report termination{};
         termination.exception_number = XCPT_PROCESS_TERMINATE;
         dispatch(&termination);
+        // The process ends now: no copy's temporary may stay behind it.
+        remove_temporary_files();
         console_restore();
         signal(number, SIG_DFL);
         sigset_t just_this;

@@ -2,11 +2,12 @@
 // byte for byte; a file written on the handheld is marked for backup. A copy
 // onto its own source (both lie on the PC's disk) leaves the file as it is.
 // The handheld keeps its earlier file until a copy onto it is complete: the
-// bytes go into a new file beside it, which takes its place at the end. Both
-// sides of the handheld are reached through the descriptors of a resolution
-// beneath the drive (link_paths.cpp): the file read is opened beneath it, and
-// the new file is made, renamed and, on failure, removed in the directory
-// that the resolution holds open.
+// bytes go into a new file beside it, which takes its place at the end (and
+// which a process ended by a signal part-way removes). Both sides of the
+// handheld are reached through the descriptors of a resolution beneath the
+// drive (link_paths.cpp): the file read is opened beneath it, and the new
+// file is made, renamed and, on failure, removed in the directory that the
+// resolution holds open.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,8 @@
 #include <unistd.h>
 
 #include "link_emulator.h"
+#include "temporary_files.h"
+#include "threads.h"
 
 namespace {
 
@@ -113,14 +116,25 @@ copy_outcome copy_bytes(int from, int to, long long limit) {
 
 // Copies from one descriptor to another as the call's fault injection says:
 // all of it, or (with a break set) that many bytes before the break's code,
-// returned in *break_code.
+// returned in *break_code; with a pause set, the copy waits once it has
+// moved that many bytes.
 copy_outcome copy_with_faults(const char *call, int from, int to, int *break_code) {
     long long limit = -1;
     *break_code = injected_break(call, &limit);
     if (*break_code == 0) {
         limit = -1;
     }
-    return copy_bytes(from, to, limit);
+    long long pause_at = -1;
+    uint32_t pause_ms = injected_pause(call, &pause_at);
+    if (pause_ms == 0 || (limit >= 0 && limit <= pause_at)) {
+        return copy_bytes(from, to, limit);
+    }
+    copy_outcome copied = copy_bytes(from, to, pause_at);
+    if (copied != COPY_DONE) {
+        return copied;
+    }
+    sleep_ms(pause_ms);
+    return copy_bytes(from, to, limit < 0 ? -1 : limit - pause_at);
 }
 
 bool same_file(int a, const struct stat &b) {
@@ -128,27 +142,19 @@ bool same_file(int a, const struct stat &b) {
     return fstat(a, &status) == 0 && status.st_dev == b.st_dev && status.st_ino == b.st_ino;
 }
 
-// Makes a new hidden file ".tavlnk-XXXXXX" (six random letters and digits)
-// in the directory that fd holds open; its descriptor, open for writing, and
-// its name in *name, or -1 with errno set.
-int make_temporary(int directory, std::string *name) {
-    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    for (int attempt = 0; attempt < 100; attempt++) {
-        unsigned char random[6];
-        if (getentropy(random, sizeof random) != 0) {
-            return -1;
-        }
-        *name = ".tavlnk-";
-        for (unsigned char byte : random) {
-            *name += letters[byte % (sizeof letters - 1)];
-        }
-        int fd = openat(directory, name->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST) {
-            return fd;
-        }
+// Makes the hidden new file in the directory held open, and notes it so that
+// a process ended by a signal removes it: the note names it through the
+// directory's descriptor, never through the path looked up again. Gives the
+// descriptor (or -1 with errno), the file's name in the directory and the
+// noted path.
+int make_temporary(int directory, std::string *name, std::string *noted) {
+    std::string path = "/proc/self/fd/" + std::to_string(directory) + "/.tavlnk-XXXXXX";
+    int fd = create_temporary_file(path.data());
+    if (fd >= 0) {
+        *noted = path;
+        *name = path.substr(path.rfind('/') + 1);
     }
-    errno = EEXIST;
-    return -1;
+    return fd;
 }
 
 }  // namespace
@@ -220,7 +226,8 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
         return 0;
     }
     std::string temporary;
-    int to = make_temporary(file.parent.fd, &temporary);
+    std::string noted;
+    int to = make_temporary(file.parent.fd, &temporary, &noted);
     if (to < 0) {
         close(from);
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
@@ -244,10 +251,12 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
     }
     if (copied != COPY_DONE || break_code != 0) {
         unlinkat(file.parent.fd, temporary.c_str(), 0);
+        forget_temporary_file(noted.c_str());
         if (copied == COPY_READ_FAILED) {
             return LINK_ERROR_FILE_NOT_FOUND;
         }
         return copied == COPY_WRITE_FAILED ? report_file_error(current_errors().disk_full) : break_code;
     }
+    forget_temporary_file(noted.c_str());
     return 0;
 }

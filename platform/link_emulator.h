@@ -67,6 +67,9 @@ int injected_fault(const char *call, link_call_channel channel);
 // Fault injection of a break part-way through a copy: the code the copy call
 // must return once it has moved *bytes bytes, or 0 when none is set.
 int injected_break(const char *call, long long *bytes);
+// Fault injection of a pause part-way through a copy: the milliseconds the
+// copy call must wait once it has moved *bytes bytes, or 0 when none is set.
+uint32_t injected_pause(const char *call, long long *bytes);
 // Fault injection and the connection check that every call on the handheld
 // begins with; true when the call must return *result at once.
 bool call_refused(const char *call, link_call_channel channel, int *result);

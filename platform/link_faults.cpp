@@ -5,10 +5,13 @@
 //   call=20/ERROR[*N]    returns 20 with the handheld error ERROR (negative)
 //                        in the last_error of the call's channel
 //   call=delay:MS        the call waits MS milliseconds before it runs
+//   call=delay:MS@BYTES  a copy call moves BYTES bytes, waits MS
+//                        milliseconds, then moves the rest
 //   call=CODE@BYTES[*N]  a copy call moves BYTES bytes of the file, then
 //                        returns CODE (the link broke part-way)
-//   ...+K                any of these codes, beginning after K calls that
-//                        run as usual (stat_file=21*2+3)
+//   ...*N                any of these, for the next N calls only
+//   ...+K                any of these, beginning after K calls that run as
+//                        usual (stat_file=21*2+3, set_attributes=delay:500*1+2)
 //   version=M.mm         the library reports version M.mm
 //   openat2=CODE         (any code) paths are walked name by name, as on a
 //                        kernel without openat2 (link_beneath.cpp)
@@ -69,14 +72,14 @@ void parse_faults(const char *text) {
             }
             continue;
         }
-        if (action.rfind("delay:", 0) == 0) {
-            fault.delay_ms = static_cast<uint32_t>(strtoul(action.c_str() + 6, nullptr, 10));
-            items.push_back(fault);
-            continue;
-        }
         char *rest = nullptr;
-        fault.code = static_cast<int>(strtol(action.c_str(), &rest, 10));
-        if (*rest == '/') {
+        bool delay = action.rfind("delay:", 0) == 0;
+        if (delay) {
+            fault.delay_ms = static_cast<uint32_t>(strtoul(action.c_str() + 6, &rest, 10));
+        } else {
+            fault.code = static_cast<int>(strtol(action.c_str(), &rest, 10));
+        }
+        if (!delay && *rest == '/') {
             fault.psion_error = static_cast<int32_t>(strtol(rest + 1, &rest, 10));
         }
         if (*rest == '@') {
@@ -91,10 +94,26 @@ void parse_faults(const char *text) {
         if (*rest == '+') {
             fault.skipped = strtol(rest + 1, &rest, 10);
         }
-        if (fault.code != 0) {
+        if (fault.code != 0 || fault.delay_ms > 0) {
             items.push_back(fault);
         }
     }
+}
+
+// True when a fault of a limited count or a later start applies to this
+// call, which is counted.
+bool fault_applies(fault_item &item) {
+    if (item.skipped > 0) {
+        item.skipped--;
+        return false;
+    }
+    if (item.remaining == 0) {
+        return false;
+    }
+    if (item.remaining > 0) {
+        item.remaining--;
+    }
+    return true;
 }
 
 // Re-reads the variable when it changed (tests set it between calls).
@@ -122,7 +141,9 @@ int injected_fault(const char *call, link_call_channel channel) {
                 continue;
             }
             if (item.delay_ms > 0) {
-                delay_ms += item.delay_ms;
+                if (item.after_bytes < 0 && fault_applies(item)) {
+                    delay_ms += item.delay_ms;
+                }
             } else if (code == 0 && item.after_bytes < 0 && item.skipped > 0) {
                 item.skipped--;
             } else if (code == 0 && item.remaining != 0 && item.after_bytes < 0) {
@@ -147,7 +168,7 @@ int injected_break(const char *call, long long *bytes) {
     std::lock_guard<std::mutex> guard(fault_lock);
     refresh_faults();
     for (fault_item &item : items) {
-        if (item.call == call && item.after_bytes >= 0 && item.remaining != 0) {
+        if (item.call == call && item.delay_ms == 0 && item.after_bytes >= 0 && item.remaining != 0) {
             if (item.skipped > 0) {
                 item.skipped--;
                 continue;
@@ -157,6 +178,18 @@ int injected_break(const char *call, long long *bytes) {
             }
             *bytes = item.after_bytes;
             return item.code;
+        }
+    }
+    return 0;
+}
+
+uint32_t injected_pause(const char *call, long long *bytes) {
+    std::lock_guard<std::mutex> guard(fault_lock);
+    refresh_faults();
+    for (fault_item &item : items) {
+        if (item.call == call && item.delay_ms > 0 && item.after_bytes >= 0 && fault_applies(item)) {
+            *bytes = item.after_bytes;
+            return item.delay_ms;
         }
     }
     return 0;

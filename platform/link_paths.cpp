@@ -2,11 +2,11 @@
 // DOCS/A.TXT in the root's drive directory C. Names are matched without
 // regard to case; "..", ".", "/" are refused, and every name is opened
 // beneath the drive directory (link_beneath.cpp), so that a symbolic link is
-// followed only while it stays inside its drive. The calls then work on the
-// descriptors that the resolution opened. Also the handheld attributes that
-// the emulated handheld keeps for each file: read-only as the owner's write
-// permission, hidden, system and archive in the extended attribute
-// "user.psion.attributes".
+// followed only while it stays inside its drive and does not lead back into a
+// folder the path has passed. The calls then work on the descriptors that the
+// resolution opened. Also the handheld attributes that the emulated handheld
+// keeps for each file: read-only as the owner's write permission, hidden,
+// system and archive in the extended attribute "user.psion.attributes".
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -199,6 +199,10 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         return errors.not_ready;
     }
     resolved->psion = std::string(1, drive) + ":\\";
+    // The folders the path has passed, by device and inode: a link back into
+    // one of them would make the handheld's tree endless, so such a path is
+    // refused like a link that leaves the drive.
+    std::vector<std::pair<dev_t, ino_t>> passed = {{info.st_dev, info.st_ino}};
     owned_descriptor directory(fcntl(resolved->drive.fd, F_DUPFD_CLOEXEC, 0));
     owned_descriptor object(fcntl(resolved->drive.fd, F_DUPFD_CLOEXEC, 0));
     for (size_t index = 0; index < names.size(); index++) {
@@ -225,6 +229,13 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         }
         if (fstat(object.fd, &info) != 0) {
             return errors.access_denied;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            std::pair<dev_t, ino_t> folder(info.st_dev, info.st_ino);
+            if (std::find(passed.begin(), passed.end(), folder) != passed.end()) {
+                return errors.access_denied;
+            }
+            passed.push_back(folder);
         }
         if (last) {
             resolved->name = found;

@@ -46,39 +46,15 @@ status_code read_preamble(reader_cursor &c) {
     return STATUS_OK;
 }
 
-status_code read_clipart_element(const buffer *b, int level, uint32_t offset,
-                                 clipart_section **result) {
-    return read_clipart_section(b, level, offset, nullptr, result);
-}
-
-const paint_data_section *section_picture(const clipart_section *section) {
-    return section->picture;
-}
-
-status_code read_clipart_parts(const buffer *b, int level, uint32_t offset, clipart_file *file,
-                               jumptable_section **table) {
-    int depth = level + 2;
-    report_progress(depth, offset, "Going to read the MBM jumptable");
-    RETURN_IF_FAILED(read_jumptable_section(b, depth, offset, nullptr, table));
-    report_progress(depth, offset, "Going to read the clipart sections");
-    file->sections = new_list(sizeof(clipart_section));
-    if (file->sections == nullptr) return STATUS_NO_MEMORY;
-    return read_jumptable_elements<clipart_section>(b, level, *table, file->sections,
-                                                    "clipart section", read_clipart_element,
-                                                    free_clipart_section, section_picture);
-}
-
-}  // namespace
-
-status_code read_clipart_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                                 clipart_section **result) {
+status_code read_clipart_within(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                                picture_costs *costs, clipart_section **result) {
     report_progress(level + 1, offset, "Going to read the clipart section");
     reader_cursor c = open_cursor(b, level, offset);
     clipart_section *section = new (std::nothrow) clipart_section{};
     status_code status = section == nullptr ? STATUS_NO_MEMORY : read_preamble(c);
     if (status == STATUS_OK) {
         cursor_progress(c, "Going to read the Paint Data Section");
-        status = next_part(c, read_paint_data_section, 1, &section->picture);
+        status = next_part(c, read_paint_data_within, 1, costs, &section->picture);
     }
     if (status != STATUS_OK) {
         // A failing clipart section adds no warning of its own.
@@ -93,6 +69,41 @@ status_code read_clipart_section(const buffer *b, int level, uint32_t offset, ui
     *result = section;
     if (length) *length = consumed;
     return STATUS_OK;
+}
+
+status_code read_clipart_element(const buffer *b, int level, uint32_t offset,
+                                 picture_costs *costs, clipart_section **result) {
+    return read_clipart_within(b, level, offset, nullptr, costs, result);
+}
+
+const paint_data_section *section_picture(const clipart_section *section) {
+    return section->picture;
+}
+
+void share_picture(clipart_section *copy) {
+    copy->shares_picture = true;
+}
+
+status_code read_clipart_parts(const buffer *b, int level, uint32_t offset, clipart_file *file,
+                               jumptable_section **table) {
+    int depth = level + 2;
+    report_progress(depth, offset, "Going to read the MBM jumptable");
+    RETURN_IF_FAILED(read_jumptable_section(b, depth, offset, nullptr, table));
+    report_progress(depth, offset, "Going to read the clipart sections");
+    file->sections = new_list(sizeof(clipart_section));
+    if (file->sections == nullptr) return STATUS_NO_MEMORY;
+    return read_jumptable_elements<clipart_section>(b, level, *table, file->sections,
+                                                    "clipart section", read_clipart_element,
+                                                    free_clipart_section, section_picture,
+                                                    share_picture);
+}
+
+}  // namespace
+
+status_code read_clipart_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                                 clipart_section **result) {
+    picture_costs costs{0, 0};
+    return read_clipart_within(b, level, offset, length, &costs, result);
 }
 
 status_code read_clipart_file(const buffer *b, int level, uint32_t offset,
@@ -128,7 +139,7 @@ clipart_file *new_empty_clipart_file() {
 }
 
 void free_clipart_section_contents(clipart_section *section) {
-    free_paint_data_section(section->picture);
+    if (!section->shares_picture) free_paint_data_section(section->picture);
     section->picture = nullptr;
 }
 

@@ -8,13 +8,17 @@
 
 namespace {
 
-status_code read_mbm_picture(const buffer *b, int level, uint32_t offset,
+status_code read_mbm_picture(const buffer *b, int level, uint32_t offset, picture_costs *costs,
                              paint_data_section **result) {
-    return read_paint_data_section(b, level, offset, nullptr, 0, result);
+    return read_paint_data_within(b, level, offset, nullptr, 0, costs, result);
 }
 
 const paint_data_section *the_picture(const paint_data_section *picture) {
     return picture;
+}
+
+void share_planes(paint_data_section *copy) {
+    copy->shares_planes = true;
 }
 
 status_code read_mbm_parts(const buffer *b, int level, mbm_file *file, reader_cursor &c,
@@ -30,7 +34,8 @@ status_code read_mbm_parts(const buffer *b, int level, mbm_file *file, reader_cu
     if (file->pictures == nullptr) return STATUS_NO_MEMORY;
     return read_jumptable_elements<paint_data_section>(b, level, *table, file->pictures,
                                                        "picture section", read_mbm_picture,
-                                                       free_paint_data_section, the_picture);
+                                                       free_paint_data_section, the_picture,
+                                                       share_planes);
 }
 
 }  // namespace

@@ -216,11 +216,32 @@ uint64_t count_run_bytes(const uint8_t *data, uint32_t size) {
     return total;
 }
 
+// Warns and refuses (STATUS_BAD_DATA) when pictures of the given pixels,
+// with their charges, pass the file's budget.
+status_code check_picture_budget(const buffer *b, int depth, uint32_t offset, uint64_t pixels) {
+    uint64_t budget = picture_pixel_budget(b);
+    if (pixels <= budget) return STATUS_OK;
+    report_warning(depth, offset, "Pictures too large for the size of the file");
+    report_debug(depth, offset, "Pixels: %llu, at most %llu allowed",
+                 static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(budget));
+    return STATUS_BAD_DATA;
+}
+
 // Refuses a picture that its data cannot fill (every data byte carries at
-// most k pixels) or that the file's pixel budget cannot hold.
+// most k pixels), that the file's pixel budget cannot hold, or whose
+// decoded bytes pass what the file may decode.
 status_code check_pixels_fit(const buffer *b, int depth, uint32_t at, const pixel_unpacker &u,
-                             uint64_t data_bytes) {
-    RETURN_IF_FAILED(check_picture_budget(b, depth, at, u.pixel_count));
+                             uint64_t data_bytes, const picture_costs &costs) {
+    RETURN_IF_FAILED(check_picture_budget(b, depth, at,
+                                          costs.pixels + u.pixel_count + picture_charge_in_pixels));
+    uint64_t decodable = picture_decoding_budget(b);
+    if (costs.decoded + data_bytes > decodable) {
+        report_warning(depth, at, "Corrupted picture data!");
+        report_debug(depth, at, "Decoded bytes: %llu, at most %llu for the file",
+                     static_cast<unsigned long long>(costs.decoded + data_bytes),
+                     static_cast<unsigned long long>(decodable));
+        return STATUS_BAD_DATA;
+    }
     if (data_bytes * u.per_byte < u.pixel_count) {
         report_warning(depth, at, "Corrupted picture data!");
         report_debug(depth, at, "Picsize: %08x, Datasize: %08x: too few data bytes for the pixels",
@@ -293,7 +314,7 @@ status_code decode_runs(pixel_unpacker &u, const uint8_t *data, const paint_head
 }
 
 status_code read_pixels(const buffer *b, int depth, const paint_header &h,
-                        paint_data_section *picture, uint64_t &f) {
+                        paint_data_section *picture, picture_costs &costs, uint64_t &f) {
     status_code status;
     uint32_t start = static_cast<uint32_t>(std::min<uint64_t>(h.data_start, UINT32_MAX));
     report_progress(depth, start, "Going to read the pixel data");
@@ -312,7 +333,7 @@ status_code read_pixels(const buffer *b, int depth, const paint_header &h,
         u.line_length = h.data_size / picture->y_size;
         report_debug(depth, start, "Line length: %04x bytes", static_cast<unsigned>(u.line_length));
     }
-    RETURN_IF_FAILED(check_pixels_fit(b, depth, start, u, decoded_bytes));
+    RETURN_IF_FAILED(check_pixels_fit(b, depth, start, u, decoded_bytes, costs));
     RETURN_IF_FAILED(allocate_planes(picture, u.pixel_count));
 
     status = h.compression == COMPRESSION_RLE ? decode_runs(u, data, h, depth, f)
@@ -332,6 +353,8 @@ status_code read_pixels(const buffer *b, int depth, const paint_header &h,
         return STATUS_BAD_DATA;
     }
     f = static_cast<uint64_t>(counted);
+    costs.pixels += u.pixel_count + picture_charge_in_pixels;
+    costs.decoded += decoded_bytes;
     return STATUS_OK;
 }
 
@@ -356,6 +379,13 @@ status_code read_jumptable_entries(list *table, reader_cursor &c) {
 
 status_code read_paint_data_section(const buffer *b, int level, uint32_t offset,
                                     uint32_t *length, int clipart, paint_data_section **result) {
+    picture_costs costs{0, 0};
+    return read_paint_data_within(b, level, offset, length, clipart, &costs, result);
+}
+
+status_code read_paint_data_within(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                                   int clipart, picture_costs *costs,
+                                   paint_data_section **result) {
     static constexpr reader_texts texts = {"Going to read a paint data section",
                                            "End of paint data section (total length: %08x)",
                                            "Reading of Paint Data Section failed"};
@@ -365,7 +395,7 @@ status_code read_paint_data_section(const buffer *b, int level, uint32_t offset,
                            paint_header h{};
                            RETURN_IF_FAILED(read_header(c, clipart, picture, h));
                            uint64_t f = 0;
-                           RETURN_IF_FAILED(c.status = read_pixels(b, c.level, h, picture, f));
+                           RETURN_IF_FAILED(c.status = read_pixels(b, c.level, h, picture, *costs, f));
                            // The section ends behind the data, which lie within the file.
                            c.position = static_cast<uint32_t>(h.data_start + f);
                            return STATUS_OK;
@@ -387,13 +417,16 @@ uint64_t picture_pixel_budget(const buffer *b) {
                               UINT32_MAX);
 }
 
-status_code check_picture_budget(const buffer *b, int depth, uint32_t offset, uint64_t pixels) {
-    uint64_t budget = picture_pixel_budget(b);
-    if (pixels <= budget) return STATUS_OK;
-    report_warning(depth, offset, "Pictures too large for the size of the file");
-    report_debug(depth, offset, "Pixels: %llu, at most %llu allowed",
-                 static_cast<unsigned long long>(pixels), static_cast<unsigned long long>(budget));
-    return STATUS_BAD_DATA;
+uint64_t picture_decoding_budget(const buffer *b) {
+    return 64 * static_cast<uint64_t>(get_buffer_length(b));
+}
+
+status_code charge_picture(const buffer *b, int depth, uint32_t offset, picture_costs *costs,
+                           uint64_t pixels) {
+    uint64_t charged = costs->pixels + pixels + picture_charge_in_pixels;
+    RETURN_IF_FAILED(check_picture_budget(b, depth, offset, charged));
+    costs->pixels = charged;
+    return STATUS_OK;
 }
 
 paint_data_section *new_empty_paint_data_section() {
@@ -407,9 +440,11 @@ paint_data_section *new_empty_paint_data_section() {
 }
 
 void free_paint_data_contents(paint_data_section *picture) {
-    delete[] picture->red;
-    delete[] picture->green;
-    delete[] picture->blue;
+    if (!picture->shares_planes) {
+        delete[] picture->red;
+        delete[] picture->green;
+        delete[] picture->blue;
+    }
     picture->red = picture->green = picture->blue = nullptr;
 }
 

@@ -20,6 +20,9 @@ struct paint_data_section {
     float *red;
     float *green;
     float *blue;
+    // The planes belong to an earlier picture of the same file (a jumptable
+    // entry listed again) and are released with that one.
+    bool shares_planes;
 };
 
 enum paint_data_compression : uint32_t {
@@ -38,16 +41,39 @@ status_code read_paint_data_section(const buffer *b, int level, uint32_t offset,
 status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                    jumptable_section **result);
 
+// What the pictures of one file have cost so far, held to the file's two
+// budgets below.
+struct picture_costs {
+    uint64_t pixels;   // the pixels of every picture listed, and its charge
+    uint64_t decoded;  // the bytes decoded from pixel data, row padding included
+};
+
 // How many pixels the pictures of one file may have in all: three per byte
 // of the file, plus half a mebipixel (over three Series 5 screens) for small
 // run-length files. Every pixel costs the model twelve bytes and the image
-// writer about as much again, so a small file never makes the converter
-// allocate far beyond its size (at most 128 times it, plus 64 MB).
+// writer about as much again; besides its pixels every picture listed is
+// charged picture_charge_in_pixels for the image that the writer makes of
+// it (some 25 KB of the image library's, whatever its size). So a small
+// file never makes the converter allocate far beyond its size (at most 128
+// times it, plus 64 MB).
+constexpr uint64_t picture_charge_in_pixels = 1024;
 uint64_t picture_pixel_budget(const buffer *b);
 
-// Warns and refuses (STATUS_BAD_DATA) when the pixels of a file's pictures
-// so far exceed the budget; STATUS_OK otherwise.
-status_code check_picture_budget(const buffer *b, int depth, uint32_t offset, uint64_t pixels);
+// How many bytes the pictures of one file may decode to in all: 64 per
+// byte of the file, the most that run-length data can give (two bytes for
+// a run of 128). Only pictures that share their data pass it.
+uint64_t picture_decoding_budget(const buffer *b);
+
+// Charges one picture of the given pixels to the file's costs; warns and
+// refuses (STATUS_BAD_DATA) when that passes the pixel budget.
+status_code charge_picture(const buffer *b, int depth, uint32_t offset, picture_costs *costs,
+                           uint64_t pixels);
+
+// read_paint_data_section for one picture of a file whose pictures so far
+// cost costs, to which this one is charged when it is read.
+status_code read_paint_data_within(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                                   int clipart, picture_costs *costs,
+                                   paint_data_section **result);
 
 paint_data_section *new_empty_paint_data_section();
 void free_paint_data_section(paint_data_section *picture);

@@ -16,6 +16,9 @@ struct mbm_file {
 
 struct clipart_section {
     paint_data_section *picture;
+    // The picture belongs to an earlier section of the same file (a
+    // jumptable entry listed again) and is released with that one.
+    bool shares_picture;
 };
 
 struct clipart_file {

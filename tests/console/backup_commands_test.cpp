@@ -159,10 +159,36 @@ TEST_F(SerialNumberBackup, TheTreeGoesIntoTheUniqueIdFolderAndRestoreFindsItTher
     // Switched off, the argument as cut is the tree.
     result = commands("snumb off\nbackup C:\\Docs back/x*\n");
     EXPECT_EQ(read_file(pc + "/back/x/A.TXT"), "a");
-    // When the id cannot be read, that is shown and the argument is the tree.
-    result = commands("backup C:\\Docs back/y\n", {"TAVLNK_FAULTS=link_get_machine_info=20/-5"});
-    EXPECT_THAT(result.out, HasSubstr("Operation does not supported"));
-    EXPECT_EQ(read_file(pc + "/back/y/A.TXT"), "a");
+}
+
+// Without the handheld's id there is no folder for its tree: the argument
+// holds the trees of every handheld. The failure is shown and nothing is
+// copied either way.
+TEST_F(SerialNumberBackup, WhenTheIdCannotBeReadNothingIsCopied) {
+    make_handheld_file(drive_path("Docs/A.TXT"), "a", OLD_TIME, 0x20);
+    write_file(pc + "/back/B.TXT", "b");  // a tree of another handheld, or none
+    set_mtime(pc + "/back/B.TXT", LATER_TIME);
+    struct id_case {
+        const char *command;
+        const char *fault;
+        const char *shown;
+    };
+    const id_case cases[] = {
+        {"backup C:\\Docs back", "link_get_machine_info=20/-5", "Psion error   \"Operation does not supported\"."},
+        {"backup C:\\Docs back", "link_get_machine_info=18", "Program error \"Unexpected end of buffer\"."},
+        {"restore back C:\\Docs", "link_get_machine_info=20/-5", "Psion error   \"Operation does not supported\"."},
+        {"restore back C:\\Docs", "link_get_machine_info=18", "Program error \"Unexpected end of buffer\"."},
+    };
+    for (const id_case &c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.fault);
+        program_result result = commands(std::string(c.command) + "\n", {std::string("TAVLNK_FAULTS=") + c.fault});
+        EXPECT_EQ(count_of(result.out, c.shown), 1u) << result.out;
+        EXPECT_THAT(result.out, Not(HasSubstr(" directory ")));
+        EXPECT_THAT(result.out, Not(HasSubstr("Total ")));
+        EXPECT_EQ(names_in(pc + "/back"), std::vector<std::string>{"B.TXT"});
+        EXPECT_EQ(names_in(drive_path("Docs")), std::vector<std::string>{"A.TXT"});
+        EXPECT_EQ(handheld_attributes(drive_path("Docs/A.TXT")), 0x20);
+    }
 }
 
 // A backup makes the last folder of its PC path only: the id folder inside
@@ -262,6 +288,75 @@ TEST_F(BackupAndRestore, NamesThatWouldLeaveTheTreeAreRefusedAndSkipped) {
     EXPECT_EQ(names_in(root + "/C"), std::vector<std::string>{"GOOD.TXT"});
     EXPECT_FALSE(file_exists(root + "/OUT.TXT"));
     EXPECT_FALSE(file_exists(root + "/../OUT.TXT"));
+}
+
+// Links that lead back into a folder a walk is inside, to the folder itself,
+// to its parent, and two folders that lead into each other: on the
+// handheld's side, and on the PC's.
+void make_looping_links(const std::string &top, const std::string &prefix) {
+    write_file(top + "/Docs/" + prefix + "A.TXT", "a");
+    write_file(top + "/One/" + prefix + "O.TXT", "o");
+    write_file(top + "/Two/" + prefix + "T.TXT", "t");
+    symlink(".", (top + "/Docs/loop").c_str());
+    symlink("..", (top + "/Docs/up").c_str());
+    symlink("../Two", (top + "/One/toTwo").c_str());
+    symlink("../One", (top + "/Two/toOne").c_str());
+}
+
+// What a walk of those reaches: every file once below each folder that
+// does not lead back into the walk.
+std::vector<std::string> files_reached(const std::string &prefix) {
+    return {"Docs/" + prefix + "A.TXT", "One/" + prefix + "O.TXT", "One/toTwo/" + prefix + "T.TXT",
+            "Two/" + prefix + "T.TXT", "Two/toOne/" + prefix + "O.TXT"};
+}
+
+// A walk ends on every tree: a folder that leads back into one it is inside
+// is reported and skipped, and everything else is copied.
+TEST_F(BackupAndRestore, AFolderThatLeadsBackIntoTheWalkIsSkippedAndTheRestCopied) {
+    // On the handheld, through backup: the handheld refuses to enter them.
+    make_looping_links(root + "/C", "");
+    program_result result = commands("snumb off\nbackup C:\\ back\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.out, HasSubstr("were backed up"));
+    for (const char *looping : {"C:\\Docs\\loop", "C:\\Docs\\up", "C:\\One\\toTwo\\toOne", "C:\\Two\\toOne\\toTwo"})
+        EXPECT_THAT(result.err, HasSubstr(std::string("Access denied ") + looping + "\n")) << result.err;
+    EXPECT_EQ(files_below(pc + "/back"), files_reached(""));
+    // The same tree on the PC, through restore: each is skipped by its PC path.
+    remove_tree(root + "/C");
+    mkdir((root + "/C").c_str(), 0755);
+    remove_tree(pc + "/back");
+    make_looping_links(pc + "/back", "R");
+    result = commands("snumb off\nrestore back C:\\\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.out, HasSubstr("were restored"));
+    for (const char *looping : {"Docs/loop", "Docs/up", "One/toTwo/toOne", "Two/toOne/toTwo"})
+        EXPECT_THAT(result.err, HasSubstr("Folder loop skipped back/" + std::string(looping) + "\n")) << result.err;
+    EXPECT_EQ(files_below(root + "/C"), files_reached("R"));
+}
+
+// The other side of each command: a backup writes into a PC folder that is
+// a link back into the tree; a restore writes into a handheld directory
+// that is a link back into its parent.
+TEST_F(BackupAndRestore, AFolderOnTheWritingSideThatLeadsBackIsSkippedToo) {
+    make_handheld_file(drive_path("Docs/A.TXT"), "a", OLD_TIME, 0x20);
+    make_handheld_file(drive_path("Docs/loop/F.TXT"), "f", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    mkdir((pc + "/back/Docs").c_str(), 0755);
+    symlink("..", (pc + "/back/Docs/loop").c_str());
+    program_result result = commands("snumb off\nbackup C:\\ back\n");
+    EXPECT_THAT(result.err, HasSubstr("Folder loop skipped back/Docs/loop\n")) << result.err;
+    EXPECT_EQ(files_below(pc + "/back"), std::vector<std::string>{"Docs/A.TXT"});
+    EXPECT_EQ(handheld_attributes(drive_path("Docs/loop/F.TXT")), 0x20);  // not backed up: still marked
+    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s)"));
+    // Restore of a tree with a real folder where the handheld has a link to its parent.
+    remove_tree(pc + "/back/Docs/loop");
+    write_file(pc + "/back/Docs/loop/F.TXT", "from the backup");
+    remove_tree(drive_path("Docs/loop"));
+    symlink(".", drive_path("Docs/loop").c_str());
+    result = commands("snumb off\nrestore back C:\\\n");
+    EXPECT_THAT(result.err, HasSubstr("Access denied C:\\Docs\\loop\n")) << result.err;
+    EXPECT_FALSE(file_exists(drive_path("Docs/F.TXT")));
+    EXPECT_THAT(result.out, HasSubstr("were restored"));
 }
 
 TEST_F(BackupAndRestore, AMissingOrUnusableTreeIsAnErrorAndNothingIsCopied) {

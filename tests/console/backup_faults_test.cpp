@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "backup_test_support.h"
+#include "threads.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -200,6 +201,60 @@ TEST_F(BackupFaults, AFailedRestoreLeavesTheHandheldFileAndTheBackupTreeAsTheyWe
 
 // A Sibo handheld takes the attribute bits to change and their new values.
 using SiboBackup = BackupTestOn<SiboTavrixTest>;
+
+// A new version of a file lands on the handheld (marked, as the handheld
+// marks every change) after its copy, while the backup clears its mark: the
+// clearing waits 2.5 s. The mark stays, and the next backup takes the new
+// version. A new version differs from the copied one in its size or its
+// time.
+void check_a_change_during_the_backup_is_kept(const std::string &root, const std::string &drive,
+                                              const std::string &pc) {
+    struct change_case {
+        const char *bytes;
+        long mtime;
+    };
+    const change_case cases[] = {
+        {"second, longer version", OLD_TIME},
+        {"version 2", OLD_TIME + 60},
+    };
+    std::string file = root + "/" + drive + "/A.TXT";
+    std::string copy = pc + "/back/A.TXT";
+    for (const change_case &c : cases) {
+        SCOPED_TRACE(c.bytes);
+        remove_tree(pc + "/back");
+        make_handheld_file(file, "version 1", OLD_TIME, 0x20);
+        write_file(pc + "/commands.txt", "snumb off\nbackup " + drive + ":\\ back\nbye\n");
+        pty_session *session = start_pty_session(
+            TAVRIX_PATH, {"@commands.txt"}, tavrix_env(root, {"TAVLNK_FAULTS=set_attributes=delay:2500*1"}), pc);
+        ASSERT_NE(session, nullptr);
+        bool copied = false;
+        for (uint64_t started = monotonic_ms(); !copied && monotonic_ms() - started < 10000; sleep_ms(5))
+            copied = read_file(copy) == "version 1";
+        EXPECT_TRUE(copied);
+        make_handheld_file(file, c.bytes, c.mtime, 0x20);
+        ASSERT_TRUE(wait_for_exit(session, 10000));
+        std::string output = session->output;
+        free_pty_session(session);
+        EXPECT_THAT(output, HasSubstr("Total 1 file(s)"));
+        EXPECT_EQ(handheld_attributes(file) & 0x20, 0x20);
+        // The next backup takes the new version and then clears the mark.
+        program_result result = run_program({.path = TAVRIX_PATH, .arguments = {"@commands.txt"},
+                                             .env = tavrix_env(root), .cwd = pc, .timeout_ms = 20000});
+        EXPECT_THAT(result.out, HasSubstr("Backing up file " + drive + ":\\A.TXT"));
+        EXPECT_EQ(read_file(copy), c.bytes);
+        EXPECT_EQ(handheld_attributes(file) & 0x20, 0);
+    }
+}
+
+TEST_F(BackupFaults, ANewVersionThatLandsWhileTheMarkIsClearedKeepsItsMark) {
+    remove_tree(drive_path("B.TXT"));
+    remove_tree(drive_path("C.TXT"));
+    check_a_change_during_the_backup_is_kept(root, "C", pc);
+}
+
+TEST_F(SiboBackup, ANewVersionThatLandsWhileTheMarkIsClearedKeepsItsMark) {
+    check_a_change_during_the_backup_is_kept(root, "M", pc);
+}
 
 TEST_F(SiboBackup, RestoreReplacesAReadOnlyFileAndPutsItsAttributesBack) {
     make_handheld_file(root + "/M/A.TXT", "first", OLD_TIME, 0x21);

@@ -90,6 +90,29 @@ inline std::vector<std::string> names_in(const std::string &folder) {
     return names;
 }
 
+// The regular files below a folder, sorted, with "/" between names; links
+// are not followed.
+inline std::vector<std::string> files_below(const std::string &folder, const std::string &prefix = "") {
+    std::vector<std::string> files;
+    if (DIR *listing = opendir(folder.c_str())) {
+        while (dirent *entry = readdir(listing)) {
+            std::string name = entry->d_name;
+            struct stat status {};
+            if (name == "." || name == ".." || lstat((folder + "/" + name).c_str(), &status) != 0)
+                continue;
+            if (S_ISDIR(status.st_mode)) {
+                std::vector<std::string> inner = files_below(folder + "/" + name, prefix + name + "/");
+                files.insert(files.end(), inner.begin(), inner.end());
+            } else if (S_ISREG(status.st_mode)) {
+                files.push_back(prefix + name);
+            }
+        }
+        closedir(listing);
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 // A handheld of the family of Handheld (TavrixTest or SiboTavrixTest) and a
 // PC folder for backup trees.
 template <class Handheld>

@@ -8,11 +8,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include <gmock/gmock.h>
 
+#include "command_handlers.h"
+#include "console_state.h"
+#include "tavlnk.h"
 #include "tavrix_run.h"
 
 using ::testing::HasSubstr;
@@ -232,6 +238,48 @@ TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 4 b/sec\n"));
 }
 
+// A link back into the directory is listed as a directory and skipped; the
+// handheld refuses to list through it.
+TEST_F(Copy, MgetBesideALinkBackIntoItsDirectoryCopiesTheFilesOnce) {
+    write_file(drive_path("Docs/A.TXT"), "a");
+    symlink(".", drive_path("Docs/loop").c_str());
+    symlink("..", drive_path("Docs/up").c_str());
+    program_result result = from_command_file("mget Docs\nmget Docs\\loop\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(count_of(result.out, "C:\\Docs\\A.TXT done"), 1u) << result.out;
+    EXPECT_THAT(result.err, HasSubstr("Access denied C:\\Docs\\loop\\*.*\n")) << result.err;
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    EXPECT_FALSE(file_exists(pc + "/loop"));
+    EXPECT_FALSE(file_exists(pc + "/up"));
+}
+
+// With one word, get and put take the name on the other side from the
+// source's name part, which must then be one plain name there.
+TEST_F(Copy, GetAndPutWithOneWordRefuseANameThatIsNoPlainNameOnTheOtherSide) {
+    mkdir(drive_path("x").c_str(), 0755);
+    write_file(pc + "/x\\y.txt", "escape");
+    write_file(pc + "/D:z.txt", "drive");
+    write_file(drive_path("C:w.txt"), "colon");
+    struct name_case {
+        std::string command;
+        std::string shown;       // the path of the refusal's standard-error copy
+        std::string not_made;    // where the copy would have gone
+    };
+    const name_case cases[] = {
+        {"put x\\y.txt", pc + "/x\\y.txt", drive_path("x/y.txt")},
+        {"put D:z.txt", pc + "/D:z.txt", root + "/D/z.txt"},
+        {"get C:\\C:w.txt", "C:\\C:w.txt", pc + "/C:w.txt"},
+    };
+    for (const name_case &c : cases) {
+        SCOPED_TRACE(c.command);
+        program_result result = from_command_file(c.command + "\n");
+        EXPECT_EQ(count_of(result.out, "Program error \"123\"."), 1u) << result.out;
+        EXPECT_THAT(result.err, HasSubstr("not valid. " + c.shown + "\n")) << result.err;
+        EXPECT_THAT(result.out, Not(HasSubstr("Copying")));
+        EXPECT_FALSE(file_exists(c.not_made));
+    }
+}
+
 TEST_F(Copy, MgetAndMputWithAnotherWordCountShowTheHelpList) {
     write_file(drive_path("A.TXT"), "a");
     program_result result = in_pc("mget *.TXT x\nmput\n");
@@ -377,6 +425,49 @@ TEST_F(Copy, RenRenamesWithBothNamesJoinedAndNeedsExactlyTwo) {
 // The Sibo family takes handheld names in capitals: the words that name
 // handheld files are upper-cased, the PC names keep their case.
 class SiboCopy : public SiboTavrixTest {};
+
+// The result of mget without prompting (as in a command file) is that of
+// its last file. The command loop goes on after either, so the handler is
+// called here, in this process, against an emulated handheld.
+TEST(MgetResult, WithoutPromptingItIsTheLastFilesResult) {
+    std::string root = make_temp_handheld();
+    std::string pc = make_temp_dir("tavpc");
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        write_file(root + "/C/" + name, name);
+    ASSERT_EQ(link_open_port(root.c_str(), 115200), 0);
+    ASSERT_EQ(link_start(), 0);
+    ASSERT_EQ(link_connect(), 0);
+    int saved_prompting = prompting;
+    prompting = 0;
+    strcpy(psion_dir, "C:\\");
+    snprintf(local_dir, sizeof local_dir, "%s", pc.c_str());
+    struct result_case {
+        const char *faults;
+        int result;
+    };
+    const result_case cases[] = {
+        {"link_copy_from_psion=20/-21*1+2", LINK_ERROR_PSION},  // the last file fails
+        {"link_copy_from_psion=20/-21*1+1", 0},                 // a later file succeeds
+        {"", 0},
+    };
+    for (const result_case &c : cases) {
+        setenv("TAVLNK_FAULTS", c.faults, 1);
+        char command[] = "mget";
+        char pattern[] = "*.TXT";
+        char *words[] = {command, pattern};
+        EXPECT_EQ(handle_mget(2, words), c.result) << c.faults;
+        link_channels[link_file_channel].last_error = 0;
+    }
+    unsetenv("TAVLNK_FAULTS");
+    prompting = saved_prompting;
+    free(link_dir_list);
+    link_dir_list = nullptr;
+    link_dir_count = 0;
+    link_disconnect();
+    link_close_port();
+    remove_tree(pc);
+    remove_tree(root);
+}
 
 TEST_F(SiboCopy, HandheldNamesAreUpperCasedAndPcNamesKeepTheirCase) {
     write_file(root + "/M/NOTES.TXT", "notes");

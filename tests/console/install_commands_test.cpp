@@ -1,9 +1,13 @@
 // install against the emulated handheld: the files a control file names go
 // from beside it to their directories on the chosen drive; lines with LF or
 // CR LF ends, with or without the opening bracket; failing, over-long and
-// damaged lines; names that would leave the drive; a fatal link code; and a
+// damaged lines; names that would leave the drive; FIFOs, devices, folders
+// and links out of the folder, never read; a fatal link code; and a
 // missing control file.
 #include <dirent.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
@@ -17,28 +21,6 @@ using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace {
-
-// The files below the handheld's root (its drives), with "/" between names.
-std::vector<std::string> files_below(const std::string &folder, const std::string &prefix = "") {
-    std::vector<std::string> files;
-    if (DIR *listing = opendir(folder.c_str())) {
-        while (dirent *entry = readdir(listing)) {
-            std::string name = entry->d_name;
-            struct stat status {};
-            if (name == "." || name == ".." || lstat((folder + "/" + name).c_str(), &status) != 0)
-                continue;
-            if (S_ISDIR(status.st_mode)) {
-                std::vector<std::string> inner = files_below(folder + "/" + name, prefix + name + "/");
-                files.insert(files.end(), inner.begin(), inner.end());
-            } else if (S_ISREG(status.st_mode)) {
-                files.push_back(prefix + name);
-            }
-        }
-        closedir(listing);
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
 
 class Install : public BackupTest {
 protected:
@@ -118,6 +100,69 @@ TEST_F(Install, LinesThatNameNoFileOrAPlaceOffTheDriveAreRefused) {
     EXPECT_EQ(count_of(result.out, "Processing file"), 1u);  // only the good last line
     EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
     EXPECT_EQ(files_below(root + "/C"), std::vector<std::string>{"System/Apps/Game/Game.app"});
+}
+
+// Only regular files inside the control file's folder are read: a FIFO (which
+// would make the read wait for ever), a device, a folder and a link out of
+// the folder are refused; a link to another file inside it is followed.
+TEST_F(Install, OnlyRegularFilesInsideTheControlFilesFolderAreRead) {
+    std::string kit = pc + "/kit/";
+    ASSERT_EQ(mkfifo((kit + "fifo.app").c_str(), 0644), 0);
+    mkdir((kit + "folder.app").c_str(), 0755);
+    symlink("/etc/passwd", (kit + "passwd").c_str());
+    write_file(pc + "/outside.app", "outside");
+    symlink("../outside.app", (kit + "up.app").c_str());
+    symlink("fifo.app", (kit + "tofifo.app").c_str());
+    symlink("Game.app", (kit + "alias.app").c_str());
+    bool device = mknod((kit + "null.app").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    struct refused_case {
+        const char *name;
+        const char *shown;  // the standard-error copy of the refusal
+    };
+    std::vector<refused_case> cases = {
+        {"fifo.app", "File not found c:\\System\\fifo.app\n"},
+        {"tofifo.app", "File not found c:\\System\\tofifo.app\n"},
+        {"folder.app", "File not found c:\\System\\folder.app\n"},
+        {"passwd", "not valid. c:\\System\\passwd\n"},
+        {"up.app", "not valid. c:\\System\\up.app\n"},
+    };
+    if (device)
+        cases.push_back({"null.app", "File not found c:\\System\\null.app\n"});
+    std::string control;
+    for (const refused_case &c : cases)
+        control += std::string("[\\System\\]") + c.name + "\n";
+    control += "[\\System\\]alias.app\n[\\System\\Apps\\Game\\]Game.app\n";
+    program_result result = install(control, "c");
+    ASSERT_TRUE(result.finished);
+    for (const refused_case &c : cases)
+        EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
+    EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
+    EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
+    EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
+    EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
+    // A control file that is a FIFO is none either.
+    result = commands("install kit/fifo.app c\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.err, HasSubstr("File not found " + kit + "fifo.app\n"));
+}
+
+// The longest line a control file may hold, 257 characters, installs its file.
+TEST_F(Install, ALineOfTheLongestLengthInstallsItsFile) {
+    std::string directory = "\\" + std::string(120, 'D') + "\\";
+    mkdir(drive_path(std::string(120, 'D')).c_str(), 0755);
+    std::string line = "[" + directory + "]";
+    std::string name = std::string(257 - line.size() - 4, 'N') + ".app";
+    line += name;
+    ASSERT_EQ(line.size(), 257u);
+    write_file(pc + "/kit/" + name, "longest");
+    for (const char *end : {"\n", "\r\n", ""}) {
+        SCOPED_TRACE(testing::PrintToString(end));
+        remove_tree(drive_path(std::string(120, 'D') + "/" + name));
+        program_result result = install(line + end, "c");
+        EXPECT_THAT(result.out, Not(HasSubstr("Program error"))) << result.out;
+        EXPECT_EQ(read_file(drive_path(std::string(120, 'D') + "/" + name)), "longest");
+    }
 }
 
 TEST_F(Install, AFatalLinkCodeEndsTheInstall) {

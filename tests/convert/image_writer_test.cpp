@@ -5,10 +5,12 @@
 // failures ending with status 1; standard output; the -h listing; and text
 // conversions that never load the image library.
 #include <gmock/gmock.h>
-#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -37,13 +39,69 @@ program_result convert_file(const temporary_directory &dir, const kit::bytes &fi
     return run_tavdoc(arguments, "");
 }
 
-// The 8-bit greys of every image in a file, one after the other, as the
-// library's own tool reads them.
-std::string greys_read_back(const std::string &path) {
-    program_result r =
-        run_program({.path = "/usr/bin/convert", .arguments = {path, "-depth", "8", "gray:-"}});
+// One conversion of a batch: the file, tavdoc's options, the output.
+struct conversion {
+    kit::bytes file;
+    std::vector<std::string> options;
+    std::string cwd{};  // when set, the working directory
+};
+
+// Converts every file of a batch with tavdoc, four at a time (each run is
+// mostly the loading of the image library), in batch order.
+std::vector<program_result> convert_files(const temporary_directory &dir,
+                                          const std::vector<conversion> &batch) {
+    std::vector<std::string> inputs;
+    for (size_t i = 0; i < batch.size(); i++) {
+        inputs.push_back(dir.file("input." + std::to_string(i)));
+        write_file(inputs.back(), as_string(batch[i].file));
+    }
+    std::vector<program_result> results(batch.size());
+    for (size_t first = 0; first < batch.size(); first += 4) {
+        std::vector<std::future<program_result>> running;
+        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
+            std::vector<std::string> arguments = batch[i].options;
+            arguments.push_back(inputs[i]);
+            std::string cwd = batch[i].cwd;
+            running.push_back(std::async(std::launch::async, [arguments, cwd] {
+                // (Room for an instrumented build, whose allocator maps and
+                // poisons every large block the encoders take.)
+                return run_program({.path = TAVDOC_PATH, .arguments = arguments,
+                                    .env = {"POSIXLY_CORRECT="}, .cwd = cwd,
+                                    .timeout_ms = 120000});
+            }));
+        }
+        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
+            results[i] = running[i - first].get();
+        }
+    }
+    return results;
+}
+
+// The 8-bit greys of every image in the files, one after the other, as the
+// library's own tool reads them (one run for all).
+std::string greys_read_back(const std::vector<std::string> &paths) {
+    std::vector<std::string> arguments = paths;
+    arguments.insert(arguments.end(), {"-depth", "8", "gray:-"});
+    program_result r = run_program({.path = "/usr/bin/convert", .arguments = arguments});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
+}
+
+// What the library's tool says of every image in the files, one line each
+// (an identify format such as "%w %h").
+std::vector<std::string> identify(const std::vector<std::string> &paths, const std::string &format) {
+    std::vector<std::string> arguments = {"-format", format + "\n"};
+    arguments.insert(arguments.end(), paths.begin(), paths.end());
+    program_result r = run_program({.path = "/usr/bin/identify", .arguments = arguments});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < r.out.size();) {
+        size_t end = r.out.find('\n', at);
+        if (end == std::string::npos) end = r.out.size();
+        lines.push_back(r.out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 void expect_greys(const std::string &read, const std::vector<kit::picture_plan> &plans) {
@@ -75,19 +133,19 @@ std::vector<kit::picture_plan> every_depth_and_coding() {
 TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
     temporary_directory dir;
     std::vector<kit::picture_plan> plans = every_depth_and_coding();
+    std::vector<conversion> batch;
+    std::vector<std::string> outputs;
+    std::vector<kit::picture_plan> expected;
     // Formats that hold several images take them all in one file.
-    for (const char *type : {"TIFF", "GIF", "tiff"}) {
-        SCOPED_TRACE(type);
-        std::string out = dir.file(std::string("all.") + type);
-        program_result r = convert_file(dir, kit::mbm_file(plans), {"-T", type, "-o", out});
-        ASSERT_EQ(r.exit_code, 0) << r.err;
-        EXPECT_EQ(r.err, "");
-        expect_greys(greys_read_back(out), plans);
+    const char *several[] = {"TIFF", "GIF", "tiff"};
+    for (const char *type : several) {
+        outputs.push_back(dir.file(std::string("all.") + type));
+        batch.push_back({kit::mbm_file(plans), {"-T", type, "-o", outputs.back()}});
+        expected.insert(expected.end(), plans.begin(), plans.end());
     }
     // One picture per file for the others, through each file kind.
     for (const char *type : {"PNG", "BMP"}) {
         for (size_t i = 0; i < plans.size(); i++) {
-            SCOPED_TRACE(testing::Message() << type << " picture " << i);
             kit::bytes file;
             if (i % 3 == 0) {
                 file = kit::mbm_file({plans[i]});
@@ -98,12 +156,103 @@ TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
                 sketch.picture = plans[i];
                 file = kit::sketch_file(sketch);
             }
-            std::string out = dir.file("one." + std::to_string(i) + "." + type);
-            program_result r = convert_file(dir, file, {"-T", type, "-o", out});
-            ASSERT_EQ(r.exit_code, 0) << r.err;
-            expect_greys(greys_read_back(out), {plans[i]});
+            outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
+            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
+            expected.push_back(plans[i]);
         }
     }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        EXPECT_EQ(results[i].err, "");
+    }
+    expect_greys(greys_read_back(outputs), expected);
+    // Samples are written at 8 bits, which keep every grey level of a Psion
+    // picture apart.
+    std::vector<std::string> depths = identify({outputs[0], outputs[2]}, "%z");
+    EXPECT_EQ(depths, std::vector<std::string>(2 * plans.size(), "8"));
+}
+
+TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
+    // As in an icon file: each picture at its own size and depth, a larger
+    // one after a smaller one.
+    const std::vector<kit::picture_plan> plans = {
+        kit::grey_pattern(24, 24, 2), kit::grey_pattern(41, 43, 8, true), kit::grey_pattern(32, 32, 4)};
+    std::vector<std::string> sizes;
+    for (const kit::picture_plan &plan : plans) {
+        sizes.push_back(std::to_string(plan.width) + " " + std::to_string(plan.height));
+    }
+    temporary_directory dir;
+    std::vector<conversion> batch;
+    std::vector<std::string> outputs;
+    for (const char *kind : {"mbm", "clipart"}) {
+        kit::bytes file = std::string(kind) == "mbm" ? kit::mbm_file(plans) : kit::clipart_file(plans);
+        for (const char *type : {"TIFF", "GIF", "MNG", "PGM"}) {
+            outputs.push_back(dir.file(std::string(kind) + "." + type));
+            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
+        }
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    std::vector<kit::picture_plan> expected;
+    std::vector<std::string> expected_sizes;
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        expected.insert(expected.end(), plans.begin(), plans.end());
+        expected_sizes.insert(expected_sizes.end(), sizes.begin(), sizes.end());
+    }
+    EXPECT_EQ(identify(outputs, "%w %h"), expected_sizes);
+    expect_greys(greys_read_back(outputs), expected);
+    // Pictures of one size come out as a coalesced sequence did: each frame
+    // on a canvas of its own size.
+    std::string equal = dir.file("equal.gif");
+    program_result r = convert_file(dir, kit::mbm_file({plans[0], plans[0]}), {"-T", "GIF", "-o", equal});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(identify({equal}, "%w %h %g"),
+              std::vector<std::string>(2, "24 24 24x24+0+0"));
+}
+
+TEST(ImageWriter, TheFileWrittenIsTheFileNamed) {
+    // Signs that the image library reads in a name it opens itself: scene
+    // escapes, a scene or size in brackets, a format prefix, a list file, a
+    // descriptor, standard output, a pipe.
+    const char *names[] = {"x%d[0].gif", "a%%b.gif",  "p[0].gif", "x.gif[1]", "blank name.gif",
+                           "-lead.gif",  "-",         "@at.gif",  "fd:1",     "png:in.gif",
+                           "|cat >piped", "%03d.gif", "~x.gif"};
+    kit::bytes file = kit::mbm_file({kit::grey_pattern(5, 4, 8), kit::grey_pattern(3, 2, 1)});
+    temporary_directory dir;
+    std::vector<conversion> batch;
+    for (const char *name : names) {
+        std::string out = dir.file("out." + std::to_string(batch.size()));
+        ASSERT_TRUE(write_file(out + "/keep", ""));
+        std::filesystem::remove(out + "/keep");
+        batch.push_back({file, {"-T", "GIF", "-o", name}, out});
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        const char *name = names[i];
+        SCOPED_TRACE(name);
+        const program_result &r = results[i];
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, "");
+        std::vector<std::string> written;
+        for (const auto &entry : std::filesystem::directory_iterator(batch[i].cwd)) {
+            written.push_back(entry.path().filename().string());
+        }
+        EXPECT_EQ(written, std::vector<std::string>{name});
+        EXPECT_EQ(read_file(batch[i].cwd + "/" + name).substr(0, 6), "GIF89a");
+    }
+    // A full path of such signs is written as it stands too.
+    temporary_directory out;
+    std::string named = out.file("dir%d[0]");
+    ASSERT_TRUE(write_file(named + "/keep", ""));
+    program_result r = convert_file(dir, file, {"-T", "TIFF", "-o", named + "/p%d.tif[0]"});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // (Under a plain name, which the library's tool reads as it stands.)
+    std::string plain = out.file("plain.tif");
+    std::filesystem::rename(named + "/p%d.tif[0]", plain);
+    EXPECT_EQ(identify({plain}, "%w %h"), (std::vector<std::string>{"5 4", "3 2"}));
 }
 
 TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
@@ -274,4 +423,94 @@ TEST(ImageWriter, TheLargestPictureASmallFileMayHoldStaysWithinTheMemoryBound) {
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * file.size() + 64.0 * 1024 * 1024);
     }
+}
+
+namespace {
+
+// Small files that once took gigabytes or minutes: a picture listed
+// thousands of times, thousands of tiny pictures, a large picture then tiny
+// ones, run-length data of mostly row padding, pictures over each other's
+// data. Each converts, or is refused as the budgets say before anything is
+// written, with its peak within 128 times the file plus 64 MB.
+struct cost_outcome {
+    int status;
+    const char *message;  // in standard error
+};
+const cost_outcome converts{0, ""};
+const cost_outcome too_large{1, "Pictures too large for the size of the file"};
+const cost_outcome damaged{1, "Corrupted picture data!"};
+const cost_outcome one_image_format{1, "Output format `PNG' not permitted for this file type\n"};
+
+struct costly_shape {
+    const char *name;  // of kit::costly_picture_files(true)
+    cost_outcome tiff_and_gif;
+    cost_outcome png;
+};
+
+// Converts the shapes to TIFF, GIF and PNG in dir (outputs named
+// "<shape>.<TYPE>") and checks each outcome and peak.
+void expect_costly_outcomes(const temporary_directory &dir, const std::vector<costly_shape> &shapes) {
+    std::map<std::string, kit::bytes> files;
+    for (auto &[name, file] : kit::costly_picture_files(true)) files[name] = std::move(file);
+    std::vector<conversion> batch;
+    std::vector<cost_outcome> expected;
+    std::vector<std::string> outputs;
+    for (const costly_shape &c : shapes) {
+        ASSERT_EQ(files.count(c.name), 1u) << c.name;
+        for (const char *type : {"TIFF", "GIF", "PNG"}) {
+            outputs.push_back(dir.file(std::string(c.name) + "." + type));
+            batch.push_back({files[c.name], {"-T", type, "-o", outputs.back()}});
+            expected.push_back(std::string(type) == "PNG" ? c.png : c.tiff_and_gif);
+        }
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        SCOPED_TRACE(outputs[i]);
+        const program_result &r = results[i];
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, expected[i].status) << r.err;
+        EXPECT_THAT(r.err, HasSubstr(expected[i].message));
+        if (expected[i].status == 0) {
+            EXPECT_TRUE(file_exists(outputs[i]));
+        } else {
+            EXPECT_FALSE(file_exists(outputs[i]));
+            if (expected[i].message != one_image_format.message) {
+                EXPECT_THAT(r.err, testing::EndsWith("Parse error\n"));
+            }
+        }
+        if (peak_is_measured()) {
+            EXPECT_LE(r.peak_kilobytes * 1024.0, 128.0 * batch[i].file.size() + 64.0 * 1024 * 1024);
+        }
+    }
+}
+
+}  // namespace
+
+TEST(ImageWriter, CostlyPictureFilesAreRefusedWithinTheMemoryBound) {
+    temporary_directory dir;
+    expect_costly_outcomes(dir, {
+                                    {"repeated-10000.mbm", too_large, too_large},
+                                    {"repeated-30000.mbm", too_large, too_large},
+                                    {"repeated-100000.mbm", too_large, too_large},
+                                    {"distinct-5000.mbm", too_large, too_large},
+                                    {"large-then-99-tiny.mbm", too_large, too_large},
+                                    {"padding-64k-16384.mbm", too_large, too_large},
+                                    {"overlapping-20000.mbm", damaged, damaged},
+                                    {"overlapping-1000-1m.mbm", damaged, damaged},
+                                });
+}
+
+TEST(ImageWriter, CostlyPictureFilesThatConvertStayWithinTheMemoryBound) {
+    temporary_directory dir;
+    expect_costly_outcomes(dir, {
+                                    {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
+                                    {"padding-1m-1000.mbm", converts, one_image_format},
+                                });
+    // The frames are all there, each at its own size.
+    EXPECT_EQ(identify({dir.file("padding-1m-1000.mbm.TIFF")}, "%w %h"),
+              std::vector<std::string>(1000, "1 1"));
+    std::vector<std::string> sizes = identify({dir.file("smaller-large-then-99-tiny.mbm.GIF")}, "%w %h");
+    ASSERT_EQ(sizes.size(), 100u);
+    EXPECT_EQ(sizes[0], "1024 384");
+    EXPECT_EQ(sizes[99], "1 1");
 }

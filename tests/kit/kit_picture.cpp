@@ -169,12 +169,78 @@ std::vector<std::pair<std::string, bytes>> picture_seed_files() {
     sketch_plan sketch;
     sketch.picture = grey_pattern(9, 4, 4, true);
     sketch.cuts[0] = 3;
-    return {
+    std::vector<std::pair<std::string, bytes>> seeds = {
         {"mbm-every-depth.mbm", mbm_file(depths)},
         {"mbm-repeated.mbm", mbm_file({grey_pattern(16, 4, 4, true)}, {0, 0, 0, 0})},
         {"mbm-one-rle.mbm", mbm_file({grey_pattern(40, 6, 8, true)})},
         {"clipart-two.clp", clipart_file({grey_pattern(6, 2, 2), grey_pattern(7, 3, 1, true)})},
         {"sketch.skt", sketch_file(sketch)},
+    };
+    return seeds;
+}
+
+picture_plan padded_picture(uint32_t run_bytes) {
+    picture_plan plan;
+    plan.rle = true;
+    plan.values = {0x80};
+    for (uint32_t i = 0; i + 1 < run_bytes; i += 2) plan.data.insert(plan.data.end(), {0x7F, 0x80});
+    return plan;
+}
+
+bytes overlapping_mbm_file(uint32_t count, uint32_t run_bytes) {
+    constexpr uint32_t header_length = 0x28;
+    const uint32_t first = 20;  // behind the file header and the jumptable offset
+    const uint32_t end = first + count * (1 + header_length) + run_bytes;
+    writer w;
+    w.raw(header(uid_document, uid_mbm, 0));
+    w.offset_of("jumptable");
+    for (uint32_t i = 0; i < count; i++) {
+        w.u8(0x100 - header_length);  // a literal run over the header behind it
+        uint32_t start = static_cast<uint32_t>(w.position());
+        w.label("picture " + std::to_string(i));
+        w.u32(end - start).u32(header_length).u32(1).u32(1).length(1.0).length(1.0);
+        w.u32(8).u32(0).u32(0).u32(1);  // 8 bits, run-length coded
+    }
+    for (uint32_t i = 0; i + 1 < run_bytes; i += 2) w.u8(0x7F).u8(0x80);
+    w.label("jumptable");
+    w.u32(count);
+    for (uint32_t i = 0; i < count; i++) w.offset_of("picture " + std::to_string(i));
+    return w.finish();
+}
+
+std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full) {
+    auto repeated = [](const picture_plan &plan, uint32_t count) {
+        return mbm_file({plan}, std::vector<int>(count, 0));
+    };
+    picture_plan dot = grey_pattern(1, 1, 8);
+    auto distinct = [&](uint32_t count) { return mbm_file(std::vector<picture_plan>(count, dot)); };
+    auto large_then_tiny = [&](uint32_t width, uint32_t height, uint32_t tiny) {
+        picture_plan large = grey_pattern(width, height, 1, true);
+        large.values.assign(large.values.size(), 1);
+        std::vector<int> entries(1 + tiny, 1);
+        entries[0] = 0;
+        return mbm_file({large, dot}, entries);
+    };
+    if (!full) {
+        return {
+            {"costly-repeated.mbm", repeated(dot, 1000)},
+            {"costly-distinct.mbm", distinct(300)},
+            {"costly-large-then-tiny.mbm", large_then_tiny(256, 64, 20)},
+            {"costly-padding.mbm", repeated(padded_picture(1024), 100)},
+            {"costly-overlapping.mbm", overlapping_mbm_file(40, 64)},
+        };
+    }
+    return {
+        {"repeated-10000.mbm", repeated(dot, 10000)},
+        {"repeated-30000.mbm", repeated(dot, 30000)},
+        {"repeated-100000.mbm", repeated(dot, 100000)},
+        {"distinct-5000.mbm", distinct(5000)},
+        {"large-then-99-tiny.mbm", large_then_tiny(1024, 512, 99)},
+        {"smaller-large-then-99-tiny.mbm", large_then_tiny(1024, 384, 99)},
+        {"padding-64k-16384.mbm", repeated(padded_picture(64 * 1024), 16384)},
+        {"padding-1m-1000.mbm", repeated(padded_picture(1024 * 1024), 1000)},
+        {"overlapping-20000.mbm", overlapping_mbm_file(20000, 2)},
+        {"overlapping-1000-1m.mbm", overlapping_mbm_file(1000, 1024 * 1024)},
     };
 }
 

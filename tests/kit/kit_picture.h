@@ -17,6 +17,12 @@
 //   sketch_plan, sketch_file(plan)   a Sketch file: form, picture, magnifications, cuts;
 //                                 sections left out or table entries of your own
 //   picture_seed_files()          the fuzzer's seeds of the picture readers
+//   costly_picture_files(full)    small files that would cost a careless converter far
+//                                 more than their size (repeats, many tiny pictures, a
+//                                 large picture then tiny ones, run-length data that decode
+//                                 to far more than they take, pictures over each other's
+//                                 data); full: at the sizes that once took gigabytes or
+//                                 minutes, else small ones for seeds
 #pragma once
 
 #include <cstdint>
@@ -79,5 +85,15 @@ struct sketch_plan {
 bytes sketch_file(const sketch_plan &plan);
 
 std::vector<std::pair<std::string, bytes>> picture_seed_files();
+
+// A 1 x 1 picture of 8 bits, coded as runs of 128 bytes: run_bytes of data
+// decode to 64 times as many, all but the first of them row padding.
+picture_plan padded_picture(uint32_t run_bytes);
+// An MBM file of count pictures of 1 x 1 whose data reach to the end of the
+// file, each lying in the data of the one before: literal runs step over
+// the headers behind, then run_bytes of runs of 128 follow. Every picture
+// is sound, but each decodes nearly all of the file.
+bytes overlapping_mbm_file(uint32_t count, uint32_t run_bytes);
+std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full);
 
 }  // namespace kit

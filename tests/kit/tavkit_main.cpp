@@ -28,9 +28,11 @@ bool write_file(const std::string &path, const kit::bytes &data) {
 int write_seeds(const char *directory) {
     // The Word and TextEd documents, the pictures and the sheets are whole
     // files with tests of their own (every cut of them included), so they
-    // are kept apart from the table of skeleton seeds.
+    // are kept apart from the table of skeleton seeds; so are the small
+    // picture files that a careless converter would pay far more for than
+    // their size, some of which are refused.
     for (const auto &seeds : {kit::seed_files(), kit::word_seed_files(), kit::picture_seed_files(),
-                              kit::sheet_seed_files()}) {
+                              kit::costly_picture_files(false), kit::sheet_seed_files()}) {
         for (const auto &[name, data] : seeds) {
             if (!write_file(std::string(directory) + "/" + name, data)) {
                 return 1;

@@ -1,7 +1,9 @@
 // Fault injection of the emulated handheld: chosen calls return chosen codes
 // for a chosen number of calls, a handheld error lands on the channel, a
 // start-up warning lets the call run, and the version can be made wrong.
+#include <atomic>
 #include <cstdlib>
+#include <thread>
 
 #include "link_fixture.h"
 #include "threads.h"
@@ -92,6 +94,45 @@ TEST_F(ConnectedHandheld, ADelayedCallWaitsBeforeItRuns) {
     uint64_t started = monotonic_ms();
     EXPECT_EQ(link_get_dir(current), 0);
     EXPECT_GE(monotonic_ms() - started, 150u);
+}
+
+// A delay counts its calls like any fault: *1+1 delays the second call only.
+TEST_F(ConnectedHandheld, ADelayCanBeLimitedToOneLaterCall) {
+    setenv("TAVLNK_FAULTS", "link_get_dir=delay:2000*1+1", 1);
+    char current[LINK_PATH_SIZE];
+    for (int call = 1; call <= 3; ++call) {
+        uint64_t started = monotonic_ms();
+        EXPECT_EQ(link_get_dir(current), 0);
+        uint64_t took = monotonic_ms() - started;
+        if (call == 2)
+            EXPECT_GE(took, 2000u);
+        else
+            EXPECT_LT(took, 2000u) << call;
+    }
+}
+
+// delay:MS@BYTES: the copy moves that many bytes, waits, then moves the rest.
+TEST_F(ConnectedHandheld, ACopyCanPausePartWay) {
+    std::string bytes(100000, 'x');
+    ASSERT_TRUE(write_file(root + "/C/big.bin", bytes));
+    setenv("TAVLNK_FAULTS", "link_copy_from_psion=delay:2000@4096*1", 1);
+    std::string target = root + "/part.bin";
+    std::atomic<bool> done{false};
+    int result = -1;
+    std::thread copy([&] {
+        result = link_copy_from_psion("C:\\big.bin", target.c_str());
+        done = true;
+    });
+    std::string seen;
+    for (uint64_t started = monotonic_ms(); monotonic_ms() - started < 10000 && seen.size() < 4096;)
+        seen = read_file(target);
+    bool paused = !done;
+    copy.join();
+    EXPECT_EQ(seen, std::string(4096, 'x'));
+    EXPECT_TRUE(paused);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(read_file(target), bytes);
+    EXPECT_EQ(link_copy_from_psion("C:\\big.bin", target.c_str()), 0);  // *1: the next copy runs through
 }
 
 TEST_F(ConnectedHandheld, AFaultCanBeginAfterCallsThatRunAsUsual) {

@@ -300,3 +300,16 @@ TEST(Jumptable, OffsetsInStoredOrderAndCountsTheDataCannotHold) {
         free_jumptable_section(table);
     }
 }
+
+TEST(PaintData, DataThatStopInARowsPaddingCountItsRestInTheReport) {
+    // Rows of 4 bytes, 1 of them a pixel; the last run announces three
+    // literal bytes where two remain, so the data end inside the padding of
+    // the second row: its last byte still counts in the final report.
+    kit::picture_plan plan = raw_plan(1, 2, 8, {0x04, 0x10, 0xFD, 0x20, 0x21}, true);
+    buffer_ptr b = make_buffer(kit::paint_data_section(plan));
+    diagnostics_capture capture(MESSAGE_DEBUG);
+    paint_data_section *p = nullptr;
+    EXPECT_EQ(read_paint_data_section(b.get(), 0, 0, nullptr, 0, &p), STATUS_BAD_DATA);
+    EXPECT_TRUE(capture.contains(
+        "Picsize: 00000002, Datasize: 00000005, Pixelnr: 00000002,Datanr: 00000006"));
+}

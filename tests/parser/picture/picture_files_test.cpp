@@ -1,6 +1,7 @@
 // MBM, Clipart and Sketch files as the parse entry reads them: pictures in
-// jumptable order, empty jumptables, repeated entries held to the file's
-// pixel budget, the clipart preamble, the Sketch section's form, cuts and
+// jumptable order, empty jumptables, repeated entries read once and held
+// to the file's pixel budget, costly shapes held to the budgets of pixels
+// and of decoded bytes, the clipart preamble, the Sketch section's form, cuts and
 // required sections, releases of partial files, and every cut of a kit file.
 #include <gtest/gtest.h>
 
@@ -79,9 +80,10 @@ TEST(PictureFiles, JumptableEntriesPointingAnywhereFailCleanly) {
 }
 
 TEST(PictureFiles, RepeatedEntriesCannotMultiplyAPictureBeyondTheBudget) {
-    // One picture of 256 KB listed again and again: each copy costs the
-    // model 12 bytes a pixel, so the file is refused once the total passes
-    // its budget instead of growing with every entry.
+    // One picture of 256 KB listed again and again: read once, but each
+    // entry becomes an image of its own in the writer, so the file is
+    // refused once the total passes its budget instead of growing with
+    // every entry.
     kit::picture_plan big = kit::grey_pattern(512, 512, 8);
     parsed few = parse(kit::mbm_file({big}, {0, 0, 0}));
     ASSERT_EQ(few.status, STATUS_OK);
@@ -94,6 +96,81 @@ TEST(PictureFiles, RepeatedEntriesCannotMultiplyAPictureBeyondTheBudget) {
     EXPECT_EQ(many.warnings[0], "Pictures too large for the size of the file");
     EXPECT_EQ(many.warnings[1], "Reading of MBM File failed");
     EXPECT_EQ(many.warnings[2], "Reading of Psion File failed");
+}
+
+TEST(PictureFiles, AnOffsetListedAgainIsReadOnceAndShared) {
+    kit::picture_plan first = kit::grey_pattern(4, 3, 4, true), second = kit::grey_pattern(2, 2, 8);
+    // MBM: the pictures of entries 2 and 3 are entry 0's, entry 4's is entry 1's.
+    buffer_ptr b = make_buffer(kit::mbm_file({first, second}, {0, 1, 0, 0, 1}));
+    diagnostics_capture capture(MESSAGE_DEBUG);
+    psion_file *f = nullptr;
+    ASSERT_EQ(parse_psion_file(b.get(), &f), STATUS_OK);
+    psion_file_ptr owned(f);
+    const list *pictures = static_cast<const mbm_file *>(f->file)->pictures;
+    ASSERT_EQ(get_list_length(pictures), 5u);
+    const int owner[] = {0, 1, 0, 0, 1};
+    for (uint32_t i = 0; i < 5; i++) {
+        const paint_data_section *p = list_at<paint_data_section>(pictures, i);
+        const paint_data_section *o = list_at<paint_data_section>(pictures, owner[i]);
+        EXPECT_EQ(p->red, o->red) << i;
+        EXPECT_EQ(p->x_size, o->x_size) << i;
+        EXPECT_EQ(p->shares_planes, static_cast<int>(i) != owner[i]) << i;
+    }
+    // Each picture is read once; a repeated entry says whose picture it takes.
+    size_t reads = 0, reuses = 0;
+    for (const std::string &line : trace_lines(capture)) {
+        reads += line.find("Going to read a paint data section") != std::string::npos;
+        reuses += line.find("--> Reusing the picture section read at ") != std::string::npos;
+    }
+    EXPECT_EQ(reads, 2u);
+    EXPECT_EQ(reuses, 3u);
+
+    // Clipart: sections listed again share the section's picture.
+    kit::bytes clipart = kit::clipart_file({first, second});
+    // The jumptable stands at offset 4: entry 1 is made to list section 0 again.
+    for (int i = 0; i < 4; i++) clipart[12 + i] = clipart[8 + i];
+    parsed p = parse(clipart);
+    ASSERT_EQ(p.status, STATUS_OK);
+    const list *sections = document<clipart_file>(p, FILE_TYPE_CLIPART)->sections;
+    ASSERT_EQ(get_list_length(sections), 2u);
+    EXPECT_EQ(list_at<clipart_section>(sections, 0)->picture,
+              list_at<clipart_section>(sections, 1)->picture);
+    EXPECT_TRUE(list_at<clipart_section>(sections, 1)->shares_picture);
+}
+
+TEST(PictureFiles, CostlyShapesAreRefusedAsTheirBudgetsSay) {
+    // Small files that list far more pictures than their size pays for, or
+    // whose pictures decode the same data again and again.
+    struct cost_case {
+        const char *name;
+        kit::bytes file;
+        const char *warning;
+    };
+    kit::picture_plan dot = kit::grey_pattern(1, 1, 8);
+    const cost_case cases[] = {
+        {"one picture listed 10,000 times", kit::mbm_file({dot}, std::vector<int>(10000, 0)),
+         "Pictures too large for the size of the file"},
+        {"5,000 distinct tiny pictures", kit::mbm_file(std::vector<kit::picture_plan>(5000, dot)),
+         "Pictures too large for the size of the file"},
+        {"20,000 pictures over each other's data", kit::overlapping_mbm_file(20000, 2),
+         "Corrupted picture data!"},
+        {"1,000 pictures over 1 MB of long runs", kit::overlapping_mbm_file(1000, 1 << 20),
+         "Corrupted picture data!"},
+    };
+    for (const cost_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        parsed p = parse(c.file);
+        EXPECT_EQ(p.status, STATUS_BAD_DATA);
+        ASSERT_FALSE(p.warnings.empty());
+        EXPECT_EQ(p.warnings.front(), c.warning);
+    }
+    // Pictures that lie over each other are each sound: a few of them read.
+    parsed few = parse(kit::overlapping_mbm_file(20, 2));
+    ASSERT_EQ(few.status, STATUS_OK);
+    EXPECT_EQ(get_list_length(document<mbm_file>(few, FILE_TYPE_MBM)->pictures), 20u);
+    // A picture's run-length data may decode to 64 times their size.
+    parsed padded = parse(kit::mbm_file({kit::padded_picture(64 * 1024)}, {0, 0, 0}));
+    ASSERT_EQ(padded.status, STATUS_OK);
 }
 
 TEST(PictureFiles, ClipartSectionsCheckTheirPreambleAndKeepThePicture) {

@@ -217,7 +217,8 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
         program_result converted = run_program(
             {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
         EXPECT_EQ(converted.exit_code, 0) << converted.err;
-        if (peak_is_measured())
+        if (peak_is_measured()) {
             EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
+        }
     }
 }
