@@ -2,6 +2,11 @@
 // offset.
 #include "common/buffer.h"
 
+#include <cstdint>
+#include <sys/stat.h>
+
+#include "common/large_blocks.h"
+
 buffer *new_buffer() {
     buffer *b = new (std::nothrow) buffer{};
     if (b == nullptr) {
@@ -24,6 +29,15 @@ void free_buffer(buffer *b) {
 }
 
 status_code read_buffer_from_file(buffer *b, FILE *stream) {
+    // A regular file's size is known: room for all of it is made at once, with
+    // its pages ready, so that it is read in one block and never moved.
+    struct stat status {};
+    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<uint64_t>(status.st_size) < UINT32_MAX - 1 - b->data->count &&
+        resize_list(b->data, b->data->count + static_cast<uint32_t>(status.st_size) + 1) == STATUS_OK) {
+        prepare_large_block(static_cast<uint8_t *>(b->data->data) + b->data->count,
+                            static_cast<size_t>(status.st_size));
+    }
     return read_list_from_file(b->data, stream);
 }
 
