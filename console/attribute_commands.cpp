@@ -11,6 +11,7 @@
 #include "console_state.h"
 #include "error_display.h"
 #include "paths.h"
+#include "printable_text.h"
 #include "remote_files.h"
 
 namespace {
@@ -69,7 +70,7 @@ int handle_gattr(int count, char **words) {
         return result;
     char text[LINK_ATTRIBUTE_TEXT_SIZE + 16] = "";
     link_file_ops.attribute_text(info.attributes, text);
-    console_printf("%s  %s\r\n", info.name, text);
+    console_printf("%s  %s\r\n", printable_text(info.name, strnlen(info.name, sizeof info.name)).c_str(), text);
     return 0;
 }
 
@@ -119,7 +120,8 @@ int handle_gtime(int count, char **words) {
     }
     if (!converted)
         calendar = tm{};  // shown as 00/00/0000 00:00:00
-    console_printf("%s  %02d/%02d/%04d %02d:%02d:%02d\r\n", info.name, converted ? calendar.tm_mon + 1 : 0,
+    std::string name = printable_text(info.name, strnlen(info.name, sizeof info.name));
+    console_printf("%s  %02d/%02d/%04d %02d:%02d:%02d\r\n", name.c_str(), converted ? calendar.tm_mon + 1 : 0,
                    calendar.tm_mday, converted ? calendar.tm_year + 1900 : 0, calendar.tm_hour, calendar.tm_min,
                    calendar.tm_sec);
     return 0;
@@ -132,7 +134,7 @@ int handle_test(int count, char **words) {
     file_info info{};
     int result = stat_argument(words[1], path, &info);
     if (result == 0)
-        console_printf("%s OK\r\n", path);
+        console_printf("%s OK\r\n", printable_text(path).c_str());
     return result;
 }
 

@@ -30,6 +30,7 @@
 #include "file_transfer.h"
 #include "link_access.h"
 #include "paths.h"
+#include "printable_text.h"
 #include "psion_ea.h"
 #include "question.h"
 #include "remote_files.h"
@@ -193,7 +194,7 @@ int walk_level(const std::vector<level_entry> &entries, const std::string &psion
 int begin_level(const char *heading, const char *psion_directory, const char *pc_directory, std::string *psion_base,
                 std::string *pc_base) {
     console_clear_status_line();
-    console_printf("%s directory %s\r\n", heading, psion_directory);
+    console_printf("%s directory %s\r\n", heading, printable_text(psion_directory).c_str());
     ++totals.folders;
     if (name_part_base(psion_directory, true, psion_base) != 0 || name_part_base(pc_directory, false, pc_base) != 0)
         return ERROR_PATH_TOO_LONG;
@@ -236,7 +237,7 @@ int keep_later_change(const char *psion_path, const file_info &copied) {
 
 int back_up_file(const level_entry &, const char *psion_path, const char *pc_path) {
     console_clear_status_line();
-    console_printf("Checking file %s\r", psion_path);
+    console_printf("Checking file %s\r", printable_text(psion_path).c_str());
     file_info info{};
     int result = stat_psion_file(psion_path, &info);
     if (result != 0)
@@ -248,7 +249,7 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
     if (!changed)
         return 0;
     console_clear_status_line();
-    console_printf("Backing up file %s\r", psion_path);
+    console_printf("Backing up file %s\r", printable_text(psion_path).c_str());
     result = transfer_from_psion(psion_path, pc_path);
     if (result != 0)
         return result;
@@ -355,7 +356,7 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
             return 0;
     }
     console_clear_status_line();
-    console_printf("Restoring file %s\r", psion_path);
+    console_printf("Restoring file %s\r", printable_text(psion_path).c_str());
     // The read-only bit is cleared so that the copy can replace the file. (A
     // Sibo handheld takes the bits to change and their new values.)
     if (exists && link_machine_family == MACHINE_FAMILY_SIBO)

@@ -37,6 +37,7 @@ void name_command_file(const char *name) {
 
 int run_os_command(const char *text) {
     fflush(stdout);
+    console_flush();
     int status = system(text);
     (void)status;
     console_clear_status_line();

@@ -16,6 +16,7 @@
 #include "console_state.h"
 #include "error_display.h"
 #include "line_editor.h"
+#include "printable_text.h"
 #include "result_codes.h"
 #include "word_scan.h"
 
@@ -121,8 +122,9 @@ void read_from_keyboard() {
     char prompt[PATH_BUFFER_SIZE];
     size_t dir_length = strlen(psion_dir);
     bool shortened = dir_length > PROMPT_DIR_LENGTH;
-    snprintf(prompt, sizeof prompt, "PSION::%s%.20s> ", shortened ? "..." : "",
-             shortened ? psion_dir + dir_length - PROMPT_DIR_LENGTH : psion_dir);
+    // The directory's control characters are escapes on the screen.
+    std::string shown_dir = printable_text(shortened ? psion_dir + dir_length - PROMPT_DIR_LENGTH : psion_dir);
+    snprintf(prompt, sizeof prompt, "PSION::%s%s> ", shortened ? "..." : "", shown_dir.c_str());
     line[0] = '\0';
     if (!isatty(STDIN_FILENO)) {
         read_from_standard_input(prompt);

@@ -20,6 +20,7 @@
 #include "file_transfer.h"
 #include "paths.h"
 #include "pattern.h"
+#include "printable_text.h"
 #include "question.h"
 #include "remote_files.h"
 #include "result_codes.h"
@@ -80,7 +81,9 @@ int copy_each(const char *verb, const std::vector<copy_item> &items, transfer_ro
             result = item.skip_code;
             continue;
         }
-        console_printf("Copying %s->%s%s", item.from.c_str(), item.to.c_str(), copying_line_end);
+        std::string from = printable_text(item.from.c_str());
+        std::string to = printable_text(item.to.c_str());
+        console_printf("Copying %s->%s%s", from.c_str(), to.c_str(), copying_line_end);
         int code = transfer(item.from.c_str(), item.to.c_str());
         console_clear_status_line();
         if (code != 0) {
@@ -99,7 +102,7 @@ int copy_each(const char *verb, const std::vector<copy_item> &items, transfer_ro
             result = 0;
             continue;
         }
-        console_printf("%s done\r\n", item.shown_path.c_str());
+        console_printf("%s done\r\n", printable_text(item.shown_path.c_str()).c_str());
         *total += static_cast<double>(item.size);
         result = 0;
     }
@@ -140,10 +143,12 @@ int copy_one_file(int count, char **words, bool from_psion) {
     // A name taken from the other side must name a file, not another place.
     if (count == 2 && !is_plain_name(target_name))
         return show_failure(ERROR_NOT_PLAIN_NAME, from_psion ? psion_path : pc_path);
+    std::string shown_psion_path = printable_text(psion_path);
+    std::string shown_pc_path = printable_text(pc_path);
     if (from_psion)
-        console_printf("Copying %s->%s\r", psion_path, pc_path);
+        console_printf("Copying %s->%s\r", shown_psion_path.c_str(), shown_pc_path.c_str());
     else
-        console_printf("Copying %s->%s\r", pc_path, psion_path);
+        console_printf("Copying %s->%s\r", shown_pc_path.c_str(), shown_psion_path.c_str());
     time_t start = time(nullptr);
     int result = from_psion ? transfer_from_psion(psion_path, pc_path) : transfer_to_psion(pc_path, psion_path);
     if (result != 0) {
@@ -152,7 +157,7 @@ int copy_one_file(int count, char **words, bool from_psion) {
         return result;
     }
     console_clear_status_line();
-    console_printf("%s done\r\n", from_psion ? psion_path : pc_path);
+    console_printf("%s done\r\n", from_psion ? shown_psion_path.c_str() : shown_pc_path.c_str());
     double seconds = elapsed_seconds(start);
     long long size = local_file_size(pc_path);
     if (size >= 0)

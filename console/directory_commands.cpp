@@ -12,6 +12,7 @@
 #include "console_state.h"
 #include "error_display.h"
 #include "paths.h"
+#include "printable_text.h"
 #include "remote_files.h"
 #include "startup.h"
 #include "window_title.h"
@@ -36,7 +37,7 @@ int change_psion_dir_tree(int count, char **words, int (*operation)(const char *
 }  // namespace
 
 int handle_pwd(int, char **) {
-    console_printf("Local dir: \"%s\"\r\nPsion dir: \"%s\"\r\n", local_dir, psion_dir);
+    console_printf("Local dir: \"%s\"\r\nPsion dir: \"%s\"\r\n", local_dir, printable_text(psion_dir).c_str());
     return 0;
 }
 
@@ -53,7 +54,7 @@ int handle_cd(int count, char **words) {
         result = copy_path(psion_dir, reported);
     if (result != 0) {
         show_program_error(result, words[1]);
-        console_printf("Keeping original directory \"%s\"\r\n", psion_dir);
+        console_printf("Keeping original directory \"%s\"\r\n", printable_text(psion_dir).c_str());
         return 0;
     }
     psion_dir[0] = static_cast<char>(toupper(static_cast<unsigned char>(psion_dir[0])));
@@ -102,8 +103,9 @@ int handle_devs(int, char **) {
     for (int32_t i = 0; i < link_dir_count; ++i) {
         volume_info volume{};
         if (query_psion_volume(link_dir_list[i].name, &volume) == 0)
-            console_printf("%s %9ld %9ld %s\r\n", volume.text_2, static_cast<long>(volume.number_1),
-                           static_cast<long>(volume.number_2), volume.text_1);
+            console_printf("%s %9ld %9ld %s\r\n", printable_text(volume.text_2).c_str(),
+                           static_cast<long>(volume.number_1), static_cast<long>(volume.number_2),
+                           printable_text(volume.text_1).c_str());
     }
     return 0;
 }

@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "console_io.h"
 #include "console_messages.h"
 #include "console_state.h"
 #include "link_access.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -38,7 +40,9 @@ void show_program_error(int code, const char *name) {
     if (name == nullptr)
         name = "";
     bool copy = !isatty(STDERR_FILENO);
-    const char *copy_name = code == LINK_ERROR_PSION ? "" : name;
+    // Names come from both sides; in the copy their control characters are escapes.
+    std::string shown_name = printable_text(name);
+    const char *copy_name = code == LINK_ERROR_PSION ? "" : shown_name.c_str();
     char text[MESSAGE_BUFFER_SIZE];
 
     console_puts("\r\nProgram error ");
@@ -59,11 +63,11 @@ void show_program_error(int code, const char *name) {
         if (load_console_message(channel_message_id(error), text) > 0) {
             console_printf("\"%s\".", text);
             if (copy)
-                fprintf(stderr, "%s %s\n", text, name);
+                fprintf(stderr, "%s %s\n", text, shown_name.c_str());
         } else {
             console_printf("\"%ld\".", static_cast<long>(error));
             if (copy)
-                fprintf(stderr, "%ld %s\n", static_cast<long>(error), name);
+                fprintf(stderr, "%ld %s\n", static_cast<long>(error), shown_name.c_str());
         }
         file_channel_error() = 0;
         rpc_channel_error() = 0;

@@ -58,6 +58,7 @@ int handle_help(int bad_command) {
     if (bad_command)
         console_puts("Unknown or bad command\r\n");
     if (!isatty(STDOUT_FILENO)) {
+        console_flush();  // what the console still holds goes first
         for (const char *line : help_lines)
             fputs(line, stdout);
         fflush(stdout);

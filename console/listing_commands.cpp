@@ -3,6 +3,7 @@
 // before each delete.
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "command_handlers.h"
 #include "console_io.h"
@@ -10,6 +11,7 @@
 #include "error_display.h"
 #include "paths.h"
 #include "pattern.h"
+#include "printable_text.h"
 #include "question.h"
 #include "remote_files.h"
 
@@ -36,8 +38,10 @@ void print_entry(dir_entry &entry) {
     int month = converted ? calendar.tm_mon + 1 : 0;
     int day = converted ? calendar.tm_mday : 0;
     int year = converted ? calendar.tm_year + 1900 : 0;
-    console_printf("%-45s %9ld %s %02d/%02d/%04d\r\n", entry.name, static_cast<long>(entry.size), attributes,
-                   month, day, year);
+    // The name column is 45 characters on the screen, whatever bytes they take.
+    std::string name = padded_to_characters(printable_text(entry.name, strnlen(entry.name, sizeof entry.name)), 45);
+    console_printf("%s %9ld %s %02d/%02d/%04d\r\n", name.c_str(), static_cast<long>(entry.size), attributes, month,
+                   day, year);
 }
 
 int show_path_error(const char *name) {
@@ -103,7 +107,7 @@ int delete_matching_files(const char *pattern) {
             show_program_error(result, shown_path);
             return result;
         }
-        console_printf("%s deleted\r\n", shown_path);
+        console_printf("%s deleted\r\n", printable_text(shown_path).c_str());
     }
     return 0;
 }
@@ -124,7 +128,7 @@ int handle_dir(int count, char **words) {
     int result = list_or_show(path);
     if (result != 0)
         return result;
-    console_printf("Directory of %s\r\n\r\n", path);
+    console_printf("Directory of %s\r\n\r\n", printable_text(path).c_str());
     for (int32_t i = 0; i < link_dir_count; ++i)
         print_entry(link_dir_list[i]);
     console_printf("\r\nTotal %ld file(s)\r\n", static_cast<long>(link_dir_count));
@@ -138,7 +142,7 @@ int handle_dircnt(int, char **) {
     int result = list_or_show(path);
     if (result != 0)
         return result;
-    console_printf("Total %ld file(s) in %s\r\n", static_cast<long>(link_dir_count), psion_dir);
+    console_printf("Total %ld file(s) in %s\r\n", static_cast<long>(link_dir_count), printable_text(psion_dir).c_str());
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "console_state.h"
 #include "error_display.h"
 #include "paths.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -158,7 +159,9 @@ int handle_ps(int count, char **words) {
         process_entry &entry = process_list[i];
         convert_received_text(entry.name, sizeof entry.name);
         convert_received_text(entry.arguments, sizeof entry.arguments);
-        console_printf("%-30s -> %-40s\r\n", entry.name, entry.arguments);
+        std::string name = padded_to_characters(printable_text(entry.name), 30);
+        std::string arguments = padded_to_characters(printable_text(entry.arguments), 40);
+        console_printf("%s -> %s\r\n", name.c_str(), arguments.c_str());
     }
     return 0;
 }
@@ -182,7 +185,8 @@ int handle_kill(int count, char **words) {
         return 0;
     }
     const char *name = process_list[index].name;
-    console_printf("Killing pid %d %s\r", static_cast<int>(number), name);
+    std::string shown_name = printable_text(name);
+    console_printf("Killing pid %d %s\r", static_cast<int>(number), shown_name.c_str());
     // The list now holds the name in the PC's code page; the handheld is
     // sent the name in its own, as it listed it.
     char sent[sizeof process_list[index].name];
@@ -194,7 +198,7 @@ int handle_kill(int count, char **words) {
         show_program_error(result, name);
         return result;
     }
-    console_printf("Process killed successfully pid %d %s\r\n", static_cast<int>(number), name);
+    console_printf("Process killed successfully pid %d %s\r\n", static_cast<int>(number), shown_name.c_str());
     return 0;
 }
 
@@ -208,14 +212,17 @@ int handle_owner(int, char **words) {
         return result;
     }
     convert_received_text(text, sizeof text);
+    // Each line of the text shown with its control characters as escapes.
     std::string shown;
-    for (const char *c = text; *c != '\0'; ++c) {
-        if (*c == '\n')
-            shown += "\n\r";
-        else
-            shown += *c;
+    for (const char *line = text;;) {
+        const char *end = strchr(line, '\n');
+        size_t length = end != nullptr ? static_cast<size_t>(end - line) : strlen(line);
+        shown += printable_text(line, length);
+        shown += "\n\r";
+        if (end == nullptr)
+            break;
+        line = end + 1;
     }
-    shown += "\n\r";
     console_write(shown.data(), shown.size());
     return 0;
 }
@@ -238,10 +245,11 @@ int handle_psion(int, char **words) {
         shown += info.tz_offset;
     const tm *calendar = localtime(&shown);
     const char *time_text = calendar != nullptr ? asctime(calendar) : nullptr;
-    console_printf("MachineType : %s (%.*s)\r\nUID         : %lu%lu (v%lu build %lu)\r\nDate/Time   : %s\r"
+    std::string machine_name = printable_text(info.machine_name, strnlen(info.machine_name, sizeof info.machine_name));
+    console_printf("MachineType : %s (%s)\r\nUID         : %lu%lu (v%lu build %lu)\r\nDate/Time   : %s\r"
                    "Language    : %s\r\n",
-                   find_machine_type_name(info.machine_type), static_cast<int>(sizeof info.machine_name),
-                   info.machine_name, static_cast<unsigned long>(info.unique_id_high),
+                   find_machine_type_name(info.machine_type), machine_name.c_str(),
+                   static_cast<unsigned long>(info.unique_id_high),
                    static_cast<unsigned long>(info.unique_id_low), static_cast<unsigned long>(info.version),
                    static_cast<unsigned long>(info.build), time_text != nullptr ? time_text : "\n",
                    find_language_name(info.language));

@@ -7,6 +7,7 @@
 #include "console_io.h"
 #include "console_state.h"
 #include "line_editor.h"
+#include "printable_text.h"
 
 int ask_question(const char *verb, const char *path) {
     if (!prompting) {
@@ -22,7 +23,7 @@ int ask_question(const char *verb, const char *path) {
     console_begin_dialogue();
     console_clear_status_line();
     console_puts(verb);
-    console_printf(" \"%s\" (y/n/q)?", path);
+    console_printf(" \"%s\" (y/n/q)?", printable_text(path).c_str());
     int key = console_read_key_echo();
     int answer;
     if (key == 0 || key == 224) {

@@ -4,7 +4,8 @@
 // the two-code extended keys the programs expect.
 #include "console_io.h"
 
-#include "code_page.h"
+#include "printable_text.h"
+#include "unix_text.h"
 
 #include <cerrno>
 #include <cstdarg>
@@ -31,6 +32,8 @@ struct console_state {
     int input = 0;
     int output = 1;              // the terminal's side: the editor, questions, pauses
     int report_output = 1;       // everything else: standard output when that is redirected
+    bool unix_text = false;      // standard output is no terminal: it gets Unix text
+    unix_text_state text_lines;  // the lines of standard output not yet finished
     int dialogue_depth = 0;
     bool terminal = false;
     bool raw = false;
@@ -66,6 +69,10 @@ void open_console() {
         console.terminal = isatty(0) != 0;
     }
     console.report_output = isatty(1) ? console.output : 1;
+    console.unix_text = isatty(1) == 0;
+    if (console.unix_text) {
+        atexit(console_flush);
+    }
 }
 
 void enter_raw_mode() {
@@ -334,11 +341,8 @@ int take_key() {
     return code;
 }
 
-// Writes to the terminal's side when to_terminal is set or a dialogue is
-// open, else to the report side.
-void write_all(const char *text, size_t length, bool to_terminal = false) {
-    std::lock_guard<std::mutex> guard(output_lock);
-    int output = to_terminal || console.dialogue_depth > 0 ? console.output : console.report_output;
+// Call with output_lock held.
+void write_bytes(int output, const char *text, size_t length) {
     while (length > 0) {
         ssize_t count = write(output, text, length);
         if (count < 0) {
@@ -350,6 +354,21 @@ void write_all(const char *text, size_t length, bool to_terminal = false) {
         text += count;
         length -= static_cast<size_t>(count);
     }
+}
+
+// Writes to the terminal's side when to_terminal is set or a dialogue is
+// open, else to the report side. Standard output that is no terminal gets
+// the text as Unix text.
+void write_all(const char *text, size_t length, bool to_terminal = false) {
+    std::lock_guard<std::mutex> guard(output_lock);
+    int output = to_terminal || console.dialogue_depth > 0 ? console.output : console.report_output;
+    if (output != 1 || !console.unix_text) {
+        write_bytes(output, text, length);
+        return;
+    }
+    std::string ready;
+    feed_unix_text(console.text_lines, text, length, ready);
+    write_bytes(1, ready.data(), ready.size());
 }
 
 }  // namespace
@@ -382,6 +401,11 @@ int console_key_waiting(void) {
 void console_write(const char *text, size_t length) {
     enter_raw_mode();
     write_all(text, length);
+}
+
+void console_write_to_terminal(const char *text, size_t length) {
+    enter_raw_mode();
+    write_all(text, length, true);
 }
 
 void console_puts(const char *text) {
@@ -533,9 +557,7 @@ void console_end_dialogue(void) {
 }
 
 int console_character_length(unsigned char byte) {
-    static const bool utf8 = strcasecmp(glibc_code_page_name(locale_code_page()), "UTF-8") == 0 ||
-                             strcasecmp(glibc_code_page_name(locale_code_page()), "UTF8") == 0;
-    if (!utf8 || byte < 0xC2 || byte > 0xF4) {
+    if (!locale_is_utf8() || byte < 0xC2 || byte > 0xF4) {
         return 1;
     }
     return byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
@@ -547,7 +569,18 @@ int console_is_terminal(void) {
     return console.terminal ? 1 : 0;
 }
 
+void console_flush(void) {
+    std::lock_guard<std::mutex> guard(output_lock);
+    if (!console.unix_text) {
+        return;
+    }
+    std::string ready;
+    finish_unix_text(console.text_lines, ready);
+    write_bytes(1, ready.data(), ready.size());
+}
+
 void console_restore(void) {
+    console_flush();
     std::lock_guard<std::mutex> guard(mode_lock);
     if (console.raw) {
         tcsetattr(console.input, TCSANOW, &console.saved);

@@ -17,6 +17,10 @@
 // With a terminal and standard output redirected (to a file or a pipe), what
 // the programs print goes to standard output, except while a dialogue is
 // open: the line editor, questions and pauses talk to the terminal.
+//
+// Standard output that is no terminal gets Unix text (unix_text.h): lines end
+// in "\n", and status lines, which a terminal overwrites, are written once.
+// On a terminal the bytes go out as written.
 #pragma once
 
 #include <cstddef>
@@ -30,6 +34,9 @@ int console_read_key_echo(void);
 int console_key_waiting(void);
 void console_write(const char *text, size_t length);
 void console_puts(const char *text);
+// Writes to the terminal's side, as a dialogue does (terminal controls such
+// as the window title, which have no place in redirected output).
+void console_write_to_terminal(const char *text, size_t length);
 void console_printf(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // Opens and closes a dialogue with the user at the terminal (see above);
 // dialogues nest. Without a terminal they change nothing.
@@ -47,6 +54,9 @@ int console_set_cursor(int row, int column);
 int console_character_length(unsigned char byte);
 // 1 when the console is a terminal.
 int console_is_terminal(void);
+// Writes out what standard output still holds of an unfinished line (done at
+// exit and by console_restore; also before another program writes there).
+void console_flush(void);
 // Gives the terminal back its settings (done at exit and by the termination
 // layer; also before running another program). The next console call takes
 // the terminal again.

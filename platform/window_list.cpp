@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "console_io.h"
+#include "printable_text.h"
 
 namespace {
 
@@ -47,17 +49,11 @@ int change_switch_entry(const switch_entry *entry) {
     // The entry keeps the title as given, so that it reads back as set.
     snprintf(entry_title, sizeof entry_title, "%s", entry->title);
     entry_known = true;
-    // Only what goes to the terminal loses its control characters, which
-    // would end the title sequence early.
-    char title[WINDOW_TITLE_SIZE];
-    memcpy(title, entry_title, sizeof title);
-    for (char *at = title; *at != '\0'; at++) {
-        if (static_cast<unsigned char>(*at) < 32 || *at == 127) {
-            *at = ' ';
-        }
-    }
-    char sequence[WINDOW_TITLE_SIZE + 8];
-    int length = snprintf(sequence, sizeof sequence, "\033]0;%s\007", title);
-    console_write(sequence, static_cast<size_t>(length));
+    // Only what goes to the terminal shows its control characters as
+    // escapes, so that none can end the title sequence early. The sequence
+    // goes to the terminal even when standard output is redirected.
+    std::string title = printable_text(entry_title);
+    std::string sequence = "\033]0;" + title + "\007";
+    console_write_to_terminal(sequence.data(), sequence.size());
     return 0;
 }

@@ -51,8 +51,8 @@ TEST_F(Attributes, SattrLettersSetAndClearAndTheLastMentionDecides) {
 TEST_F(Attributes, GattrShowsTheNameAsTheHandheldReportsItAndSattrWithTheFileAloneDoesNothing) {
     write_file(drive_path("Docs/Letter.txt"), "x");
     program_result result = session("gattr docs\\LETTER.TXT\nsattr docs\\Letter.txt\ngattr\ngattr a b\n");
-    EXPECT_THAT(result.out, HasSubstr("Letter.txt  -w--a\r\n")) << result.out;
-    EXPECT_EQ(count_of(result.out, "  -w--a\r\n"), 1u);
+    EXPECT_THAT(result.out, HasSubstr("Letter.txt  -w--a\n")) << result.out;
+    EXPECT_EQ(count_of(result.out, "  -w--a\n"), 1u);
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     result = run({"gattr", "None.txt"});
     EXPECT_THAT(result.err, HasSubstr("File not found C:\\NONE.TXT\n")) << result.err;
@@ -61,7 +61,7 @@ TEST_F(Attributes, GattrShowsTheNameAsTheHandheldReportsItAndSattrWithTheFileAlo
 TEST_F(Attributes, TestReportsThePathOfAPresentFileAndTheErrorOfAMissingOne) {
     write_file(drive_path("Docs/A.TXT"), "x");
     program_result result = session("test Docs\\A.TXT\ntest Docs\\B.TXT\ntest\n");
-    EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\A.TXT OK\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\A.TXT OK\n"));
     EXPECT_EQ(count_of(result.out, "Program error"), 1u);
     EXPECT_THAT(result.err, HasSubstr("File not found C:\\Docs\\B.TXT\n")) << result.err;
 }
@@ -71,7 +71,7 @@ TEST_F(Attributes, GtimeShowsTheDateMonthFirstAndTouchSetsThePcTime) {
     utimbuf last_of_1999{946641599, 946641599};  // 1999-12-31 11:59:59 UTC
     utime(drive_path("OLD.TXT").c_str(), &last_of_1999);
     program_result result = run({"gtime", "OLD.TXT", "ignored"}, "", {"TZ=UTC"});
-    EXPECT_EQ(result.out, "OLD.TXT  12/31/1999 11:59:59\r\n");
+    EXPECT_EQ(result.out, "OLD.TXT  12/31/1999 11:59:59\n");
     time_t before = time(nullptr);
     result = run({"touch", "OLD.TXT"});
     time_t after = time(nullptr);

@@ -54,7 +54,7 @@ protected:
 TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHandheld) {
     make_tree();
     program_result result = commands("snumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 0K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 0K in 5 folder(s) were backed up\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     for (const tree_file &file : TREE) {
         SCOPED_TRACE(file.path);
@@ -70,15 +70,15 @@ TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHand
 
     // Right after the first, a second backup copies nothing.
     result = commands("snumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 0 file(s), 0K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 0 file(s), 0K in 5 folder(s) were backed up\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Backing up file")));
 
     // A file written on the handheld is marked for backup; only it is copied.
     write_file(pc + "/Letter.txt", std::string(3000, 'n'));
     result = commands("sattr -r Docs\\Letter.txt\nput Letter.txt Docs\\Letter.txt\nsnumb off\nbackup C:\\ back\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s), 2K in 5 folder(s) were backed up\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s), 2K in 5 folder(s) were backed up\n"));
     EXPECT_EQ(count_of(result.out, "Backing up file"), 1u);
-    EXPECT_THAT(result.out, HasSubstr("Backing up file C:\\Docs\\Letter.txt\r"));
+    EXPECT_THAT(result.out, HasSubstr("Backing up file C:\\Docs\\Letter.txt\n"));
     EXPECT_EQ(read_file(backup_of("Docs/Letter.txt")), std::string(3000, 'n'));
     EXPECT_EQ(psionea_of(backup_of("Docs/Letter.txt")), psionea_value(0x20));
     EXPECT_EQ(mtime_of(backup_of("Docs/Letter.txt")), mtime_of(drive_path("Docs/Letter.txt")));
@@ -90,7 +90,7 @@ TEST_F(BackupAndRestore, ABackupAChangeASecondBackupAndARestoreOntoAnEmptiedHand
     remove_tree(root + "/C");
     mkdir((root + "/C").c_str(), 0755);
     result = commands("snumb off\nrestore back C:\\\n");
-    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 2K in 5 folder(s) were restored\r\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Total 5 file(s), 2K in 5 folder(s) were restored\n")) << result.out;
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     for (const tree_file &file : TREE) {
         SCOPED_TRACE(file.path);
@@ -189,6 +189,36 @@ TEST_F(SerialNumberBackup, WhenTheIdCannotBeReadNothingIsCopied) {
         EXPECT_EQ(names_in(drive_path("Docs")), std::vector<std::string>{"A.TXT"});
         EXPECT_EQ(handheld_attributes(drive_path("Docs/A.TXT")), 0x20);
     }
+}
+
+// A backup makes the last folder of its PC path only: the id folder inside
+// the named folder, or without serial numbers the named folder itself. A
+// missing folder above it is an error, and nothing is made or copied.
+TEST_F(SerialNumberBackup, OnlyTheLastFolderOfThePcPathIsMadeWhenMissing) {
+    make_handheld_file(drive_path("Docs/A.TXT"), "a", OLD_TIME, 0x20);
+    struct folder_case {
+        std::string commands;
+        std::string made;    // the folder that holds the copy, or nothing
+        std::string error;   // the standard-error copy, or nothing
+    };
+    const std::vector<folder_case> cases = {
+        {"backup C:\\Docs back\n", "", "Unable to write file back/12345\n"},
+        {"snumb off\nbackup C:\\Docs missing/back\n", "", "Unable to write file missing/back\n"},
+        {"snumb off\nbackup C:\\Docs back\n", "back", ""},
+        {"backup C:\\Docs back\n", "back/12345", ""},
+    };
+    for (const folder_case &c : cases) {
+        SCOPED_TRACE(c.commands);
+        program_result result = commands(c.commands);
+        if (c.made.empty()) {
+            EXPECT_THAT(result.err, HasSubstr(c.error));
+            EXPECT_THAT(result.out, Not(HasSubstr("Total ")));
+        } else {
+            EXPECT_EQ(result.err, "");
+            EXPECT_EQ(read_file(pc + "/" + c.made + "/A.TXT"), "a");
+        }
+    }
+    EXPECT_FALSE(file_exists(pc + "/missing"));
 }
 
 TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther) {

@@ -244,7 +244,13 @@ TEST_F(ConsoleTerminal, RedirectedOutputTakesTheCommandsOutputAndTheTerminalKeep
     session = start_pty_session("/bin/sh", {"-c", std::string(TAVRIX_PATH) + " dir > list.txt"}, tavrix_env(root), pc);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_exit(session, 10000));
-    EXPECT_THAT(read_file(pc + "/list.txt"), HasSubstr("Directory of C:\\*.*\r\n\r\nA.TXT"));
+    // The file is Unix text and holds none of the terminal's controls (the
+    // window title stays on the terminal).
+    std::string list = read_file(pc + "/list.txt");
+    EXPECT_THAT(list, HasSubstr("Directory of C:\\*.*\n\nA.TXT"));
+    EXPECT_THAT(list, Not(HasSubstr("\r")));
+    EXPECT_THAT(list, Not(HasSubstr("\033")));
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (connected)\007"));
     EXPECT_THAT(session->output, Not(HasSubstr("Directory of")));
     free_pty_session(session);
     session = start_pty_session("/bin/sh", {"-c", std::string(TAVRIX_PATH) + " dir | grep -c A.TXT > count.txt"},
@@ -260,12 +266,26 @@ TEST_F(ConsoleTerminal, RedirectedOutputTakesTheCommandsOutputAndTheTerminalKeep
     ASSERT_TRUE(screen->answer_next_query());
     EXPECT_EQ(finish(), 0);
     std::string out = read_file(pc + "/out.txt");
-    EXPECT_THAT(out, HasSubstr("C:\\A.TXT deleted\r\n"));
+    EXPECT_THAT(out, HasSubstr("C:\\A.TXT deleted\n"));
+    EXPECT_THAT(out, Not(HasSubstr("\r")));
     EXPECT_THAT(out, HasSubstr("FTP like interface started."));
     EXPECT_THAT(out, Not(HasSubstr("PSION::")));
     EXPECT_THAT(out, Not(HasSubstr("(y/n/q)")));
     EXPECT_THAT(session->output, HasSubstr("PSION::C:\\> "));
     EXPECT_THAT(session->output, Not(HasSubstr("deleted")));
+    remove_tree(pc);
+}
+
+// On a terminal the lines keep their terminal ends and a status line is
+// overwritten in place, cleared by 79 blanks and a carriage return.
+TEST_F(ConsoleTerminal, OnTheTerminalAStatusLineIsClearedInPlace) {
+    write_file(drive_path("A.TXT"), "abc");
+    std::string pc = make_temp_dir("tavpc");
+    session = start_pty_session(TAVRIX_PATH, {"get", "a.txt"}, tavrix_env(root), pc);
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_THAT(session->output, HasSubstr("Copying C:\\A.TXT->" + pc + "/A.TXT\r" + std::string(79, ' ') +
+                                           "\rC:\\A.TXT done\r\nTotal time 1 sec, speed 3 b/sec\r\n"));
     remove_tree(pc);
 }
 

@@ -94,7 +94,7 @@ TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
     program_result result = from_command_file(commands);
     for (const file_case &c : cases) {
         EXPECT_EQ(read_file(pc + "/" + c.name), c.bytes) << c.name;
-        EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\" + c.name + " done\r\n")) << c.name;
+        EXPECT_THAT(result.out, HasSubstr("C:\\Docs\\" + c.name + " done\n")) << c.name;
         remove_tree(drive_path("Docs/" + c.name));
     }
     commands.clear();
@@ -103,7 +103,7 @@ TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
     result = from_command_file(commands);
     for (const file_case &c : cases) {
         EXPECT_EQ(read_file(drive_path(c.name)), c.bytes) << c.name;
-        EXPECT_THAT(result.out, HasSubstr(pc + "/" + c.name + " done\r\n")) << c.name;
+        EXPECT_THAT(result.out, HasSubstr(pc + "/" + c.name + " done\n")) << c.name;
     }
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     EXPECT_TRUE(temporaries_in(pc).empty());
@@ -112,9 +112,9 @@ TEST_F(Copy, FilesOfEverySizeAndNameGoBothWaysByteForByte) {
 TEST_F(Copy, GetShowsTheCopyingLineThenDoneAndTheSpeedOfAShortCopy) {
     write_file(drive_path("Docs/Letter.txt"), "hello");
     program_result result = in_pc("get Docs\\Letter.txt\n");
-    // The status line is overwritten by 79 blanks before "done".
-    EXPECT_THAT(result.out, HasSubstr("Copying C:\\Docs\\Letter.txt->" + pc + "/Letter.txt\r" + std::string(79, ' ') +
-                              "\rC:\\Docs\\Letter.txt done\r\nTotal time 1 sec, speed 5 b/sec\r\n"))
+    // The status line, which a terminal overwrites before "done", is a line of its own.
+    EXPECT_THAT(result.out, HasSubstr("Copying C:\\Docs\\Letter.txt->" + pc +
+                                      "/Letter.txt\nC:\\Docs\\Letter.txt done\nTotal time 1 sec, speed 5 b/sec\n"))
         << result.out;
     EXPECT_EQ(read_file(pc + "/Letter.txt"), "hello");
 }
@@ -225,17 +225,17 @@ TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     write_file(drive_path("Docs/README"), "ccc");
     write_file(drive_path("Docs/Sub/inner"), "x");
     program_result result = in_pc("mget Docs\nyny");
-    EXPECT_THAT(result.out, HasSubstr("Get \"A.TXT\" (y/n/q)?y\n\rCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\r\n"))
+    EXPECT_THAT(result.out, HasSubstr("Get \"A.TXT\" (y/n/q)?y\nCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\n"))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr("Get \"B.TXT\" (y/n/q)?n\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("Get \"B.TXT\" (y/n/q)?n\n"));
     // A name without a dot is asked for with one; the PC file keeps the name.
-    EXPECT_THAT(result.out, HasSubstr("Get \"README.\" (y/n/q)?y\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("Get \"README.\" (y/n/q)?y\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Sub")));
     EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
     EXPECT_FALSE(file_exists(pc + "/B.TXT"));
     EXPECT_EQ(read_file(pc + "/README"), "ccc");
     EXPECT_FALSE(file_exists(pc + "/README."));
-    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 4 b/sec\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 4 b/sec\n"));
 }
 
 // A link back into the directory is listed as a directory and skipped; the
@@ -283,7 +283,7 @@ TEST_F(Copy, GetAndPutWithOneWordRefuseANameThatIsNoPlainNameOnTheOtherSide) {
 TEST_F(Copy, MgetAndMputWithAnotherWordCountShowTheHelpList) {
     write_file(drive_path("A.TXT"), "a");
     program_result result = in_pc("mget *.TXT x\nmput\n");
-    EXPECT_EQ(count_of(result.out, "Unknown or bad command\r\n"), 2u);
+    EXPECT_EQ(count_of(result.out, "Unknown or bad command\n"), 2u);
     EXPECT_FALSE(file_exists(pc + "/A.TXT"));
 }
 
@@ -295,7 +295,7 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
     EXPECT_EQ(count_of(result.out, "Get \"A.TXT\" (y/n/q)?y"), 2u) << result.out;
     EXPECT_EQ(count_of(result.out, "Retry \"C:\\A.TXT\" (y/n/q)?"), 2u);
     EXPECT_THAT(result.out, Not(HasSubstr("C:\\A.TXT done")));
-    EXPECT_THAT(result.out, HasSubstr("C:\\B.TXT done\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\B.TXT done\n"));
     EXPECT_FALSE(file_exists(pc + "/A.TXT"));
     EXPECT_EQ(read_file(pc + "/B.TXT"), "b");
     EXPECT_THAT(result.out, HasSubstr("speed 1 b/sec"));
@@ -344,9 +344,9 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
     write_file(pc + "/Plain", "ppp");
     mkdir((pc + "/dir.txt").c_str(), 0755);
     program_result result = in_pc("mput *.txt\nyy");
-    EXPECT_THAT(result.out, HasSubstr("Put \"one.txt\" (y/n/q)?y\n\rCopying " + pc + "/one.txt->C:\\one.txt\r"))
+    EXPECT_THAT(result.out, HasSubstr("Put \"one.txt\" (y/n/q)?y\nCopying " + pc + "/one.txt->C:\\one.txt\nC:\\one.txt done\n"))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr("C:\\two.txt done\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\two.txt done\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("dir.txt\"")));
     EXPECT_THAT(result.out, HasSubstr("speed 3 b/sec"));
     EXPECT_EQ(read_file(drive_path("two.txt")), "22");
@@ -360,7 +360,7 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
 
 TEST_F(Copy, MputOfAPatternWithoutMatchesPrintsOnlyASpeedOfZero) {
     program_result result = in_pc("mput *.none\n");
-    EXPECT_THAT(result.out, HasSubstr("mput *.none\n\r" + std::string(79, ' ') + "\rTotal time 1 sec, speed 0 b/sec\r\n"))
+    EXPECT_THAT(result.out, HasSubstr("mput *.none\nTotal time 1 sec, speed 0 b/sec\n"))
         << result.out;
 }
 
@@ -475,7 +475,7 @@ TEST_F(SiboCopy, HandheldNamesAreUpperCasedAndPcNamesKeepTheirCase) {
     write_file(pc + "/Local.txt", "local");
     program_result result = session("get notes.txt Mixed.txt\nput Local.txt copy.txt\nren copy.txt moved.txt\n", {}, pc);
     EXPECT_EQ(read_file(pc + "/Mixed.txt"), "notes");
-    EXPECT_THAT(result.out, HasSubstr("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\r")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Copying M:\\NOTES.TXT->" + pc + "/Mixed.txt\n")) << result.out;
     EXPECT_EQ(read_file(root + "/M/MOVED.TXT"), "local");
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     remove_tree(pc);

@@ -18,20 +18,20 @@ using SiboErrorDisplay = SiboTavrixTest;
 TEST_F(ErrorDisplay, ALinkCodeShowsItsTextAndCopiesItWithTheNameToStandardError) {
     write_file(drive_path("GONE.TXT"), "x");
     program_result result = run({"del", "GONE.TXT"}, "", {"TAVLNK_FAULTS=delete_file=23"});
-    EXPECT_THAT(result.out, HasSubstr("\r\nProgram error \"File not found\".\n\r\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("\nProgram error \"File not found\".\n\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("GONE")));  // the name goes only to the copy
     EXPECT_EQ(result.err, "File not found C:\\GONE.TXT\n");
 }
 
 TEST_F(ErrorDisplay, AHandheldErrorShowsBothLinesAndItsCopyLeavesTheNameOffTheFirst) {
     program_result result = run({"dir"}, "", {"TAVLNK_FAULTS=link_list_dir=20/-33"});
-    EXPECT_THAT(result.out, HasSubstr("\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Comms timeout\".\n\r\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("\nProgram error \"Psion returns error\".\nPsion error   \"Comms timeout\".\n\n"));
     EXPECT_EQ(result.err, "Psion returns error \nComms timeout C:\\*.*\n");
 }
 
 TEST_F(ErrorDisplay, ACodeWithoutATextShowsTheNumberAndTheSystemMessage) {
     program_result result = run({"mkdir", "X"}, "", {"TAVLNK_FAULTS=make_dir=1000"});
-    const std::string shown = "\r\nProgram error \"1000\".\r\n";
+    const std::string shown = "\nProgram error \"1000\".\n";
     size_t at = result.out.find(shown);
     ASSERT_NE(at, std::string::npos) << result.out;
     std::string rest = result.out.substr(at + shown.size());
@@ -79,24 +79,24 @@ TEST_F(ErrorDisplay, RetriesCoverEveryKindOfOperation) {
 
 TEST_F(ErrorDisplay, AFatalHandheldCodeEndsTheLoopWhereTheSameCodeOfTheOtherFamilyDoesNot) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-36"});
-    EXPECT_THAT(result.out, Not(HasSubstr("after\n\r")));
+    EXPECT_THAT(result.out, Not(HasSubstr("after\n")));
     EXPECT_THAT(result.out, HasSubstr("Press any key to continue."));
     EXPECT_EQ(result.exit_code, 0);
     result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-3"});
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
 }
 
 TEST_F(SiboErrorDisplay, SiboCodesHaveTheirOwnFatalList) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-36"});
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
     result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=-41"});
-    EXPECT_THAT(result.out, Not(HasSubstr("after\n\r")));
+    EXPECT_THAT(result.out, Not(HasSubstr("after\n")));
 }
 
 TEST_F(ErrorDisplay, AHandheldErrorReportedWithCode20LetsTheLoopGoOn) {
     program_result result = session("mkdir X\necho after\n", {"TAVLNK_FAULTS=make_dir=20/-36"});
     EXPECT_THAT(result.out, HasSubstr("Psion error   \"Disconnected\"."));
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
 }
 
 }  // namespace

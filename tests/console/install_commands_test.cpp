@@ -43,15 +43,15 @@ protected:
 
 TEST_F(Install, EachLineCopiesItsFileToItsDirectoryOnTheDrive) {
     program_result result = install(
-        "[\\System\\Apps\\Game\\]Game.app\r\n"
+        "[\\System\\Apps\\Game\\]Game.app\n"
         "\\System\\Apps\\Game\\]Game.aif\n"  // the opening bracket may be left out
         "[\\System\\Apps\\Game\\]Game.dat", "c");
     EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
     EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.aif")), "aif");
     EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.dat")), "data");
-    EXPECT_THAT(result.out, HasSubstr("Processing file " + pc + "/kit/Game.app\r\n"));
-    EXPECT_THAT(result.out, HasSubstr(std::string(79, ' ') + "\rkit/game.ctl done\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 16 b/sec\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Processing file " + pc + "/kit/Game.app\n"));
+    EXPECT_THAT(result.out, HasSubstr("Game.dat\nkit/game.ctl done\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 16 b/sec\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     // Only the drive word's first character counts.
     result = install("[\\Data\\]Game.dat\n", "d:\\");
@@ -69,7 +69,7 @@ TEST_F(Install, AFailingLineIsShownAndTheOthersAreStillInstalled) {
     EXPECT_THAT(result.err, HasSubstr("File not found c:\\System\\Apps\\Game\\Missing.app\n"));
     EXPECT_THAT(result.err, HasSubstr("Path not found c:\\No\\Such\\Game.aif\n"));
     EXPECT_EQ(count_of(result.out, "Processing file"), 4u);
-    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
 }
 
 TEST_F(Install, LinesThatNameNoFileOrAPlaceOffTheDriveAreRefused) {
@@ -139,8 +139,8 @@ TEST_F(Install, OnlyRegularFilesInsideTheControlFilesFolderAreRead) {
     EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
     EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
     EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
-    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\r\n"));  // only what was read
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
+    EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
     // A control file that is a FIFO is none either.
     result = commands("install kit/fifo.app c\n");
     ASSERT_TRUE(result.finished);
@@ -172,7 +172,7 @@ TEST_F(Install, AFatalLinkCodeEndsTheInstall) {
         "[\\System\\Apps\\Game\\]Game.dat\n", "c", {"TAVLNK_FAULTS=link_copy_to_psion=6*1+1"});
     EXPECT_THAT(result.err, HasSubstr("Break connection c:\\System\\Apps\\Game\\Game.aif\n"));
     EXPECT_EQ(count_of(result.out, "Processing file"), 2u);
-    EXPECT_THAT(result.out, Not(HasSubstr(" done\r\n")));
+    EXPECT_THAT(result.out, Not(HasSubstr(" done\n")));
     EXPECT_FALSE(file_exists(drive_path("System/Apps/Game/Game.dat")));
 }
 
@@ -184,8 +184,8 @@ TEST_F(Install, AMissingOrEmptyControlFile) {
     result = commands("install kit c\n");  // a folder is no control file
     EXPECT_THAT(result.err, HasSubstr("File not found " + pc + "/kit\n"));
     result = install("", "c");
-    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 0 b/sec\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total time 1 sec, speed 0 b/sec\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
     // The drive word must begin with a letter.
     result = commands("install kit/game.ctl \"\"\ninstall kit/game.ctl 1\n");

@@ -42,9 +42,9 @@ TEST_F(LateTimes, GtimeAndDirShowEveryTimeAsItIs) {
     program_result result = commands(lines, IN_UTC);
     for (const late_time &t : LATE_TIMES) {
         std::string name = "T" + std::to_string(t.seconds) + ".TXT";
-        EXPECT_THAT(result.out, HasSubstr(name + "  " + t.shown + "\r\n")) << result.out;
+        EXPECT_THAT(result.out, HasSubstr(name + "  " + t.shown + "\n")) << result.out;
         std::string date = std::string(t.shown).substr(0, 10);
-        EXPECT_THAT(result.out, testing::ContainsRegex(name + " .* " + date + "\r\n")) << result.out;
+        EXPECT_THAT(result.out, testing::ContainsRegex(name + " .* " + date + "\n")) << result.out;
     }
 }
 

@@ -18,16 +18,16 @@ TEST_F(Listing, DirOfADirectoryNameListsItsEntriesWithSizeAttributesAndDate) {
     write_file(drive_path("Documents/Letter.txt"), "hello");
     write_file(drive_path("Documents/Sub/x"), "");
     program_result result = run({"dir", "documents"});
-    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\DOCUMENTS\\*.*\r\n\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\DOCUMENTS\\*.*\n\n"));
     size_t line = result.out.find("Letter.txt");
     ASSERT_NE(line, std::string::npos) << result.out;
-    std::string entry = result.out.substr(line, result.out.find("\r\n", line) - line);
+    std::string entry = result.out.substr(line, result.out.find("\n", line) - line);
     EXPECT_EQ(entry.substr(0, 46), "Letter.txt" + std::string(36, ' '));
     EXPECT_EQ(entry.substr(46, 10), "        5 ");
     EXPECT_EQ(entry[entry.size() - 11], ' ');
     EXPECT_EQ(entry[entry.size() - 8], '/');
     EXPECT_EQ(entry[entry.size() - 5], '/');
-    EXPECT_THAT(result.out, HasSubstr("\r\nTotal 2 file(s)\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("\nTotal 2 file(s)\n"));
 }
 
 TEST_F(Listing, DirTakesPatternsAndDirectoryPathsEndingInABackslash) {
@@ -35,17 +35,17 @@ TEST_F(Listing, DirTakesPatternsAndDirectoryPathsEndingInABackslash) {
     write_file(drive_path("B.DOC"), "b");
     write_file(drive_path("Sub/C.TXT"), "c");
     program_result result = session("ls *.TXT\ndir Sub\\\ndir\n");
-    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.TXT\r\n\r\nA.TXT"));
+    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.TXT\n\nA.TXT"));
     EXPECT_THAT(result.out, HasSubstr("Total 1 file(s)"));
-    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\Sub\\*.*\r\n\r\nC.TXT"));
-    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.*\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\Sub\\*.*\n\nC.TXT"));
+    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.*\n"));
 }
 
 TEST_F(Listing, DircntCountsTheCurrentDirectory) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B/C"), "b");
     program_result result = run({"dircnt"});
-    EXPECT_THAT(result.out, HasSubstr("Total 2 file(s) in C:\\\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Total 2 file(s) in C:\\\n"));
     result = run({"dircnt"}, "", {"TAVLNK_FAULTS=link_list_dir=20/-12"});
     EXPECT_THAT(result.err, HasSubstr("Path not found C:\\*.*\n"));
 }
@@ -64,10 +64,10 @@ TEST_F(Listing, APatternDeleteAsksForEachMatchAndStopsAtQuit) {
         write_file(drive_path(name), "x");
     write_file(drive_path("DIR.TXT/inner"), "x");
     program_result result = session("del *.TXT\nyn" "yq");
-    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\A.TXT\" (y/n/q)?y\n\rC:\\A.TXT deleted\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\B.TXT\" (y/n/q)?n\n\r"));
-    EXPECT_THAT(result.out, HasSubstr("C:\\C.TXT deleted\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\D.TXT\" (y/n/q)?q\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\A.TXT\" (y/n/q)?y\nC:\\A.TXT deleted\n"));
+    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\B.TXT\" (y/n/q)?n\n"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\C.TXT deleted\n"));
+    EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\D.TXT\" (y/n/q)?q\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("DIR.TXT\" (y/n/q)")));  // directories are not asked for
     EXPECT_FALSE(file_exists(drive_path("A.TXT")));
     EXPECT_TRUE(file_exists(drive_path("B.TXT")));
@@ -79,7 +79,7 @@ TEST_F(Listing, APatternDeleteAsksForEachMatchAndStopsAtQuit) {
 TEST_F(Listing, ANameWithoutExtensionIsAskedForAndReportedWithADot) {
     write_file(drive_path("README"), "x");
     program_result result = session("prompt off\ndel *.*\n");
-    EXPECT_THAT(result.out, HasSubstr("C:\\README. deleted\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("C:\\README. deleted\n"));
     EXPECT_FALSE(file_exists(drive_path("README")));
 }
 
@@ -105,8 +105,38 @@ TEST_F(Listing, AFailedDeleteInAPatternStopsTheCommand) {
 TEST_F(Listing, ADriveRelativePatternKeepsItsDrive) {
     write_file(root + "/D/X.TXT", "x");
     program_result result = session("prompt off\ndel D:*.TXT\n");
-    EXPECT_THAT(result.out, HasSubstr("D:X.TXT deleted\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("D:X.TXT deleted\n"));
     EXPECT_FALSE(file_exists(root + "/D/X.TXT"));
+}
+
+}  // namespace
+
+namespace {
+
+// In a UTF-8 locale the columns after a name start where they start after a
+// name of as many plain letters; escapes count as they are shown.
+TEST_F(Listing, DirLinesUpByCharactersOnTheScreen) {
+    const std::string long_name(50, 'L');
+    for (const std::string &name : {std::string("Café Menü.txt"), std::string("plain.txt"), std::string("Tab\there"),
+                                    std::string("Größe ÄÖ.txt"), long_name})
+        write_file(drive_path("Docs/" + name), "12345");
+    program_result result = run({"dir", "docs"}, "", {"LC_ALL=C.UTF-8"});
+    // The text after the name column: the size, the attributes and the date.
+    auto rest_after = [&](const std::string &shown) {
+        size_t at = result.out.find("\n" + shown);
+        EXPECT_NE(at, std::string::npos) << shown << "\n" << result.out;
+        if (at == std::string::npos)
+            return std::string();
+        size_t start = at + 1 + shown.size();
+        return result.out.substr(start, result.out.find('\n', start) - start);
+    };
+    std::string plain = rest_after("plain.txt");
+    EXPECT_EQ(plain.substr(0, 46 - 9), std::string(45 - 9, ' ') + " ");
+    EXPECT_EQ(rest_after("Café Menü.txt"), std::string(45 - 13, ' ') + plain.substr(45 - 9));
+    EXPECT_EQ(rest_after("Größe ÄÖ.txt"), std::string(45 - 12, ' ') + plain.substr(45 - 9));
+    EXPECT_EQ(rest_after("Tab\\x09here"), std::string(45 - 11, ' ') + plain.substr(45 - 9));
+    // A name wider than its column is kept whole, with one blank after it.
+    EXPECT_EQ(rest_after(long_name), plain.substr(45 - 9));
 }
 
 }  // namespace

@@ -58,16 +58,15 @@ protected:
 
 std::string process_line(const char *name, const char *arguments) {
     char line[128];
-    snprintf(line, sizeof line, "%-30s -> %-40s\r\n", name, arguments);
+    snprintf(line, sizeof line, "%-30s -> %-40s\n", name, arguments);
     return line;
 }
 
-const std::string STATUS_CLEARED = std::string(79, ' ') + "\r";
 
 TEST_F(MachineCommands, PsListsEveryProcessWithItsArguments) {
     make_handheld();
     program_result result = session("ps\n");
-    EXPECT_THAT(result.out, HasSubstr("Total running processes 3\r\n\r\n" + process_line("Word$42", "C:\\Documents\\Letter") +
+    EXPECT_THAT(result.out, HasSubstr("Total running processes 3\n\n" + process_line("Word$42", "C:\\Documents\\Letter") +
                               process_line("Sys$Shell$3", "") + process_line("Plain", "")))
         << result.out;
 }
@@ -78,7 +77,7 @@ TEST_F(MachineCommands, PsTakesTheDriveFromItsArgumentElseFromTheCurrentDirector
     program_result result = session("ps\nps d\ncd d:\nps\nps c\n");
     EXPECT_EQ(count_of(result.out, "Total running processes 3"), 2u);
     // The first and the last list drive C, which is not ready.
-    EXPECT_EQ(count_of(result.out, "Program error \"Psion returns error\".\n\rPsion error   \"Not ready\"."), 2u);
+    EXPECT_EQ(count_of(result.out, "Program error \"Psion returns error\".\nPsion error   \"Not ready\"."), 2u);
     EXPECT_LT(result.out.find("Not ready"), result.out.find("Total running processes"));
     EXPECT_EQ(count_of(result.err, "Not ready ps\n"), 2u);
 }
@@ -90,18 +89,18 @@ TEST_F(MachineCommands, KillFindsTheProcessByTheNumberBehindTheLastDollar) {
         int left;               // processes that ps lists afterwards
     };
     const kill_case cases[] = {
-        {"kill 42", "Killing pid 42 Word$42\rProcess killed successfully pid 42 Word$42\r\n", 2},
-        {"kill c 42", "Killing pid 42 Word$42\rProcess killed successfully pid 42 Word$42\r\n", 2},
-        {"kill 3", "Killing pid 3 Sys$Shell$3\rProcess killed successfully pid 3 Sys$Shell$3\r\n", 2},
-        {"kill 7", "No such process's pid 7\r\n", 3},
-        {"kill 0", "No such process's pid 0\r\n", 3},  // a name without "$" never matches
-        {"kill d 99999999999999999999", "No such process's pid 2147483647\r\n", 3},
+        {"kill 42", "Killing pid 42 Word$42\nProcess killed successfully pid 42 Word$42\n", 2},
+        {"kill c 42", "Killing pid 42 Word$42\nProcess killed successfully pid 42 Word$42\n", 2},
+        {"kill 3", "Killing pid 3 Sys$Shell$3\nProcess killed successfully pid 3 Sys$Shell$3\n", 2},
+        {"kill 7", "No such process's pid 7\n", 3},
+        {"kill 0", "No such process's pid 0\n", 3},  // a name without "$" never matches
+        {"kill d 99999999999999999999", "No such process's pid 2147483647\n", 3},
         {"kill", "", 3},
     };
     make_handheld();
     for (const kill_case &c : cases) {
         program_result result = session(std::string(c.command) + "\nps\n");
-        std::string after_command = std::string(c.command) + "\n\r";
+        std::string after_command = std::string(c.command) + "\n";
         size_t at = result.out.find(after_command);
         ASSERT_NE(at, std::string::npos) << c.command;
         std::string expected = after_command + c.shown + "PSION::C:\\> ps";
@@ -116,9 +115,9 @@ TEST_F(MachineCommands, KillTakesTheDriveFromALetterBeforeTheNumber) {
     make_handheld();
     remove_tree(root + "/C");  // the current directory's drive no longer answers
     program_result result = session("kill 42\nkill d 42\n");
-    EXPECT_THAT(result.out, HasSubstr("kill 42\n\r\r\nProgram error \"Psion returns error\".\n\rPsion error   \"Not ready\"."))
+    EXPECT_THAT(result.out, HasSubstr("kill 42\n\nProgram error \"Psion returns error\".\nPsion error   \"Not ready\"."))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 42 Word$42\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 42 Word$42\n"));
 }
 
 TEST_F(MachineCommands, PsListsAtMost128Processes) {
@@ -127,28 +126,27 @@ TEST_F(MachineCommands, PsListsAtMost128Processes) {
         processes += "process = Task$" + std::to_string(1000 + i) + "\n";
     make_handheld(processes);
     program_result result = session("ps\nkill 1126\nkill 1127\n");
-    EXPECT_THAT(result.out, HasSubstr("Total running processes 128\r\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Total running processes 128\n")) << result.out;
     EXPECT_THAT(result.out, HasSubstr(process_line("Task$1124", "")));
     EXPECT_THAT(result.out, Not(HasSubstr("Task$1125")));  // the 129th
-    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1126\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1127\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1126\n"));
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 1127\n"));
 }
 
 TEST_F(MachineCommands, AFailedKillClearsItsStatusLineAndShowsTheProcessName) {
     make_handheld();
     program_result result = session("kill 42\necho after\n", {"TAVLNK_FAULTS=link_kill_process=20/-14"});
-    EXPECT_THAT(result.out, HasSubstr("Killing pid 42 Word$42\r" + STATUS_CLEARED +
-                              "\r\nProgram error \"Psion returns error\".\n\rPsion error   \"File in use\"."))
+    EXPECT_THAT(result.out, HasSubstr("Killing pid 42 Word$42\n\nProgram error \"Psion returns error\".\nPsion error   \"File in use\"."))
         << result.out;
     EXPECT_THAT(result.err, HasSubstr("File in use Word$42\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Process killed successfully")));
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
 }
 
 TEST_F(MachineCommands, OwnerEndsEachLineWithALineFeedAndACarriageReturn) {
     make_handheld();
     program_result result = session("owner\n");
-    EXPECT_THAT(result.out, HasSubstr("owner\n\rAnn Example\n\r1 High Street\n\rPSION::"))
+    EXPECT_THAT(result.out, HasSubstr("owner\nAnn Example\n1 High Street\nPSION::"))
         << result.out;
 }
 
@@ -167,17 +165,17 @@ TEST_F(MachineCommands, HandheldTextsThatGrowWhenConvertedAreCutInsideTheirBuffe
     // The owner text's 264 bytes hold its first two lines (26 bytes), 118
     // letters and the zero; a process name's and its arguments' 255 bytes
     // hold 127 letters.
-    EXPECT_THAT(result.out, HasSubstr("1 High Street\n\r" + cyrillic(118) + "\n\rPSION::")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("1 High Street\n" + cyrillic(118) + "\nPSION::")) << result.out;
     EXPECT_THAT(result.out, Not(HasSubstr(cyrillic(128))));
-    EXPECT_THAT(result.out, HasSubstr("\r\n" + cyrillic(127) + " -> " + cyrillic(127) + "\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("\n" + cyrillic(127) + " -> " + cyrillic(127) + "\n"));
     // Its number was cut off with the end of its name.
-    EXPECT_THAT(result.out, HasSubstr("No such process's pid 5\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("No such process's pid 5\n"));
 }
 
 TEST_F(MachineCommands, KillSendsTheNameInTheHandheldsOwnCodePage) {
     make_handheld("process = " + cyrillic(3) + "$8 x\n");
     program_result result = session("kill 8\nps\n", {"TAVCP=IBM-1251", "LC_ALL=C.UTF-8"});
-    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 8 " + cyrillic(3) + "$8\r\n"))
+    EXPECT_THAT(result.out, HasSubstr("Process killed successfully pid 8 " + cyrillic(3) + "$8\n"))
         << result.out;
     EXPECT_THAT(result.out, HasSubstr("Total running processes 3"));
 }
@@ -185,11 +183,11 @@ TEST_F(MachineCommands, KillSendsTheNameInTheHandheldsOwnCodePage) {
 TEST_F(MachineCommands, PsionShowsTypeNameIdVersionClockAndLanguage) {
     make_handheld();
     program_result result = session("psion\n", {"TZ=UTC"});
-    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 5 (Tester)\r\n"
-                              "UID         : 12345 (v2 build 345)\r\n"
+    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 5 (Tester)\n"
+                              "UID         : 12345 (v2 build 345)\n"
                               "Date/Time   : Sun Sep  9 01:46:4"))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr(" 2001\n\rLanguage    : English\r\n"));
+    EXPECT_THAT(result.out, HasSubstr(" 2001\nLanguage    : English\n"));
 }
 
 TEST_F(MachineCommands, PsionTakesTheCyrillicShiftOffAndAddsTheTimeZoneOffset) {
@@ -241,7 +239,7 @@ TEST_F(MachineCommands, SynctSetsThePcTimeWithTheOffsetAndPsionReadsItBack) {
         time_t before = time(nullptr);
         program_result result = session("synct\npsion\n", {"TZ=UTC", std::string("TAVCP=") + c.code_page});
         time_t after = time(nullptr);
-        EXPECT_THAT(result.out, HasSubstr("synct\n\rWell done.\r\n")) << result.out;
+        EXPECT_THAT(result.out, HasSubstr("synct\nWell done.\n")) << result.out;
         time_t shown = shown_time(result.out);
         EXPECT_GE(shown, before + c.shown_offset) << c.code_page << " " << c.tz_offset;
         EXPECT_LE(shown, after + c.shown_offset) << c.code_page << " " << c.tz_offset;
@@ -253,19 +251,19 @@ TEST_F(MachineCommands, RunStartsTheProgramWithItsArgumentText) {
     make_handheld();
     write_file(drive_path("System/Apps/Game.app"), "program");
     program_result result = session("run c:\\system\\apps\\game.app \"level 2\" ignored\nrun C:\\System\\Apps\\Game.app\nps\n");
-    EXPECT_THAT(result.out, HasSubstr("c:\\system\\apps\\game.app level 2 started\r\n")) << result.out;
-    EXPECT_THAT(result.out, HasSubstr("C:\\System\\Apps\\Game.app  started\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("c:\\system\\apps\\game.app level 2 started\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("C:\\System\\Apps\\Game.app  started\n"));
     EXPECT_THAT(result.out, HasSubstr(process_line("Game$100", "level 2") + process_line("Game$101", "")));
 }
 
 TEST_F(MachineCommands, RunRefusesAMissingProgramAndANameTooLongAndGoesOn) {
     make_handheld();
     program_result result = session("run c:\\nothing.app\necho after\n");
-    EXPECT_THAT(result.out, HasSubstr("Program error \"Psion returns error\".\n\rPsion error   \"File not found\"."))
+    EXPECT_THAT(result.out, HasSubstr("Program error \"Psion returns error\".\nPsion error   \"File not found\"."))
         << result.out;
     EXPECT_THAT(result.err, HasSubstr("File not found c:\\nothing.app\n"));
-    EXPECT_THAT(result.out, Not(HasSubstr(" started\r\n")));
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, Not(HasSubstr(" started\n")));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
     // Only the program's command line carries words longer than a handheld
     // path: a program name or an argument text of 300 characters is refused.
     std::string long_name = "C:\\" + std::string(300, 'P');
@@ -275,7 +273,7 @@ TEST_F(MachineCommands, RunRefusesAMissingProgramAndANameTooLongAndGoesOn) {
         EXPECT_EQ(result.exit_code, 0);
         EXPECT_THAT(result.out, HasSubstr("Program error \"206\".")) << result.out;
         EXPECT_THAT(result.err, HasSubstr(" " + words[1] + "\n"));
-        EXPECT_THAT(result.out, Not(HasSubstr(" started\r\n")));
+        EXPECT_THAT(result.out, Not(HasSubstr(" started\n")));
     }
 }
 
@@ -284,12 +282,12 @@ TEST_F(MachineCommands, WithoutRpcSupportTheMachineCommandsAreSilentAndSucceed) 
     write_file(drive_path("Game.app"), "program");
     program_result result = run({"-r"}, "ps\nkill 42\nowner\npsion\nrun c:\\game.app\nsynct\necho after\n");
     EXPECT_EQ(result.exit_code, 0);
-    for (const char *text : {"Total running", "Killing", "No such process", "Ann Example", "MachineType", " started\r",
+    for (const char *text : {"Total running", "Killing", "No such process", "Ann Example", "MachineType", " started\n",
                              "Well done", "Program error"})
         EXPECT_THAT(result.out, Not(HasSubstr(text))) << text;
-    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> kill 42\n\rPSION::C:\\> owner\n\rPSION::C:\\> psion\n\r"))
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> kill 42\nPSION::C:\\> owner\nPSION::C:\\> psion\n"))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr("after\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("after\n"));
 }
 
 TEST_F(MachineCommands, HandheldErrorsAndInjectedFaultsAreShownOnceAndTheLoopGoesOn) {
@@ -316,7 +314,7 @@ TEST_F(MachineCommands, HandheldErrorsAndInjectedFaultsAreShownOnceAndTheLoopGoe
                                         {std::string("TAVLNK_FAULTS=") + c.fault});
         EXPECT_EQ(count_of(result.out, c.shown), 1u) << c.fault << "\n" << result.out;
         EXPECT_EQ(count_of(result.out, "Program error"), 1u) << c.fault;
-        EXPECT_EQ(result.out.find("after\n\r") != std::string::npos, c.goes_on) << c.fault;
+        EXPECT_EQ(result.out.find("after\n") != std::string::npos, c.goes_on) << c.fault;
         EXPECT_EQ(result.exit_code, 0) << c.fault;
     }
 }
@@ -366,9 +364,9 @@ using SiboMachineCommands = SiboTavrixTest;
 TEST_F(SiboMachineCommands, SynctRefusesTheSiboFamilyAndLeavesTheClock) {
     write_file(root + "/handheld.txt", "family = sibo\nclock = 1000000000\n");
     program_result result = session("synct\npsion\n", {"TZ=UTC"});
-    EXPECT_THAT(result.out, HasSubstr("Set time operation isn't implemented for Sibo machine.\r\n"))
+    EXPECT_THAT(result.out, HasSubstr("Set time operation isn't implemented for Sibo machine.\n"))
         << result.out;
-    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 3x (Emulated Series 3)\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("MachineType : Psion Series 3x (Emulated Series 3)\n"));
     EXPECT_THAT(result.out, HasSubstr("Date/Time   : Sun Sep  9 01:46:4"));
     EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
 }

@@ -19,9 +19,9 @@ TEST_F(Startup, AnInteractiveSessionShowsBannerConnectionAndPromptAndEndsWithout
     program_result result = session("bye\n");
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 0);
-    EXPECT_THAT(result.out, HasSubstr("FTP like interface started. Type \"?\" for help.\r\n"));
-    EXPECT_THAT(result.out, HasSubstr("\r\nSerial port " + root + ", baud 115200\r"));
-    EXPECT_THAT(result.out, HasSubstr("Connected. Serial port " + root + ", baud 115200\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("FTP like interface started. Type \"?\" for help.\n"));
+    EXPECT_THAT(result.out, HasSubstr("\nSerial port " + root + ", baud 115200\n"));
+    EXPECT_THAT(result.out, HasSubstr("Connected. Serial port " + root + ", baud 115200\n"));
     EXPECT_THAT(result.out, HasSubstr("PSION::C:\\> "));
     EXPECT_THAT(result.out, Not(HasSubstr("Press any key")));
 }
@@ -34,7 +34,7 @@ TEST_F(Startup, AOneShotCommandRunsWithoutBannerConnectionLinesOrPause) {
     EXPECT_THAT(result.out, Not(HasSubstr("FTP like")));
     EXPECT_THAT(result.out, Not(HasSubstr("Connected.")));
     EXPECT_THAT(result.out, Not(HasSubstr("PSION::")));
-    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.*\r\n\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Directory of C:\\*.*\n\n"));
     EXPECT_THAT(result.out, HasSubstr("NOTE.TXT"));
 }
 
@@ -49,7 +49,7 @@ TEST_F(Startup, AFailingOneShotCommandStillEndsWithZeroAfterConnecting) {
 TEST_F(Startup, ACommandFileWithACommandWordRunsOnlyTheWord) {
     write_file(root + "/cmds", "echo fromfile\n");
     program_result result = run({"echo", "word", "@" + root + "/cmds"});
-    EXPECT_THAT(result.out, HasSubstr("word\n\r"));  // echo's text is no handheld name: as typed
+    EXPECT_THAT(result.out, HasSubstr("word\n"));  // echo's text is no handheld name: as typed
     EXPECT_THAT(result.out, Not(HasSubstr("fromfile")));
 }
 
@@ -67,7 +67,7 @@ TEST_F(Startup, CommandLineWordsUpperCaseHandheldNamesOnly) {
 TEST_F(Startup, WordsBeyondTheTenthAreIgnored) {
     std::vector<std::string> words = {"echo", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
     program_result result = run(words);
-    EXPECT_THAT(result.out, HasSubstr("123456789\n\r"));
+    EXPECT_THAT(result.out, HasSubstr("123456789\n"));
 }
 
 TEST_F(Startup, OptionsTakeTheirLetterInAnyCaseAndSkipOneSeparator) {
@@ -93,7 +93,7 @@ TEST_F(Startup, AnArgumentBeginningWithASlashIsAWordNotAnOption) {
     program_result result = run({"/c:3"});
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 0);  // connected to TAVCOM, not to COM3
-    EXPECT_THAT(result.out, HasSubstr("Unknown or bad command\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("Unknown or bad command\n"));
 }
 
 TEST_F(Startup, APortNameOrCommandFileNameTooLongIsRefusedNotCut) {
@@ -111,9 +111,9 @@ TEST_F(Startup, APortNameOrCommandFileNameTooLongIsRefusedNotCut) {
 
 TEST_F(Startup, SpeedsComeFromTheEnvironmentAndTheLastOption) {
     program_result result = run({"-s:9600", "-b:19200"}, "bye\n", {"TAVBAUD=  +4800"});
-    EXPECT_THAT(result.out, HasSubstr("baud 19200\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("baud 19200\n"));
     result = run({}, "bye\n", {"TAVBAUD=  +4800x"});
-    EXPECT_THAT(result.out, HasSubstr("baud 4800\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("baud 4800\n"));
 }
 
 TEST_F(Startup, HelpOptionPrintsUsageAndTheHelpListAndEndsWithZero) {
@@ -129,8 +129,8 @@ TEST_F(Startup, HelpOptionPrintsUsageAndTheHelpListAndEndsWithZero) {
 TEST_F(Startup, AWrongLibraryVersionIsReportedAndNeverEndsWithSuccess) {
     program_result result = run({"dir"}, "", {"TAVLNK_FAULTS=version=1.50"});
     ASSERT_TRUE(result.finished);
-    EXPECT_THAT(result.out, HasSubstr("\r\nSorry. Wrong TavLnk version. Should be :\r\n "));
-    EXPECT_THAT(result.out, HasSubstr(".\r\nBut found version : 1.50\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("\nSorry. Wrong TavLnk version. Should be :\n "));
+    EXPECT_THAT(result.out, HasSubstr(".\nBut found version : 1.50\n"));
     EXPECT_EQ(result.exit_code, 255);
 }
 
@@ -139,7 +139,7 @@ TEST_F(Startup, AFailedConnectionIsShownPausesAndEndsWithItsCode) {
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exit_code, 4);
     EXPECT_THAT(result.out, HasSubstr("Program error \"I/O timeout. Check, is Psion on ?\"."));
-    EXPECT_THAT(result.out, HasSubstr("\r\nPress any key to continue.\r"));
+    EXPECT_THAT(result.out, HasSubstr("\nPress any key to continue.\n"));
     EXPECT_THAT(result.out, Not(HasSubstr("Connected.")));
 }
 
@@ -162,14 +162,14 @@ TEST_F(Startup, MissingLocaleTablesAreAWarningOnly) {
     program_result result = session("bye\n", {"TAVLNK_FAULTS=link_open_port=26"});
     EXPECT_EQ(result.exit_code, 0);
     EXPECT_THAT(result.out, HasSubstr("Program error \"Unable to find locale tables\"."));
-    EXPECT_THAT(result.out, HasSubstr("\aWarning !!!. No national language translation.\r\n"));
+    EXPECT_THAT(result.out, HasSubstr("\aWarning !!!. No national language translation.\n"));
     EXPECT_THAT(result.out, HasSubstr("Connected."));
 }
 
 TEST_F(Startup, AFailedAutobaudDetectionIsShownAndIsNotASuccess) {
     program_result result = run({"-a", "dir"}, "", {"TAVLNK_FAULTS=link_detect_baud=22"});
     ASSERT_TRUE(result.finished);
-    EXPECT_THAT(result.out, HasSubstr("Autobaud detection...\r"));
+    EXPECT_THAT(result.out, HasSubstr("Autobaud detection...\n"));
     EXPECT_THAT(result.out, HasSubstr("Program error \"Can not auto-detect serial port baudrate\"."));
     EXPECT_EQ(result.exit_code, 22);
     EXPECT_THAT(result.out, Not(HasSubstr("Directory of")));

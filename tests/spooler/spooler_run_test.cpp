@@ -70,6 +70,44 @@ TEST(SpoolerRun, AJobIsWrittenInOneOpeningAndTheNextJobAfterIt) {
     EXPECT_EQ(end_with_alt_x(guard.run), 0);
 }
 
+// Waits until the file holds text; false when it did not within wait_ms.
+bool wait_for_file_text(const std::string &path, const std::string &text, int wait_ms) {
+    for (int waited = 0; waited < wait_ms; waited += 20) {
+        if (read_file(path).find(text) != std::string::npos) {
+            return true;
+        }
+        usleep(20000);
+    }
+    return false;
+}
+
+// With standard output redirected, the status lines go to the file once
+// each, as lines of Unix text; the keys still come from the terminal.
+TEST(SpoolerRun, RedirectedOutputIsUnixTextWithEachStatusLineOnce) {
+    auto *run = new spooler_run{};
+    spooler_guard guard(run);
+    run->root = make_temp_handheld();
+    run->work = make_temp_dir("spooler");
+    write_file(run->work + "/LPT1", "");
+    run->session = start_pty_session("/bin/sh", {"-c", std::string("exec ") + TAVSPL_PATH + " -j:1 > out.log"},
+                                     {"TAVCOM=" + run->root, "LC_ALL=C.UTF-8", "TAVLNK_FAULTS=", "TAVBAUD=",
+                                      "TAVCP=", "TAVPTYPE=", "TAVJOBTIMEOUT="},
+                                     run->work);
+    ASSERT_NE(run->session, nullptr);
+    std::string log = run->work + "/out.log";
+    ASSERT_TRUE(wait_for_file_text(log, "Waiting...", START_WAIT_MS)) << read_file(log);
+    ASSERT_TRUE(send_print_data(run, "job\r\n"));
+    ASSERT_TRUE(wait_for_file_text(log, "End of job #1\n", JOB_WAIT_MS)) << read_file(log);
+    EXPECT_EQ(end_with_alt_x(run), 0);
+    std::string out = read_file(log);
+    EXPECT_THAT(out, HasSubstr("PRN spooler interface started. Type \"Alt-X\" for exit.\n\nPrinter GENERAL"));
+    EXPECT_THAT(out, HasSubstr("\nWaiting...\nStart job #1\nEnd of job #1\nWaiting...\n"));
+    EXPECT_EQ(out.find('\r'), std::string::npos) << out;
+    EXPECT_EQ(out.find(std::string(2, ' ') + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.back(), '\n');
+    EXPECT_THAT(run->session->output, Not(HasSubstr("Waiting...")));
+}
+
 // The real program picks the copier by the exact printer type name and
 // takes the code pages from its options, its environment and the locale
 // (the conversions themselves are tested in process, CopyJob).

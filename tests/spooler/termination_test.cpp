@@ -53,8 +53,9 @@ TEST(WindowTitle, ATitleWithAControlCharacterDoesNotBlockLaterTitles) {
     pty_session *session = start_pty_routine(set_title_with_control_character);
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_output(session, "done|", 10000));
-    // The control character is not sent to the terminal, where it would end the title early.
-    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (C:\\Odd name\\)\007")) << session->output;
+    // The control character reaches the terminal as a visible escape, never
+    // as itself, which would end the title early.
+    EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (C:\\Odd\\x1bname\\)\007")) << session->output;
     EXPECT_THAT(session->output, HasSubstr("\033]0;Tavrix (connected)\007")) << session->output;
     free_pty_session(session);
 }
