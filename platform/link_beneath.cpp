@@ -174,7 +174,3 @@ int open_beneath(int base, const std::string &relative, int flags, owned_descrip
     }
     return open_name_by_name(base, relative, flags, fd);
 }
-
-std::string descriptor_path(int fd) {
-    return "/proc/self/fd/" + std::to_string(fd);
-}

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "link_emulator.h"
+#include "local_files.h"
 #include "temporary_files.h"
 #include "threads.h"
 
@@ -148,7 +149,7 @@ bool same_file(int a, const struct stat &b) {
 // descriptor (or -1 with errno), the file's name in the directory and the
 // noted path.
 int make_temporary(int directory, std::string *name, std::string *noted) {
-    std::string path = "/proc/self/fd/" + std::to_string(directory) + "/.tavlnk-XXXXXX";
+    std::string path = path_of_descriptor(directory) + "/.tavlnk-XXXXXX";
     int fd = create_temporary_file(path.data());
     if (fd >= 0) {
         *noted = path;

@@ -106,11 +106,6 @@ struct owned_descriptor {
 // Returns 0 and the descriptor in *fd, or an errno value.
 int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd);
 
-// The path through which the calls that take no descriptor (extended
-// attributes, mode, times) reach the very file a descriptor holds open, be it
-// one opened with O_PATH; no name is looked up again on the way.
-std::string descriptor_path(int fd);
-
 // A handheld path resolved beneath its drive directory, with descriptors
 // that the call's operations work through, so that nothing is looked up by
 // its name again after the resolution.

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "link_emulator.h"
+#include "local_files.h"
 
 bool file_call_refused(const char *call, int *result) {
     return call_refused(call, CALL_ON_FILE, result);
@@ -159,7 +160,7 @@ int set_file_time(const char *path, int64_t mtime) {
         return result;
     }
     const timespec times[2] = {{static_cast<time_t>(mtime), 0}, {static_cast<time_t>(mtime), 0}};
-    if (utimensat(AT_FDCWD, descriptor_path(file.object.fd).c_str(), times, 0) != 0) {
+    if (utimensat(AT_FDCWD, path_of_descriptor(file.object.fd).c_str(), times, 0) != 0) {
         return report_file_error(current_errors().access_denied);
     }
     return 0;

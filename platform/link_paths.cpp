@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "link_emulator.h"
+#include "local_files.h"
 
 namespace {
 
@@ -293,7 +294,7 @@ int32_t read_psion_attributes(int fd) {
     // Files that carry no attribute yet count as changed since the last backup.
     int32_t kept = directory ? 0 : PSION_ATTR_ARCHIVE;
     char text[16];
-    ssize_t length = getxattr(descriptor_path(fd).c_str(), ATTRIBUTE_NAME, text, sizeof text - 1);
+    ssize_t length = getxattr(path_of_descriptor(fd).c_str(), ATTRIBUTE_NAME, text, sizeof text - 1);
     if (length > 0) {
         text[length] = '\0';
         kept = static_cast<int32_t>(strtol(text, nullptr, 10)) &
@@ -314,7 +315,7 @@ int32_t write_psion_attributes(int fd, int32_t attributes) {
     if (fstat(fd, &info) != 0) {
         return current_errors().not_found;
     }
-    std::string path = descriptor_path(fd);
+    std::string path = path_of_descriptor(fd);
     mode_t mode = info.st_mode & 07777;
     mode = (attributes & PSION_ATTR_READ_ONLY) ? (mode & ~static_cast<mode_t>(S_IWUSR)) : (mode | S_IWUSR);
     if (chmod(path.c_str(), mode) != 0) {

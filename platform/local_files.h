@@ -16,6 +16,8 @@ int open_regular_file(const char *path);
 // folder, never out of it (-1 with EXDEV).
 int open_regular_file_beneath(const char *folder, const char *name);
 
-// A path by which another part of the program (the link library) opens the
-// very file that descriptor holds open, whatever happens to its name since.
+// A path through which a call that takes no descriptor (an open by the link
+// library, extended attributes, mode, times) reaches the very file that
+// descriptor holds open, be it one opened with O_PATH, whatever happens to
+// its name since: no name is looked up again on the way.
 std::string path_of_descriptor(int descriptor);
