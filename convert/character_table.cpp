@@ -7,16 +7,18 @@ namespace {
 
 // Collects output in a block and writes it when full.
 struct output_chunk {
+    static constexpr size_t DIRECT = 512;
     FILE *out;
     char data[4096];
     size_t used = 0;
 
     void put(const char *bytes, size_t n) {
-        if (used + n > sizeof data) {
+        if (used + n > sizeof data || (n >= DIRECT && used > 0)) {
             fwrite(data, 1, used, out);
             used = 0;
         }
-        if (n > sizeof data) {
+        if (n >= DIRECT) {
+            // A long piece goes to the stream as it is, not copied twice.
             fwrite(bytes, 1, n, out);
         } else {
             memcpy(data + used, bytes, n);
@@ -27,6 +29,19 @@ struct output_chunk {
         if (used > 0) fwrite(data, 1, used, out);
     }
 };
+
+// The end of the bytes from i on that pass unchanged: eight are looked up
+// at a time while they last, as prose passes whole.
+size_t end_of_unchanged(const character_table &table, const char *bytes, size_t i, size_t count) {
+    const uint8_t *at = reinterpret_cast<const uint8_t *>(bytes);
+    const bool *unchanged = table.unchanged;
+    while (count - i >= 8 && (unchanged[at[i]] & unchanged[at[i + 1]] & unchanged[at[i + 2]] &
+                              unchanged[at[i + 3]] & unchanged[at[i + 4]] & unchanged[at[i + 5]] &
+                              unchanged[at[i + 6]] & unchanged[at[i + 7]]))
+        i += 8;
+    while (i < count && unchanged[at[i]]) i++;
+    return i;
+}
 
 // The text loop: bytes that pass unchanged are copied a run at a time. With
 // a blank text, a blank that follows a blank is written as that text.
@@ -39,7 +54,7 @@ void write_through(FILE *out, const character_table &table, const char *bytes, s
     while (i < count) {
         size_t end = i;
         if (blank_text == nullptr) {
-            while (end < count && table.unchanged[static_cast<uint8_t>(bytes[end])]) end++;
+            end = end_of_unchanged(table, bytes, end, count);
         } else {
             for (; end < count && table.unchanged[static_cast<uint8_t>(bytes[end])]; end++) {
                 const bool blank = bytes[end] == ' ';

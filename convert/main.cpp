@@ -4,7 +4,9 @@
 // ends the run with status 1.
 #include <getopt.h>
 #include <malloc.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "common/buffer.h"
 #include "common/diagnostics.h"
+#include "common/large_blocks.h"
 #include "help.h"
 #include "output_formats.h"
 #include "psion_file.h"
@@ -33,10 +36,17 @@ struct run_state {
 
 run_state run;
 
+// The line for an input whose pages went away while it was parsed (a mapped
+// file that shrank), made before the parse: the signal handler that writes
+// it may call nothing but write and _exit.
+char *input_gone_line = nullptr;
+size_t input_gone_length = 0;
+
 // Ends the run, releasing what it holds first.
 [[noreturn]] void finish(int status) {
     free_psion_file(run.parsed);
     free_buffer(run.data);
+    free(input_gone_line);
     free(run.type_name);
     free(run.output_name);
     free(run.input_name);
@@ -128,6 +138,32 @@ void read_options(int argc, char **argv) {
     }
 }
 
+void end_on_input_gone(int) {
+    if (input_gone_line != nullptr) {
+        ssize_t written = write(STDERR_FILENO, input_gone_line, input_gone_length);
+        (void)written;
+    }
+    _exit(1);
+}
+
+// While the parse reads a mapped input, a read of a page that is gone ends
+// the run as a read error of the input instead of a crash.
+void catch_input_gone(bool on) {
+    struct sigaction action {};
+    action.sa_handler = on ? end_on_input_gone : SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGBUS, &action, nullptr);
+}
+
+void make_input_gone_line() {
+    const char *reason = strerror(EIO);
+    size_t length = strlen(input_label()) + strlen(reason) + 3;
+    input_gone_line = static_cast<char *>(malloc(length + 1));
+    if (input_gone_line == nullptr) input_error(ENOMEM);
+    snprintf(input_gone_line, length + 1, "%s: %s\n", input_label(), reason);
+    input_gone_length = length;
+}
+
 // Reads the whole input, unaltered, into the run's buffer. On POSIX systems
 // streams make no difference between text and binary, so standard input
 // needs no switching.
@@ -148,6 +184,8 @@ void read_input() {
     if (run.data == nullptr) {
         input_error(ENOMEM);
     }
+    make_input_gone_line();
+    catch_input_gone(true);
     errno = 0;
     if (read_buffer_from_file(run.data, run.input) != STATUS_OK) {
         input_error(errno);  // a read error, or no memory for the data
@@ -168,7 +206,7 @@ int main(int argc, char **argv) {
     // own, so that growing them never copies them; without a fixed threshold
     // the C library raises it as blocks are released and then grows large
     // blocks by copying, with both copies in memory at once.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_BLOCK_THRESHOLD));
     set_text(&run.type_name, "HTML3");
     set_text(&run.output_name, "");
     set_text(&run.input_name, "");
@@ -181,7 +219,11 @@ int main(int argc, char **argv) {
     read_options(argc, argv);
     read_input();
 
-    if (parse_psion_file(run.data, &run.parsed) != STATUS_OK || run.parsed->type == 0) {
+    bool parsed = parse_psion_file(run.data, &run.parsed) == STATUS_OK && run.parsed->type != 0;
+    // The model holds copies of what it takes from the input: the writers
+    // read no page of it.
+    catch_input_gone(false);
+    if (!parsed) {
         fputs("Parse error\n", stderr);
         finish(1);
     }

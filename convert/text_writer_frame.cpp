@@ -3,12 +3,36 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Text output goes out in blocks of this size: with the stream's own block
+// (the file system's, often 4 KB) a document of tens of megabytes would cost
+// a write call for every 4 KB.
+constexpr size_t OUTPUT_BLOCK = 1 << 16;
+
+char standard_output_block[OUTPUT_BLOCK];
+bool standard_output_buffered = false;
+// The block of a named output, lent to one stream at a time.
+char file_block[OUTPUT_BLOCK];
+FILE *file_block_holder = nullptr;
+
+}  // namespace
 
 FILE *open_output_stream(const char *output_name) {
     if (strcmp(output_name, STANDARD_OUTPUT_NAME) == 0) {
+        // Set before anything is written to it; a terminal keeps its lines.
+        if (!standard_output_buffered && !isatty(STDOUT_FILENO))
+            setvbuf(stdout, standard_output_block, _IOFBF, sizeof standard_output_block);
+        standard_output_buffered = true;
         return stdout;
     }
-    return fopen(output_name, "w");
+    FILE *out = fopen(output_name, "w");
+    if (out != nullptr && file_block_holder == nullptr &&
+        setvbuf(out, file_block, _IOFBF, sizeof file_block) == 0)
+        file_block_holder = out;
+    return out;
 }
 
 int close_output_stream(FILE *out) {
@@ -21,6 +45,7 @@ int close_output_stream(FILE *out) {
         failed = true;
         if (error == 0) error = errno;
     }
+    if (out == file_block_holder) file_block_holder = nullptr;
     if (!failed) return 0;
     errno = error != 0 ? error : EIO;
     return -1;

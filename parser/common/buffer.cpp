@@ -1,11 +1,69 @@
 // The byte buffer: the input file as one list of bytes addressed by absolute
-// offset.
+// offset, mapped when it is a regular file.
 #include "common/buffer.h"
 
 #include <cstdint>
+#include <cstring>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "common/large_blocks.h"
+
+namespace {
+
+// Maps the rest of the regular file behind stream into the empty buffer and
+// consumes it from the stream. False when the stream is no regular file or
+// cannot be mapped: the caller then reads it.
+bool map_rest_of_file(buffer *b, FILE *stream) {
+    struct stat status {};
+    if (b->data->count != 0 || b->mapping != nullptr || fstat(fileno(stream), &status) != 0 ||
+        !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<uint64_t>(status.st_size) >= UINT32_MAX - 1)
+        return false;
+    // The position counts what the stream has buffered: the rest starts there.
+    off_t position = ftello(stream);
+    if (position < 0 || position >= status.st_size) return false;
+    size_t size = static_cast<size_t>(status.st_size);
+    void *mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(stream), 0);
+    if (mapping == MAP_FAILED) return false;
+    if (fseeko(stream, status.st_size, SEEK_SET) != 0) {
+        munmap(mapping, size);
+        return false;
+    }
+    b->mapping = mapping;
+    b->mapping_size = size;
+    b->data->data = static_cast<uint8_t *>(mapping) + position;
+    b->data->count = static_cast<uint32_t>(size - static_cast<size_t>(position));
+    b->data->capacity = 0;
+    return true;
+}
+
+// Drops the mapping of a mapped buffer (the view goes with it).
+void unmap(buffer *b) {
+    b->data->data = nullptr;
+    b->data->count = 0;
+    munmap(b->mapping, b->mapping_size);
+    b->mapping = nullptr;
+    b->mapping_size = 0;
+}
+
+// Gives a mapped buffer a block of its own with the same bytes, so that it
+// can grow; nothing for a buffer that has one.
+status_code own_bytes(buffer *b) {
+    if (b->mapping == nullptr) return STATUS_OK;
+    const void *bytes = b->data->data;
+    uint32_t count = b->data->count;
+    list block{0, 0, 1, nullptr};
+    RETURN_IF_FAILED(resize_list(&block, count + 1));
+    memcpy(block.data, bytes, count);
+    block.count = count;
+    unmap(b);
+    *b->data = block;
+    return STATUS_OK;
+}
+
+}  // namespace
 
 buffer *new_buffer() {
     buffer *b = new (std::nothrow) buffer{};
@@ -24,11 +82,20 @@ void free_buffer(buffer *b) {
     if (b == nullptr) {
         return;
     }
+    if (b->mapping != nullptr) unmap(b);
     free_list(b->data);
     delete b;
 }
 
 status_code read_buffer_from_file(buffer *b, FILE *stream) {
+    if (map_rest_of_file(b, stream)) return STATUS_OK;
+    if (b->mapping != nullptr) {
+        // Only bytes that the stream still has make a mapped buffer copy itself.
+        int next = getc(stream);
+        if (next == EOF) return feof(stream) ? STATUS_OK : STATUS_NO_MEMORY;
+        ungetc(next, stream);
+        RETURN_IF_FAILED(own_bytes(b));
+    }
     // A regular file's size is known: room for all of it is made at once, with
     // its pages ready, so that it is read in one block and never moved.
     struct stat status {};
@@ -42,6 +109,7 @@ status_code read_buffer_from_file(buffer *b, FILE *stream) {
 }
 
 uint32_t read_buffer_bytes_from_file(buffer *b, uint32_t n, FILE *stream) {
+    if (own_bytes(b) != STATUS_OK) return 0;
     return read_list_elements_from_file(b->data, n, stream);
 }
 
@@ -54,5 +122,15 @@ uint32_t get_buffer_length(const buffer *b) {
 }
 
 status_code add_buffer_byte(buffer *b, uint8_t value) {
+    RETURN_IF_FAILED(own_bytes(b));
     return add_list_element(b->data, &value);
+}
+
+void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count) {
+    if (b->mapping == nullptr || static_cast<uint64_t>(offset) + count > b->data->count) return;
+    uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+    uintptr_t first = reinterpret_cast<uintptr_t>(get_buffer_byte(b, offset));
+    uintptr_t start = (first + page - 1) & ~(page - 1);
+    uintptr_t end = (first + count) & ~(page - 1);
+    if (end > start) madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
 }

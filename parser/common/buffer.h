@@ -1,14 +1,24 @@
 // The byte buffer: a whole Psion file as bytes, addressed by absolute offset
 // one byte at a time so that no read passes the end unnoticed.
+//
+// A regular file read into an empty buffer is mapped, not copied: its pages
+// are the file's own in the page cache, so a file of tens of megabytes costs
+// neither fresh memory nor a copy. Such a buffer is read-only until a byte is
+// appended, which first copies the file into a block of the buffer's own. The
+// pages of a mapped file that shrinks while it is read are gone: the process
+// receives SIGBUS at the next read of one (see tavdoc's main).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "common/list.h"
 
 struct buffer {
-    list *data;  // of u8
+    list *data;  // of u8; for a mapped file a view into the mapping, with capacity 0
+    void *mapping;        // the mapped file, none when the bytes are in a block of their own
+    size_t mapping_size;  // bytes mapped
 };
 
 buffer *new_buffer();
@@ -18,3 +28,7 @@ uint32_t read_buffer_bytes_from_file(buffer *b, uint32_t n, FILE *stream);
 const uint8_t *get_buffer_byte(const buffer *b, uint32_t offset);
 uint32_t get_buffer_length(const buffer *b);
 status_code add_buffer_byte(buffer *b, uint8_t value);
+// A hint that the count bytes at offset are not read again soon (a text
+// once copied out): a mapped buffer gives back the whole pages among them,
+// which a later read maps again from the file. Nothing a reader sees changes.
+void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count);

@@ -1,7 +1,9 @@
-// Page preparation for large blocks (see large_blocks.h).
+// Page preparation for large blocks and the heap (see large_blocks.h).
 #include "common/large_blocks.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,12 +11,17 @@ namespace {
 
 // Below this a block is left to be faulted in as it is written.
 constexpr size_t LARGE_BLOCK = 1 << 20;
+constexpr size_t LARGEST_HEAP_STEP = size_t{1} << 30;
+// The C library accepts no mmap threshold above 32 MB.
+constexpr size_t LARGEST_PROBE = size_t{16} << 20;
 
-}  // namespace
+uintptr_t page_size() {
+    return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+}
 
-void prepare_large_block(void *block, size_t size) {
-    if (block == nullptr || size < LARGE_BLOCK) return;
-    uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+// Asks for large pages in the whole pages of size bytes at block.
+void advise_large_pages(void *block, size_t size, bool populate) {
+    uintptr_t page = page_size();
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
     uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
     if (end <= start) return;
@@ -23,6 +30,38 @@ void prepare_large_block(void *block, size_t size) {
     madvise(first, end - start, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    madvise(first, end - start, MADV_POPULATE_WRITE);
+    if (populate) madvise(first, end - start, MADV_POPULATE_WRITE);
 #endif
+}
+
+}  // namespace
+
+void prepare_large_block(void *block, size_t size) {
+    if (block == nullptr || size < LARGE_BLOCK) return;
+    advise_large_pages(block, size, true);
+}
+
+void advise_large_block(void *block, size_t size) {
+    if (block == nullptr || size < LARGE_BLOCK) return;
+    advise_large_pages(block, size, false);
+}
+
+void prepare_heap(size_t size) {
+    if (size < LARGE_BLOCK) return;
+    size_t step = size < LARGEST_HEAP_STEP ? size : LARGEST_HEAP_STEP;
+    char *before = static_cast<char *>(sbrk(0));
+    // Each growth of the heap now adds the step as room. A block of the step
+    // (or of the most the C library maps no block below), taken from the heap
+    // rather than mapped, makes it grow once now, unless it has that much
+    // room already; given back, the room stays, as trimming keeps the step.
+    mallopt(M_TOP_PAD, static_cast<int>(step));
+    size_t probe_size = step < LARGEST_PROBE ? step : LARGEST_PROBE;
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(probe_size + page_size()));
+    void *volatile probe = malloc(probe_size);
+    free(probe);
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_BLOCK_THRESHOLD));
+    char *after = static_cast<char *>(sbrk(0));
+    // The room is asked for as large pages, but not faulted in: only the
+    // pages the model touches count.
+    if (after > before) advise_large_pages(before, static_cast<size_t>(after - before), false);
 }

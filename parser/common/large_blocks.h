@@ -1,12 +1,28 @@
-// Large blocks of memory that are about to be written whole: the input file's
-// bytes and the texts copied out of it. Touching a fresh block page by page
-// costs a page fault for every 4 KB, which for a file of tens of megabytes
-// costs more time than reading it; asking the kernel for the pages at once
-// (and for large pages where it offers them) makes that one call.
+// Large blocks of memory that are about to be written whole (the texts copied
+// out of the input, the paragraph list) and the heap from which the many
+// small records of a model come. Touching fresh memory page by page costs a
+// page fault for every 4 KB, which for a model of tens of megabytes costs
+// more time than reading the file; asking the kernel for the pages at once,
+// and for large pages where it offers them, makes that a few faults.
 #pragma once
 
 #include <cstddef>
 
+// Blocks of this size and more are mapped on their own (the C library's
+// mmap threshold, fixed by tavdoc's main), so that growing them never copies
+// them.
+constexpr size_t MAPPED_BLOCK_THRESHOLD = 128 * 1024;
+
 // Prepares size bytes at block for being written: a hint only, which changes
 // nothing a caller can see and is skipped for small blocks.
 void prepare_large_block(void *block, size_t size);
+
+// Asks for large pages for size bytes at block that are written a piece at
+// a time, without making them ready now: each first write of a large page
+// then costs one fault. Skipped for small blocks.
+void advise_large_block(void *block, size_t size);
+
+// Has the heap grow in steps of about size bytes (at most 1 GB), in large
+// pages where the kernel offers them, for a model of about that size: a
+// hint as well, skipped for small sizes. Untouched room costs no memory.
+void prepare_heap(size_t size);

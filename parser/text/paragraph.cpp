@@ -1,8 +1,6 @@
 // Completion and release of paragraphs, their runs and paragraph lists.
 #include "text/paragraph.h"
 
-#include "common/large_blocks.h"
-
 #include <cstdlib>
 #include <new>
 
@@ -35,7 +33,6 @@ paragraph_storage *new_paragraph_storage(uint32_t count) {
     paragraph_storage *storage = new (std::nothrow) paragraph_storage{1, nullptr, nullptr};
     if (!storage) return nullptr;
     storage->texts = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
-    prepare_large_block(storage->texts, static_cast<size_t>(count) + 1);
     storage->replacements = new_list(sizeof(replacement));
     if (!storage->texts || !storage->replacements) {
         release_paragraph_storage(storage);

@@ -51,8 +51,8 @@ status_code complete_paragraph(paragraph *p);
 
 list *new_empty_paragraph_list();
 
-// A storage for a text of count bytes (not yet copied in), held by its
-// maker; none when memory is exhausted.
+// A storage for a text of count bytes and its NUL (not yet copied in, its
+// pages not yet touched), held by its maker; none when memory is exhausted.
 paragraph_storage *new_paragraph_storage(uint32_t count);
 // Drops one holder; the last releases the texts and the list.
 void release_paragraph_storage(paragraph_storage *storage);

@@ -7,10 +7,17 @@
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
+#include "common/large_blocks.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
 
 namespace {
+
+// The heap room made for each paragraph's records, beyond what they take in
+// a file of short paragraphs that each have runs and a layout of their own.
+constexpr size_t RECORDS_PER_PARAGRAPH = 256;
+// The text is copied out of the input in pieces of this size.
+constexpr uint32_t TEXT_PIECE = 2u << 20;
 
 // What the paragraphs of one text take from the reader: the storage of
 // their texts and the default layouts that they all share.
@@ -44,12 +51,47 @@ status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int l
     return STATUS_OK;
 }
 
+// Copies the count bytes of text, which lie at offset in the buffer, and a
+// NUL into the storage's texts, a piece at a time: the input's pages of each
+// piece are given back once it is copied, so that the text is never held
+// twice whole.
+void copy_text_out(char *texts, const buffer *b, const uint8_t *text, uint32_t offset,
+                   uint32_t count) {
+    advise_large_block(texts, count);
+    for (uint32_t at = 0; at < count;) {
+        uint32_t piece = count - at < TEXT_PIECE ? count - at : TEXT_PIECE;
+        memcpy(texts + at, text + at, piece);
+        release_buffer_pages(b, offset + at, piece);
+        at += piece;
+    }
+    texts[count] = '\0';
+}
+
+// Room in the list for a paragraph per 0x06 in the count bytes of text and
+// one after them, made at once: a long list grown a paragraph at a time
+// would be moved as it grows and fault its pages in one by one.
+status_code make_room(list *paragraphs, const char *text, uint32_t count) {
+    uint32_t separators = 0;
+    for (const char *at = text, *end = text + count;
+         (at = static_cast<const char *>(memchr(at, 0x06, static_cast<size_t>(end - at)))) != nullptr;
+         at++)
+        separators++;
+    RETURN_IF_FAILED(resize_list(paragraphs, get_list_length(paragraphs) + separators + 1));
+    prepare_large_block(paragraphs->data,
+                        static_cast<size_t>(paragraphs->capacity) * paragraphs->element_size);
+    // Each paragraph will hold a few small records of its own (its run list
+    // and the runs, layouts that codes change): room in large pages for them.
+    prepare_heap(static_cast<size_t>(separators + 1) * RECORDS_PER_PARAGRAPH);
+    return STATUS_OK;
+}
+
 // Splits the count bytes of the storage at every 0x06, the way a
 // byte-at-a-time reading would; the bytes after the last 0x06 make a
 // paragraph only when the text is whole.
 status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count, int level,
                              uint32_t start, bool whole) {
     char *text = parts.storage->texts;
+    RETURN_IF_FAILED(make_room(paragraphs, text, count));
     uint32_t line_start = 0;
     while (line_start < count) {
         void *end = memchr(text + line_start, 0x06, count - line_start);
@@ -104,8 +146,7 @@ status_code read_text_parts(list *paragraphs, reader_cursor &c, text_parts &part
     const uint8_t *text = read_bytes(c.b, c.level, start, readable, &status);
     RETURN_IF_FAILED(status);
     if (!(parts.storage = new_paragraph_storage(readable))) return STATUS_NO_MEMORY;
-    memcpy(parts.storage->texts, text, readable);
-    parts.storage->texts[readable] = '\0';
+    copy_text_out(parts.storage->texts, c.b, text, start, readable);
     if (readable < count) {
         RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, readable, c.level, start, false));
         read_byte(c.b, c.level, start + readable, &status);

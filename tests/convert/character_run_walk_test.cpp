@@ -190,3 +190,34 @@ TEST(CharacterTable, LongTextIsWrittenWholeAcrossChunks) {
     EXPECT_EQ(std::string(text, size), expected);
     free(text);
 }
+
+TEST(CharacterTable, RunsThatPassUnchangedAndChangedBytesKeepTheirOrder) {
+    // Runs of blanks (passed unchanged) of every length around eight, and
+    // long ones that go to the stream directly, with a changed byte at the
+    // start, inside, at the end or beside another; each text is written
+    // after a short one, so that a long run follows bytes still collected.
+    std::vector<std::string> texts;
+    for (size_t n : {1u, 7u, 8u, 9u, 15u, 16u, 17u, 511u, 512u, 513u, 5000u}) {
+        for (size_t at : {size_t{0}, size_t{1}, size_t{7}, size_t{8}, n / 2, n - 1}) {
+            if (at >= n) continue;
+            std::string text(n, ' ');
+            text[at] = 'q';
+            if (at + 1 < n) text[at + 1] = '-';
+            texts.push_back(text);
+        }
+        texts.push_back(std::string(n, ' '));
+    }
+    char *written = nullptr;
+    size_t size = 0;
+    FILE *out = open_memstream(&written, &size);
+    std::string expected;
+    for (const std::string &text : texts) {
+        for (const std::string &piece : {std::string("ab "), text}) {
+            write_table_text(out, capitals, piece.data(), piece.size());
+            for (char byte : piece) expected += capital_entry(static_cast<uint8_t>(byte));
+        }
+    }
+    fclose(out);
+    EXPECT_EQ(std::string(written, size), expected);
+    free(written);
+}

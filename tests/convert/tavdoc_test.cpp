@@ -1,9 +1,12 @@
 // tavdoc as a user meets it: options with GNU semantics, the help and
-// version texts, every input failure, "Parse error" for what is not a
+// version texts, every input failure (an input cut while it is parsed among
+// them), standard input read from where it stands, "Parse error" for what is not a
 // readable Psion file, the type look-up and writer failures, where the output
 // goes, verbosity levels and traces, and cut files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "kit.h"
 #include "kit_word.h"
 #include "parser_support.h"
@@ -19,6 +23,7 @@
 #include "temp_files.h"
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -215,6 +220,61 @@ TEST(Tavdoc, NamedFileAndStandardInputReadAlike) {
     EXPECT_EQ(named.exit_code, 1);
     EXPECT_EQ(named.err, piped.err);
     EXPECT_THAT(named.err, HasSubstr("File is a Word file"));
+}
+
+TEST(Tavdoc, StandardInputIsReadFromWhereItStands) {
+    // A file opened as standard input, five bytes of it already read by the
+    // shell's dd: tavdoc reads the rest, as from a pipe.
+    temporary_directory dir;
+    kit::bytes letter = kit::sample_letter();
+    std::string file = dir.file("letter.wrd"), shifted = dir.file("shifted");
+    write_file(file, as_string(letter));
+    write_file(shifted, "12345" + as_string(letter));
+    program_result whole = run_tavdoc({"-T", "ASCII", file});
+    ASSERT_EQ(whole.exit_code, 0) << whole.err;
+    program_result rest = run_program(
+        {.path = "/bin/sh",
+         .arguments = {"-c", "{ dd bs=1 count=5 of=/dev/null 2>/dev/null; exec \"$0\" -T ASCII; } < \"$1\"",
+                       TAVDOC_PATH, shifted}});
+    EXPECT_EQ(rest.exit_code, 0) << rest.err;
+    EXPECT_EQ(rest.out, whole.out);
+}
+
+TEST(Tavdoc, AnInputThatShrinksWhileItIsParsedIsAReadError) {
+    // The debug trace of a document of a few megabytes fills the pipe of
+    // standard error long before the parse is done, and tavdoc waits there;
+    // meanwhile the file is cut to nothing, so the parse meets pages that
+    // are gone.
+    temporary_directory dir;
+    std::string file = dir.file("long.wrd");
+    ASSERT_TRUE(write_file(file, as_string(kit::word_of_long_paragraphs(2u << 20))));
+    int error_pipe[2];
+    ASSERT_EQ(pipe(error_pipe), 0);
+    std::vector<std::string> environment = child_environment({});
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(error_pipe[1], STDERR_FILENO);
+        close(error_pipe[0]);
+        close(error_pipe[1]);
+        exec_child(TAVDOC_PATH, {"-d", "-T", "ASCII", "-o", "/dev/null", file}, environment, "");
+    }
+    close(error_pipe[1]);
+    std::string err;
+    char block[65536];
+    ssize_t got = read(error_pipe[0], block, sizeof block);
+    ASSERT_GT(got, 0);
+    err.append(block, static_cast<size_t>(got));
+    ASSERT_EQ(truncate(file.c_str(), 0), 0);
+    pollfd readable{error_pipe[0], POLLIN, 0};
+    while (poll(&readable, 1, 30000) > 0 && (got = read(error_pipe[0], block, sizeof block)) > 0)
+        err.append(block, static_cast<size_t>(got));
+    close(error_pipe[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(code_of(status), 1);
+    EXPECT_EQ(last_line(err), file + ": Input/output error");
+    EXPECT_THAT(err, Not(HasSubstr("Parse error")));
 }
 
 TEST(Tavdoc, LineEndAndEndOfFileBytesReachTheParserUnchanged) {

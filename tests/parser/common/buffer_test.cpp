@@ -1,9 +1,13 @@
-// The byte buffer: bounded byte access and reading a stream.
+// The byte buffer: bounded byte access, reading a stream, and a regular
+// file mapped from where its stream stands.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "parser_support.h"
+#include "temp_files.h"
 
 namespace {
 
@@ -39,5 +43,85 @@ TEST(Buffer, ReadsAStreamWholeAndAnEmptyOneAsNothing) {
     rewind(in);
     EXPECT_EQ(read_buffer_bytes_from_file(b.get(), 2, in), 2u);
     EXPECT_EQ(get_buffer_length(b.get()), sizeof bytes + 2);
+    fclose(in);
+}
+
+TEST(Buffer, ARegularFileIsMappedFromWhereItsStreamStands) {
+    std::string bytes;
+    for (int i = 0; i < 9000; i++) bytes += static_cast<char>(i * 7);
+    temporary_directory directory;
+    std::string path = directory.file("input");
+    ASSERT_TRUE(write_file(path, bytes));
+    // Where the stream stands: its start, a position sought, and a position
+    // after a read that made the stream buffer far more than it gave.
+    struct start_case {
+        const char *name;
+        long skipped;
+        bool by_reading;
+    };
+    for (const start_case &start : {start_case{"start", 0, false}, start_case{"sought", 3, false},
+                                    start_case{"read", 1, true}}) {
+        FILE *in = fopen(path.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        if (start.by_reading) {
+            ASSERT_NE(getc(in), EOF);
+        } else {
+            ASSERT_EQ(fseek(in, start.skipped, SEEK_SET), 0);
+        }
+        buffer_ptr b(new_buffer());
+        EXPECT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK) << start.name;
+        EXPECT_NE(b->mapping, nullptr) << start.name;
+        EXPECT_EQ(buffer_bytes(b.get()),
+                  std::vector<uint8_t>(bytes.begin() + start.skipped, bytes.end()))
+            << start.name;
+        // The stream is consumed: a second read adds nothing and keeps the mapping.
+        EXPECT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK) << start.name;
+        EXPECT_NE(b->mapping, nullptr) << start.name;
+        EXPECT_EQ(getc(in), EOF) << start.name;
+        fclose(in);
+    }
+}
+
+TEST(Buffer, AMappedBufferCopiesItselfBeforeItGrowsAndKeepsItsBytesWhenPagesAreGivenBack) {
+    std::string bytes(3 * 4096 + 5, 'a');
+    for (size_t i = 0; i < bytes.size(); i++) bytes[i] = static_cast<char>('a' + i % 26);
+    temporary_directory directory;
+    std::string path = directory.file("input");
+    ASSERT_TRUE(write_file(path, bytes));
+    FILE *in = fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    buffer_ptr b(new_buffer());
+    ASSERT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
+    ASSERT_NE(b->mapping, nullptr);
+    std::vector<uint8_t> expected(bytes.begin(), bytes.end());
+    // Pages given back are read again from the file.
+    release_buffer_pages(b.get(), 1, static_cast<uint32_t>(bytes.size()) - 1);
+    release_buffer_pages(b.get(), 0, 0xffffffff);  // past the end: nothing
+    EXPECT_EQ(buffer_bytes(b.get()), expected);
+    // Appended bytes come after the file's, in a block of the buffer's own.
+    EXPECT_EQ(add_buffer_byte(b.get(), 'Z'), STATUS_OK);
+    expected.push_back('Z');
+    EXPECT_EQ(b->mapping, nullptr);
+    EXPECT_EQ(buffer_bytes(b.get()), expected);
+    rewind(in);
+    EXPECT_EQ(read_buffer_bytes_from_file(b.get(), 2, in), 2u);
+    expected.push_back('a');
+    expected.push_back('b');
+    EXPECT_EQ(buffer_bytes(b.get()), expected);
+    fclose(in);
+}
+
+TEST(Buffer, APipeIsReadNotMapped) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const char bytes[] = "psion\0bytes";
+    ASSERT_EQ(write(ends[1], bytes, sizeof bytes), static_cast<ssize_t>(sizeof bytes));
+    close(ends[1]);
+    FILE *in = fdopen(ends[0], "rb");
+    ASSERT_NE(in, nullptr);
+    buffer_ptr b(new_buffer());
+    EXPECT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
+    EXPECT_EQ(b->mapping, nullptr);
+    EXPECT_EQ(buffer_bytes(b.get()), std::vector<uint8_t>(bytes, bytes + sizeof bytes));
     fclose(in);
 }

@@ -1,5 +1,6 @@
 // The Text section reader: paragraphs split at 0x06, the last line without
-// one, empty paragraphs, neutral layouts and failures at the end of the file.
+// one, empty paragraphs, neutral layouts, failures at the end of the file and
+// a text of megabytes copied out of a mapped file.
 #include <gtest/gtest.h>
 
 #include "common/encodings.h"
@@ -7,6 +8,7 @@
 #include "text/paragraph.h"
 #include "parser_support.h"
 #include "text/text_section.h"
+#include "temp_files.h"
 #include "trace_support.h"
 
 TEST(TextSection, SplitsTheTextIntoParagraphs) {
@@ -110,4 +112,45 @@ TEST(ByteRuns, ARunIsAViewOrFailsAtTheFirstMissingByte) {
         EXPECT_EQ(warning_texts(capture),
                   std::vector<std::string>{"Trying byte read past the end of the file"});
     }
+}
+
+TEST(TextSection, ALargeTextReadFromAMappedFileComesOutWhole) {
+    // Megabytes of paragraphs of 0 to 700 characters, so that pieces of the
+    // copy end inside paragraphs, behind an odd number of other bytes.
+    std::vector<std::string> texts;
+    size_t total = 0;
+    unsigned seed = 11;
+    while (total < (5u << 20)) {
+        seed = seed * 1103515245u + 12345u;
+        std::string text((seed >> 16) % 701, ' ');
+        for (size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>('a' + (i + seed) % 26);
+        total += text.size() + 1;
+        texts.push_back(std::move(text));
+    }
+    kit::bytes section = kit::text_section(texts);
+    const std::string before(4097, '\x06');
+    temporary_directory directory;
+    std::string path = directory.file("text");
+    ASSERT_TRUE(write_file(path, before + std::string(section.begin(), section.end())));
+    FILE *in = fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    buffer_ptr b(new_buffer());
+    ASSERT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
+    fclose(in);
+    ASSERT_NE(b->mapping, nullptr);
+    list *paragraphs = nullptr;
+    uint32_t length = 0;
+    ASSERT_EQ(read_text_section(b.get(), 0, static_cast<uint32_t>(before.size()), &length,
+                                &paragraphs),
+              STATUS_OK);
+    EXPECT_EQ(length, section.size());
+    ASSERT_EQ(get_list_length(paragraphs), texts.size());
+    for (uint32_t i = 0; i < texts.size(); i++) {
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        ASSERT_EQ(p->text, texts[i]) << "paragraph " << i;
+    }
+    free_paragraph_list(paragraphs);
+    // The input's pages of the text were given back; reading them maps them again.
+    for (uint32_t i = 0; i < section.size(); i += 4093)
+        ASSERT_EQ(*get_buffer_byte(b.get(), static_cast<uint32_t>(before.size()) + i), section[i]) << i;
 }
