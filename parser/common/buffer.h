@@ -4,9 +4,13 @@
 // A regular file read into an empty buffer is mapped, not copied: its pages
 // are the file's own in the page cache, so a file of tens of megabytes costs
 // neither fresh memory nor a copy. Such a buffer is read-only until a byte is
-// appended, which first copies the file into a block of the buffer's own. The
-// pages of a mapped file that shrinks while it is read are gone: the process
-// receives SIGBUS at the next read of one (see tavdoc's main).
+// appended, which first copies the file into a block of the buffer's own.
+// Being the file's pages, a mapped buffer is no snapshot: what another
+// program writes into the file while it is parsed is what later reads see,
+// as with a file read piece by piece; the readers check every read against
+// the length taken at the start, so that only the bytes can differ. The pages
+// of a mapped file that shrinks meanwhile are gone: the process receives
+// SIGBUS at the next read of one (see tavdoc's main).
 #pragma once
 
 #include <cstddef>
@@ -30,5 +34,6 @@ uint32_t get_buffer_length(const buffer *b);
 status_code add_buffer_byte(buffer *b, uint8_t value);
 // A hint that the count bytes at offset are not read again soon (a text
 // once copied out): a mapped buffer gives back the whole pages among them,
-// which a later read maps again from the file. Nothing a reader sees changes.
+// which a later read maps again from the file, with the bytes the file then
+// holds.
 void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count);

@@ -11,9 +11,11 @@ namespace {
 
 // Below this a block is left to be faulted in as it is written.
 constexpr size_t LARGE_BLOCK = 1 << 20;
-constexpr size_t LARGEST_HEAP_STEP = size_t{1} << 30;
+constexpr size_t LARGEST_HEAP_ROOM = size_t{1} << 30;
 // The C library accepts no mmap threshold above 32 MB.
 constexpr size_t LARGEST_PROBE = size_t{16} << 20;
+// What the C library adds to each growth of the heap unless told otherwise.
+constexpr size_t HEAP_PAD = 128 * 1024;
 
 uintptr_t page_size() {
     return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
@@ -48,18 +50,22 @@ void advise_large_block(void *block, size_t size) {
 
 void prepare_heap(size_t size) {
     if (size < LARGE_BLOCK) return;
-    size_t step = size < LARGEST_HEAP_STEP ? size : LARGEST_HEAP_STEP;
+    size_t room = size < LARGEST_HEAP_ROOM ? size : LARGEST_HEAP_ROOM;
+    size_t probe_size = room < LARGEST_PROBE ? room : LARGEST_PROBE;
+    uintptr_t page = page_size();
     char *before = static_cast<char *>(sbrk(0));
-    // Each growth of the heap now adds the step as room. A block of the step
-    // (or of the most the C library maps no block below), taken from the heap
-    // rather than mapped, makes it grow once now, unless it has that much
-    // room already; given back, the room stays, as trimming keeps the step.
-    mallopt(M_TOP_PAD, static_cast<int>(step));
-    size_t probe_size = step < LARGEST_PROBE ? step : LARGEST_PROBE;
-    mallopt(M_MMAP_THRESHOLD, static_cast<int>(probe_size + page_size()));
+    // A block of the room (or of the most that the C library maps no block
+    // below, the rest added as padding), taken from the heap rather than
+    // mapped, makes it grow by the room now, unless it has that much free
+    // already. Given back, the room stays: frees at the top of the heap give
+    // memory back only past the room. Later growths pad as before.
+    mallopt(M_TRIM_THRESHOLD, static_cast<int>(room + probe_size + page));
+    mallopt(M_TOP_PAD, static_cast<int>(room - probe_size));
+    mallopt(M_MMAP_THRESHOLD, static_cast<int>(probe_size + page));
     void *volatile probe = malloc(probe_size);
     free(probe);
     mallopt(M_MMAP_THRESHOLD, static_cast<int>(MAPPED_BLOCK_THRESHOLD));
+    mallopt(M_TOP_PAD, static_cast<int>(HEAP_PAD));
     char *after = static_cast<char *>(sbrk(0));
     // The room is asked for as large pages, but not faulted in: only the
     // pages the model touches count.

@@ -22,7 +22,9 @@ void prepare_large_block(void *block, size_t size);
 // then costs one fault. Skipped for small blocks.
 void advise_large_block(void *block, size_t size);
 
-// Has the heap grow in steps of about size bytes (at most 1 GB), in large
-// pages where the kernel offers them, for a model of about that size: a
-// hint as well, skipped for small sizes. Untouched room costs no memory.
+// Makes room of size bytes (at most 1 GB) at the top of the heap, in large
+// pages where the kernel offers them, for the small records of a model of
+// about that size that are about to be made: a hint as well, skipped for
+// small sizes. Room the model does not touch costs no memory; growths of the
+// heap past it are as they were.
 void prepare_heap(size_t size);

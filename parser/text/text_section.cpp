@@ -2,6 +2,7 @@
 // whose texts share one block and whose base layouts share one default pair.
 #include "text/text_section.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -80,8 +81,10 @@ status_code make_room(list *paragraphs, const char *text, uint32_t count) {
     prepare_large_block(paragraphs->data,
                         static_cast<size_t>(paragraphs->capacity) * paragraphs->element_size);
     // Each paragraph will hold a few small records of its own (its run list
-    // and the runs, layouts that codes change): room in large pages for them.
-    prepare_heap(static_cast<size_t>(separators + 1) * RECORDS_PER_PARAGRAPH);
+    // and the runs, layouts that codes change): room in large pages for them,
+    // as much as twice the text at the most.
+    size_t records = static_cast<size_t>(separators + 1) * RECORDS_PER_PARAGRAPH;
+    prepare_heap(std::min(records, 2 * static_cast<size_t>(count)));
     return STATUS_OK;
 }
 

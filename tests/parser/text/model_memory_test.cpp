@@ -143,6 +143,23 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
     }
 }
 
+TEST(ModelMemory, ManyParagraphsConvertWithinALimitOfAddressSpace) {
+    // A million paragraph ends peak at about 100 MB: the room the reader
+    // makes in the heap for their records must leave the rest of the address
+    // space to them and to later growths.
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
+    temporary_directory directory;
+    std::string path = directory.file("ends.wrd");
+    kit::bytes data = kit::word_of_empty_paragraphs(1000000);
+    ASSERT_TRUE(write_file(path, std::string(data.begin(), data.end())));
+    program_result result = run_program(
+        {.path = "/bin/sh",
+         .arguments = {"-c", "ulimit -v 200000 && exec \"$0\" -T ASCII -o /dev/null \"$1\"",
+                       TAVDOC_PATH, path}});
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+}
+
 TEST(ModelMemory, AFileThatWouldCopyTabsWithoutEndFailsCleanly) {
     // Each of 4000 paragraphs adds one tab to the normal style's 4000: its
     // layout needs a copy of them all.
