@@ -6,19 +6,16 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "common/large_blocks.h"
 
 namespace {
 
-// Maps the rest of the regular file behind stream into the empty buffer and
-// consumes it from the stream. False when the stream is no regular file or
+// Maps the rest of the regular file behind stream, of the status given,
+// into the empty buffer and consumes it from the stream. False when it
 // cannot be mapped: the caller then reads it.
-bool map_rest_of_file(buffer *b, FILE *stream) {
-    struct stat status {};
-    if (b->data->count != 0 || b->mapping != nullptr || fstat(fileno(stream), &status) != 0 ||
-        !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status) {
+    if (b->data->count != 0 || b->mapping != nullptr ||
         static_cast<uint64_t>(status.st_size) >= UINT32_MAX - 1)
         return false;
     // The position counts what the stream has buffered: the rest starts there.
@@ -88,7 +85,10 @@ void free_buffer(buffer *b) {
 }
 
 status_code read_buffer_from_file(buffer *b, FILE *stream) {
-    if (map_rest_of_file(b, stream)) return STATUS_OK;
+    struct stat status {};
+    const bool regular = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
+                         status.st_size > 0;
+    if (regular && map_rest_of_file(b, stream, status)) return STATUS_OK;
     if (b->mapping != nullptr) {
         // Only bytes that the stream still has make a mapped buffer copy itself.
         int next = getc(stream);
@@ -98,9 +98,7 @@ status_code read_buffer_from_file(buffer *b, FILE *stream) {
     }
     // A regular file's size is known: room for all of it is made at once, with
     // its pages ready, so that it is read in one block and never moved.
-    struct stat status {};
-    if (fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        static_cast<uint64_t>(status.st_size) < UINT32_MAX - 1 - b->data->count &&
+    if (regular && static_cast<uint64_t>(status.st_size) < UINT32_MAX - 1 - b->data->count &&
         resize_list(b->data, b->data->count + static_cast<uint32_t>(status.st_size) + 1) == STATUS_OK) {
         prepare_large_block(static_cast<uint8_t *>(b->data->data) + b->data->count,
                             static_cast<size_t>(status.st_size));
@@ -127,10 +125,7 @@ status_code add_buffer_byte(buffer *b, uint8_t value) {
 }
 
 void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count) {
-    if (b->mapping == nullptr || static_cast<uint64_t>(offset) + count > b->data->count) return;
-    uintptr_t page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-    uintptr_t first = reinterpret_cast<uintptr_t>(get_buffer_byte(b, offset));
-    uintptr_t start = (first + page - 1) & ~(page - 1);
-    uintptr_t end = (first + count) & ~(page - 1);
-    if (end > start) madvise(reinterpret_cast<void *>(start), end - start, MADV_DONTNEED);
+    if (b->mapping == nullptr || count == 0 || static_cast<uint64_t>(offset) + count > b->data->count)
+        return;
+    give_back_pages(get_buffer_byte(b, offset), count);
 }

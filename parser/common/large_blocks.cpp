@@ -21,18 +21,26 @@ uintptr_t page_size() {
     return static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
 }
 
-// Asks for large pages in the whole pages of size bytes at block.
-void advise_large_pages(void *block, size_t size, bool populate) {
+// The whole pages among size bytes at block: their start, and their length
+// (0 when no page lies whole among them).
+size_t whole_pages(const void *block, size_t size, void **first) {
     uintptr_t page = page_size();
     uintptr_t start = (reinterpret_cast<uintptr_t>(block) + page - 1) & ~(page - 1);
     uintptr_t end = (reinterpret_cast<uintptr_t>(block) + size) & ~(page - 1);
-    if (end <= start) return;
-    void *first = reinterpret_cast<void *>(start);
+    *first = reinterpret_cast<void *>(start);
+    return end > start ? end - start : 0;
+}
+
+// Asks for large pages in the whole pages of size bytes at block.
+void advise_large_pages(void *block, size_t size, bool populate) {
+    void *first = nullptr;
+    size_t length = whole_pages(block, size, &first);
+    if (length == 0) return;
 #ifdef MADV_HUGEPAGE
-    madvise(first, end - start, MADV_HUGEPAGE);
+    madvise(first, length, MADV_HUGEPAGE);
 #endif
 #ifdef MADV_POPULATE_WRITE
-    if (populate) madvise(first, end - start, MADV_POPULATE_WRITE);
+    if (populate) madvise(first, length, MADV_POPULATE_WRITE);
 #endif
 }
 
@@ -46,6 +54,12 @@ void prepare_large_block(void *block, size_t size) {
 void advise_large_block(void *block, size_t size) {
     if (block == nullptr || size < LARGE_BLOCK) return;
     advise_large_pages(block, size, false);
+}
+
+void give_back_pages(const void *block, size_t size) {
+    void *first = nullptr;
+    size_t length = whole_pages(block, size, &first);
+    if (length > 0) madvise(first, length, MADV_DONTNEED);
 }
 
 void prepare_heap(size_t size) {

@@ -3,7 +3,8 @@
 // small records of a model come. Touching fresh memory page by page costs a
 // page fault for every 4 KB, which for a model of tens of megabytes costs
 // more time than reading the file; asking the kernel for the pages at once,
-// and for large pages where it offers them, makes that a few faults.
+// and for large pages where it offers them, makes that a few faults. Pages
+// of the input that have been copied out are given back the same way.
 #pragma once
 
 #include <cstddef>
@@ -21,6 +22,10 @@ void prepare_large_block(void *block, size_t size);
 // a time, without making them ready now: each first write of a large page
 // then costs one fault. Skipped for small blocks.
 void advise_large_block(void *block, size_t size);
+
+// Gives back the whole pages among size bytes at block, which a mapping of
+// a file maps again from the file at their next read.
+void give_back_pages(const void *block, size_t size);
 
 // Makes room of size bytes (at most 1 GB) at the top of the heap, in large
 // pages where the kernel offers them, for the small records of a model of
