@@ -1,6 +1,7 @@
 // Word and TextEd files as the parse entry reads them: the sections found
 // through the section table, the checks of required sections and of the
 // application, the Password refusal, and the document handed back.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +14,10 @@
 #include "text/texted_file.h"
 #include "trace_support.h"
 #include "text/word_file.h"
+
+using ::testing::Contains;
+using ::testing::HasSubstr;
+using ::testing::Not;
 
 namespace {
 
@@ -102,10 +107,13 @@ TEST(WordFile, RefusedFilesGiveTheirWarningChain) {
          {"Text section not found in the section table", file_failed, psion_failed}},
     };
     for (const refusal_case &c : cases) {
-        parsed p = parse(kit::word_file(c.plan));
+        parsed p = parse(kit::word_file(c.plan), MESSAGE_PROGRESS);
         EXPECT_EQ(p.status, STATUS_BAD_DATA) << c.what;
         EXPECT_EQ(p.file, nullptr) << c.what;
         EXPECT_EQ(p.warnings, c.warnings) << c.what;
+        // The progress trace opens the file but gives it no end.
+        EXPECT_THAT(p.trace, Contains(HasSubstr("> Going to read a word file"))) << c.what;
+        EXPECT_THAT(p.trace, Not(Contains(HasSubstr("> End of word file")))) << c.what;
     }
 }
 
