@@ -25,6 +25,10 @@ character_run_walk start_character_runs(FILE *out, const run_writer &writer,
     return {out, &writer, start, 0, state};
 }
 
+size_t run_text_count(size_t length, size_t position, uint32_t run_length) {
+    return run_length < length - position ? run_length : length - position;
+}
+
 void write_character_runs(character_run_walk *walk, const paragraph *p) {
     const uint32_t runs = get_list_length(p->in_lines);
     if (runs == 0) change_to(walk, p->base_character);
@@ -34,9 +38,10 @@ void write_character_runs(character_run_walk *walk, const paragraph *p) {
     size_t position = 0;
     for (uint32_t i = 0; i < runs; i++) {
         const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
+        const size_t count = run_text_count(length, position, run->length);
+        if (count == 0) walk->flags |= RUN_FLAG_NO_TEXT;
         change_to(walk, run->layout);
-        size_t count = run->length;
-        if (count > length - position) count = length - position;
+        walk->flags &= ~RUN_FLAG_NO_TEXT;
         write_text(walk, p->text + position, count);
         position += count;
     }

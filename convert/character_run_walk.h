@@ -22,7 +22,8 @@
 //
 // The change routine receives the walk's flags and may set RUN_FLAG_WRITER
 // (an element or group it keeps open); RUN_FLAG_CLOSING is set only for the
-// closing change, whose target is the writer's base layout.
+// closing change, whose target is the writer's base layout, and
+// RUN_FLAG_NO_TEXT only for the change to a run that covers no text.
 #pragma once
 
 #include <cstdio>
@@ -35,6 +36,7 @@
 enum : int {
     RUN_FLAG_WRITER = 1,   // the writer's own: a FONT element or a heading group is open
     RUN_FLAG_CLOSING = 2,  // the paragraph is being closed
+    RUN_FLAG_NO_TEXT = 4,  // the run changed to covers no text (length 0, or past the text)
 };
 
 // Writes what takes the output from one character layout to another.
@@ -66,6 +68,11 @@ struct character_run_walk {
 // A walk whose current layout is start and whose flags are 0.
 character_run_walk start_character_runs(FILE *out, const run_writer &writer,
                                         const character_layout *start, void *state = nullptr);
+
+// The text bytes that a run of run_length covers when the runs before it
+// have covered position of the text's length bytes: its length, cut at the
+// end of the text.
+size_t run_text_count(size_t length, size_t position, uint32_t run_length);
 
 // The paragraph's runs: a change to each run's layout before its text, then
 // a change to the paragraph's base character layout before any text that no

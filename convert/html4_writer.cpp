@@ -66,29 +66,45 @@ bool drops_decoration(const character_layout *from, const character_layout *to) 
     return (from->underline && !to->underline) || (from->strikethrough && !to->strikethrough);
 }
 
+// How many of the open SPANs text in layout to may stand inside: those
+// below the first whose layout (spans[k + 1] inside SPAN k, from inside the
+// last) has a decoration that to drops. (The P element's own layout,
+// spans[0] or from, has none that a run with text lacks.)
+size_t spans_around(const std::vector<const character_layout *> &spans,
+                    const character_layout *from, const character_layout *to) {
+    size_t k = 0;
+    while (k < spans.size() && !drops_decoration(k + 1 < spans.size() ? spans[k + 1] : from, to))
+        k++;
+    return k;
+}
+
 // A change to a layout that the CSS shows alike writes nothing. A change
 // back to a layout that stands outside an open SPAN closes the SPANs back
 // to it; a change to any other layout opens a SPAN of what differs.
 //
 // CSS draws an element's underline and strike-through through all of its
-// descendants, and no descendant can take them away. So before a SPAN opens
-// for a layout that drops a decoration, the SPANs are closed back to below
-// the one that set it, and the new SPAN says all that the layout needs
-// against what is left. Every open SPAN thus draws exactly the decorations
-// of its layout, and the decorations grow from the bottom of the stack up.
+// descendants, and no descendant can take them away. So text in a layout
+// that drops a decoration goes into no SPAN that draws it: the SPANs are
+// closed back to below the first one that does, and the new SPAN says all
+// that the layout needs against what is left. A run that covers no text
+// draws nothing and drops nothing: its change closes back to a layout seen
+// before or opens its SPAN where it stands, so a SPAN that it leaves open
+// may stand inside one that draws what it drops, which is why the SPANs
+// around a run with text are checked all the way down.
 void write_html4_layout_change(FILE *out, const character_layout *from,
-                               const character_layout *to, int * /*flags*/, void *state) {
+                               const character_layout *to, int *flags, void *state) {
     if (!compare_css_character_layouts(from, to)) return;
     std::vector<const character_layout *> &spans = static_cast<html4_runs *>(state)->spans;
+    const size_t kept =
+        (*flags & RUN_FLAG_NO_TEXT) ? spans.size() : spans_around(spans, from, to);
+    // A layout seen before, outside a SPAN that may stay open.
     size_t j = 0;
     while (j < spans.size() && compare_css_character_layouts(spans[j], to)) j++;
-    if (j < spans.size()) {
+    if (j < spans.size() && j <= kept) {
         for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
         return;
     }
-    const character_layout *outside = from;
-    size_t kept = spans.size();
-    while (kept > 0 && drops_decoration(outside, to)) outside = spans[--kept];
+    const character_layout *outside = kept < spans.size() ? spans[kept] : from;
     for (; spans.size() > kept; spans.pop_back()) fputs("</SPAN>", out);
     fputs("<SPAN STYLE=\"", out);
     write_character_css(out, outside, to, outside);
@@ -97,13 +113,19 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
 }
 
 // The layout with only the decorations that every run of the paragraph
-// has too. It points to the layout's parts, which stay the layout's.
+// that covers text has too. It points to the layout's parts, which stay the
+// layout's.
 character_layout carried_by_element(const character_layout *layout, const paragraph *p) {
     character_layout carried = *layout;
+    const size_t length = strlen(p->text);
+    size_t position = 0;
     for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
-        const character_layout *run = list_at<in_line_layout>(p->in_lines, i)->layout;
-        if (!run->underline) carried.underline = 0;
-        if (!run->strikethrough) carried.strikethrough = 0;
+        const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
+        const size_t count = run_text_count(length, position, run->length);
+        position += count;
+        if (count == 0) continue;
+        if (!run->layout->underline) carried.underline = 0;
+        if (!run->layout->strikethrough) carried.strikethrough = 0;
     }
     return carried;
 }

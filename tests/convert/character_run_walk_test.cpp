@@ -1,8 +1,8 @@
 // The character-run walk and the character tables it writes through: the
 // order of layout changes around a paragraph's runs, the text between them,
-// runs that reach or state more than the text, the writer's flag bit, the
-// writer's state and the closing change; and table text written in chunks
-// without loss.
+// runs that reach or state more than the text (and those that cover none
+// of it, as the flags say), the writer's flag bit, the writer's state and
+// the closing change; and table text written in chunks without loss.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -95,10 +95,13 @@ TEST(CharacterRunWalk, ChangesComeBeforeTheTextTheyApplyTo) {
         {"runs short of the text: the rest in the base layout", "abcd", {{1, 2}, {1, 4}},
          "[0>2 0]A[2>4 0]B[4>1 0]CD[1>0 2]"},
         {"runs covering exactly the text", "abcd", {{4, 2}}, "[0>2 0]ABCD[2>0 2]"},
+        // The change to a run that covers no text says so in the flags.
         {"runs stating more than the text stop at its end", "ab", {{1, 2}, {900, 4}, {7, 5}},
-         "[0>2 0]A[2>4 0]B[4>5 0][5>0 2]"},
+         "[0>2 0]A[2>4 0]B[4>5 4][5>0 2]"},
         {"a run of no characters still changes", "ab", {{0, 2}, {3, 4}},
-         "[0>2 0][2>4 0]AB[4>0 2]"},
+         "[0>2 4][2>4 0]AB[4>0 2]"},
+        {"a last run over the terminating zero only", "ab", {{2, 2}, {1, 4}},
+         "[0>2 0]AB[2>4 4][4>0 2]"},
         {"the writer's bit stays for the rest of the paragraph", "abc", {{1, 3}, {1, 2}, {2, 4}},
          "[0>3 0]A[3>2 1]B[2>4 1]C[4>0 3]"},
         {"text through the table", "a-b!c", {}, "[0>1 0][1>1 0]A--BC[1>0 2]"},

@@ -2,8 +2,8 @@
 // with title and style sheet, class names (made valid and distinct where
 // the letters and digits of a name are not), STYLE attributes against the
 // style, the SPAN stack of the character runs (closed back wherever a run
-// drops an underline or strike-through around it), bullets, the blank rule,
-// and the files it hands to the HTML 3.2 writer.
+// with text drops an underline or strike-through around it), bullets, the
+// blank rule, and the files it hands to the HTML 3.2 writer.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -155,10 +155,11 @@ TEST(Html4Writer, RunsOpenSpansAndALayoutSeenBeforeClosesBackToIt) {
 
 TEST(Html4Writer, ADecorationThatARunDropsIsOnNoElementAroundIt) {
     html_page_batch pages;  // one run of the HTML parser for the pages below
-    kit::codes u, us, b, ub, no_u, no_us;
+    kit::codes u, us, b, i, ub, no_u, no_us;
     u.underline();
     us.underline().strikethrough();
     b.bold();
+    i.italic();
     ub.underline().bold();
     no_u.underline(0);
     no_us.underline(0).strikethrough(0);
@@ -191,10 +192,38 @@ TEST(Html4Writer, ADecorationThatARunDropsIsOnNoElementAroundIt) {
         {"text that no run covers has the style's underline", "aab", u, {{2, no_u}}, false,
          "<P STYLE=\"text-decoration:none;\">aa<SPAN STYLE=\"text-decoration:underline;\">b"
          "</SPAN></P>\n"},
+        {"a bold run after underline + strike-through inside underline: both SPANs close",
+         "aabbcc", {}, {{2, u}, {2, us}, {2, b}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "<SPAN STYLE=\"text-decoration:line-through underline;\">bb</SPAN></SPAN>"
+         "<SPAN STYLE=\"font-weight:bold;\">cc</SPAN></P>\n"},
         // Where no run drops a decoration, the SPANs nest as before.
         {"decorations that only grow", "aabb", {}, {{2, u}, {2, us}}, true,
          "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
          "<SPAN STYLE=\"text-decoration:line-through underline;\">bb</SPAN></SPAN></P>\n"},
+        // A run that covers no text draws nothing: its SPAN opens and closes
+        // as any other's, but it drops no decoration.
+        {"a run of length 0 without the style's underline", "abc", u, {{0, no_u}, {3, {}}}, true,
+         "<P><SPAN STYLE=\"text-decoration:none;\"></SPAN>abc</P>\n"},
+        {"a last run without the style's underline over the paragraph's end only", "abc", u,
+         {{3, {}}, {1, no_u}}, false, "<P>abc<SPAN STYLE=\"text-decoration:none;\"></SPAN></P>\n"},
+        {"a run of length 0 without the underline around it, then back", "aabb", {},
+         {{2, u}, {0, b}, {2, u}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "<SPAN STYLE=\"font-weight:bold;text-decoration:none;\"></SPAN>bb</SPAN></P>\n"},
+        // The SPAN of a run of length 0 stands inside the underline's: the
+        // next run without it still closes that one.
+        {"a run of length 0 inside the underline, then a run without it", "aabb", {},
+         {{2, u}, {0, b}, {2, i}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "<SPAN STYLE=\"font-weight:bold;text-decoration:none;\"></SPAN></SPAN>"
+         "<SPAN STYLE=\"font-style:italic;\">bb</SPAN></P>\n"},
+        {"runs of length 0, then text back in the layout of one of them", "aabb", {},
+         {{2, u}, {0, i}, {0, b}, {2, i}}, true,
+         "<P><SPAN STYLE=\"text-decoration:underline;\">aa"
+         "<SPAN STYLE=\"font-style:italic;text-decoration:none;\">"
+         "<SPAN STYLE=\"font-weight:bold;font-style:normal;\"></SPAN></SPAN></SPAN>"
+         "<SPAN STYLE=\"font-style:italic;\">bb</SPAN></P>\n"},
         {"runs that keep the style's underline", "aabb", u, {{2, {}}, {2, b}}, true,
          "<P>aa<SPAN STYLE=\"font-weight:bold;\">bb</SPAN></P>\n"},
     };
