@@ -188,7 +188,7 @@ void read_input() {
     catch_input_gone(true);
     errno = 0;
     if (read_buffer_from_file(run.data, run.input) != STATUS_OK) {
-        input_error(errno);  // a read error, or no memory for the data
+        input_error(errno);  // a read error, no memory for the data, or too much of it
     }
     if (run.input != stdin) {
         FILE *input = run.input;

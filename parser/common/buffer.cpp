@@ -1,7 +1,9 @@
 // The byte buffer: the input file as one list of bytes addressed by absolute
-// offset, mapped when it is a regular file.
+// offset, mapped when it is a regular file, read into reserved room when it
+// is a pipe or a device.
 #include "common/buffer.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <sys/mman.h>
@@ -11,18 +13,29 @@
 
 namespace {
 
-// Maps the rest of the regular file behind stream, of the status given,
-// into the empty buffer and consumes it from the stream. False when it
-// cannot be mapped: the caller then reads it.
-bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status) {
-    if (b->data->count != 0 || b->mapping != nullptr ||
-        static_cast<uint64_t>(status.st_size) >= UINT32_MAX - 1)
-        return false;
-    // The position counts what the stream has buffered: the rest starts there.
-    off_t position = ftello(stream);
-    if (position < 0 || position >= status.st_size) return false;
+// The most bytes a buffer holds: its length and every offset are 32 bits,
+// as a Psion file's offsets are.
+constexpr uint64_t LARGEST_BUFFER = UINT32_MAX;
+
+// The bytes of the regular file behind stream, of the status given, from
+// where the stream stands (the position counts what the stream has
+// buffered) to its end; none when the position is unknown.
+bool rest_of_file(FILE *stream, const struct stat &status, off_t *position, uint64_t *rest) {
+    *position = ftello(stream);
+    if (*position < 0 || *position > status.st_size) return false;
+    *rest = static_cast<uint64_t>(status.st_size - *position);
+    return true;
+}
+
+// Maps the rest of the regular file behind stream, from position on, into
+// the empty buffer and consumes it from the stream. False when it cannot be
+// mapped: the caller then reads it. The pages are not made ready now: a
+// reader may use a small part of a large file, and each page it does read
+// comes in with its neighbours.
+bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status, off_t position) {
+    if (b->data->count != 0 || b->mapping != nullptr || position >= status.st_size) return false;
     size_t size = static_cast<size_t>(status.st_size);
-    void *mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fileno(stream), 0);
+    void *mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fileno(stream), 0);
     if (mapping == MAP_FAILED) return false;
     if (fseeko(stream, status.st_size, SEEK_SET) != 0) {
         munmap(mapping, size);
@@ -36,21 +49,57 @@ bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status) {
     return true;
 }
 
-// Drops the mapping of a mapped buffer (the view goes with it).
+// Reads a stream of unknown length (a pipe, a device) whole into room for
+// one byte more than the largest buffer, reserved at once for the empty
+// buffer: room that is never written costs no memory, the pages that are
+// come in large where the kernel offers them, and the bytes never move as
+// the stream brings them. A read fills the room it is given unless the
+// stream ends or fails, so a stream that fills it is too large. False when
+// there is no such room: the caller then reads into the list.
+bool read_into_room(buffer *b, FILE *stream, status_code *status) {
+    if (b->data->count != 0 || b->mapping != nullptr || b->room != nullptr) return false;
+    const size_t size = LARGEST_BUFFER + 1;
+    void *room = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (room == MAP_FAILED) return false;
+    advise_large_block(room, size);
+    const size_t got = fread(room, 1, size, stream);
+    b->room = room;
+    b->room_size = size;
+    b->data->data = room;
+    b->data->count = static_cast<uint32_t>(got > LARGEST_BUFFER ? LARGEST_BUFFER : got);
+    b->data->capacity = 0;
+    *status = got > LARGEST_BUFFER || ferror(stream) ? STATUS_NO_MEMORY : STATUS_OK;
+    if (got > LARGEST_BUFFER) errno = EFBIG;
+    return true;
+}
+
+// Whether the bytes are a view into the mapped file or the room.
+bool is_view(const buffer *b) {
+    return b->mapping != nullptr || b->room != nullptr;
+}
+
+// Drops the mapping and the room of a buffer that is a view (the view goes
+// with them).
 void unmap(buffer *b) {
     b->data->data = nullptr;
     b->data->count = 0;
-    munmap(b->mapping, b->mapping_size);
-    b->mapping = nullptr;
-    b->mapping_size = 0;
+    if (b->mapping != nullptr) munmap(b->mapping, b->mapping_size);
+    if (b->room != nullptr) munmap(b->room, b->room_size);
+    b->mapping = b->room = nullptr;
+    b->mapping_size = b->room_size = 0;
 }
 
-// Gives a mapped buffer a block of its own with the same bytes, so that it
-// can grow; nothing for a buffer that has one.
+// Gives a buffer that is a view a block of its own with the same bytes, so
+// that it can grow; nothing for a buffer that has one.
 status_code own_bytes(buffer *b) {
-    if (b->mapping == nullptr) return STATUS_OK;
+    if (!is_view(b)) return STATUS_OK;
     const void *bytes = b->data->data;
     uint32_t count = b->data->count;
+    if (count == LARGEST_BUFFER) {
+        errno = EFBIG;
+        return STATUS_NO_MEMORY;
+    }
     list block{0, 0, 1, nullptr};
     RETURN_IF_FAILED(resize_list(&block, count + 1));
     memcpy(block.data, bytes, count);
@@ -79,18 +128,27 @@ void free_buffer(buffer *b) {
     if (b == nullptr) {
         return;
     }
-    if (b->mapping != nullptr) unmap(b);
+    if (is_view(b)) unmap(b);
     free_list(b->data);
     delete b;
 }
 
 status_code read_buffer_from_file(buffer *b, FILE *stream) {
     struct stat status {};
+    off_t position = 0;
+    uint64_t rest = 0;
     const bool regular = fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode) &&
-                         status.st_size > 0;
-    if (regular && map_rest_of_file(b, stream, status)) return STATUS_OK;
-    if (b->mapping != nullptr) {
-        // Only bytes that the stream still has make a mapped buffer copy itself.
+                         status.st_size > 0 && rest_of_file(stream, status, &position, &rest);
+    // A regular file's size is known before anything is read.
+    if (regular && rest > LARGEST_BUFFER - b->data->count) {
+        errno = EFBIG;
+        return STATUS_NO_MEMORY;
+    }
+    if (regular && map_rest_of_file(b, stream, status, position)) return STATUS_OK;
+    status_code read = STATUS_OK;
+    if (!regular && read_into_room(b, stream, &read)) return read;
+    if (is_view(b)) {
+        // Only bytes that the stream still has make a view copy itself.
         int next = getc(stream);
         if (next == EOF) return feof(stream) ? STATUS_OK : STATUS_NO_MEMORY;
         ungetc(next, stream);
@@ -98,10 +156,10 @@ status_code read_buffer_from_file(buffer *b, FILE *stream) {
     }
     // A regular file's size is known: room for all of it is made at once, with
     // its pages ready, so that it is read in one block and never moved.
-    if (regular && static_cast<uint64_t>(status.st_size) < UINT32_MAX - 1 - b->data->count &&
-        resize_list(b->data, b->data->count + static_cast<uint32_t>(status.st_size) + 1) == STATUS_OK) {
+    if (regular && rest < LARGEST_BUFFER - b->data->count &&
+        resize_list(b->data, b->data->count + static_cast<uint32_t>(rest) + 1) == STATUS_OK) {
         prepare_large_block(static_cast<uint8_t *>(b->data->data) + b->data->count,
-                            static_cast<size_t>(status.st_size));
+                            static_cast<size_t>(rest));
     }
     return read_list_from_file(b->data, stream);
 }
@@ -125,6 +183,8 @@ status_code add_buffer_byte(buffer *b, uint8_t value) {
 }
 
 void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count) {
+    // Only a mapped file's pages come back when read again: the room's are
+    // its only copy.
     if (b->mapping == nullptr || count == 0 || static_cast<uint64_t>(offset) + count > b->data->count)
         return;
     give_back_pages(get_buffer_byte(b, offset), count);

@@ -11,6 +11,16 @@
 // the length taken at the start, so that only the bytes can differ. The pages
 // of a mapped file that shrinks meanwhile are gone: the process receives
 // SIGBUS at the next read of one (see tavdoc's main).
+//
+// A pipe or a device read into an empty buffer goes into room reserved at
+// once for the longest input, of which only the pages it fills cost memory;
+// the buffer is a view into that room, as into a mapped file.
+//
+// A buffer holds at most 4 GiB - 1 bytes, as its length is 32 bits. A
+// longer input is refused (STATUS_NO_MEMORY with errno EFBIG, "File too
+// large") as soon as it is known to be longer: a regular file by its size,
+// before anything is read; a pipe or a device when a byte follows the last
+// that fits.
 #pragma once
 
 #include <cstddef>
@@ -20,9 +30,11 @@
 #include "common/list.h"
 
 struct buffer {
-    list *data;  // of u8; for a mapped file a view into the mapping, with capacity 0
+    list *data;  // of u8; for a mapped file or the room a view into it, with capacity 0
     void *mapping;        // the mapped file, none when the bytes are in a block of their own
     size_t mapping_size;  // bytes mapped
+    void *room;           // the room a pipe or a device was read into, or none
+    size_t room_size;     // bytes reserved
 };
 
 buffer *new_buffer();

@@ -1,15 +1,19 @@
 // tavdoc as a user meets it: options with GNU semantics, the help and
-// version texts, every input failure (an input cut while it is parsed among
-// them), standard input read from where it stands, "Parse error" for what is not a
+// version texts, every input failure (an input cut while it is parsed and
+// one too large for a document among them), a large file read only where
+// its document is, standard input read from where it stands, "Parse error" for what is not a
 // readable Psion file, the type look-up and writer failures, where the output
 // goes, verbosity levels and traces, and cut files.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -275,6 +279,93 @@ TEST(Tavdoc, AnInputThatShrinksWhileItIsParsedIsAReadError) {
     EXPECT_EQ(code_of(status), 1);
     EXPECT_EQ(last_line(err), file + ": Input/output error");
     EXPECT_THAT(err, Not(HasSubstr("Parse error")));
+}
+
+namespace {
+
+// A file of the sample letter followed by holes up to size bytes.
+std::string sparse_letter(const temporary_directory &dir, const std::string &name, off_t size) {
+    std::string path = dir.file(name);
+    EXPECT_TRUE(write_file(path, as_string(kit::sample_letter())));
+    EXPECT_EQ(truncate(path.c_str(), size), 0);
+    return path;
+}
+
+// How many of a file's pages the page cache holds.
+size_t cached_pages(const std::string &path, size_t size) {
+    int fd = open(path.c_str(), O_RDONLY);
+    void *mapping = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
+    close(fd);
+    if (mapping == MAP_FAILED) return SIZE_MAX;
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    std::vector<unsigned char> resident((size + page - 1) / page);
+    size_t cached = mincore(mapping, size, resident.data()) == 0 ? 0 : SIZE_MAX;
+    for (unsigned char r : resident) cached += r & 1;
+    munmap(mapping, size);
+    return cached;
+}
+
+}  // namespace
+
+TEST(Tavdoc, AnInputLongerThanFourGibibytesMinusOneIsTooLarge) {
+    // A document's offsets and length are 32 bits. A regular file is known
+    // to be longer by its size, before a byte is read; a device or a pipe
+    // once a byte follows the last that fits (4 GiB read first).
+    temporary_directory dir;
+    const std::string longest = sparse_letter(dir, "longest.wrd", 0xffffffff);
+    const std::string longer = sparse_letter(dir, "longer.wrd", off_t{1} << 32);
+    const std::string through_pipe = "cat \"$1\" | exec \"$0\" -T ASCII";
+    const std::string written = run_tavdoc({"-T", "ASCII"}, as_string(kit::sample_letter())).out;
+    ASSERT_NE(written, "");
+    const struct {
+        const char *what;
+        program_run run;
+        std::string err;
+    } cases[] = {
+        {"a sparse file of 4 GiB", {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", longer}},
+         longer + ": File too large\n"},
+        {"the same as standard input",
+         {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII"}, .input_path = longer},
+         "standard input: File too large\n"},
+        {"/dev/zero", {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "/dev/zero"}},
+         "/dev/zero: File too large\n"},
+        {"a pipe without end",
+         {.path = "/bin/sh", .arguments = {"-c", through_pipe, TAVDOC_PATH, "/dev/zero"}},
+         "standard input: File too large\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        program_run run = c.run;
+        run.timeout_ms = 240000;
+        program_result r = run_program(run);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(r.out, "");
+    }
+    // One byte less fits: the letter at its start is converted.
+    for (program_run run :
+         {program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", longest}},
+          program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII"}, .input_path = longest},
+          program_run{.path = "/bin/sh", .arguments = {"-c", through_pipe, TAVDOC_PATH, longest}}}) {
+        SCOPED_TRACE(run.path + " ... " + run.arguments.back());
+        run.timeout_ms = 240000;
+        program_result r = run_program(run);
+        EXPECT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(r.out, written);
+    }
+}
+
+TEST(Tavdoc, ALargeFileIsReadOnlyWhereItsDocumentIs) {
+    // 2 GB of holes after the letter: only the pages that the parse reads
+    // (and their neighbours) come into the page cache.
+    temporary_directory dir;
+    const size_t size = size_t{2} << 30;
+    const std::string file = sparse_letter(dir, "large.wrd", static_cast<off_t>(size));
+    program_result r = run_tavdoc({"-T", "ASCII", file});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, run_tavdoc({"-T", "ASCII"}, as_string(kit::sample_letter())).out);
+    EXPECT_LT(cached_pages(file, size), size / 4096 / 64);
 }
 
 TEST(Tavdoc, LineEndAndEndOfFileBytesReachTheParserUnchanged) {

@@ -1,8 +1,9 @@
-// The byte buffer: bounded byte access, reading a stream, and a regular
-// file mapped from where its stream stands.
+// The byte buffer: bounded byte access, reading a stream, a regular file
+// mapped from where its stream stands, and the largest length it holds.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 
@@ -114,14 +115,43 @@ TEST(Buffer, AMappedBufferCopiesItselfBeforeItGrowsAndKeepsItsBytesWhenPagesAreG
 TEST(Buffer, APipeIsReadNotMapped) {
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
-    const char bytes[] = "psion\0bytes";
-    ASSERT_EQ(write(ends[1], bytes, sizeof bytes), static_cast<ssize_t>(sizeof bytes));
+    // Some pages of bytes, fewer than the pipe holds.
+    std::string bytes("psion\0bytes");
+    for (int i = 0; i < 3 * 4096; i++) bytes += static_cast<char>('a' + i % 26);
+    ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(ends[1]);
     FILE *in = fdopen(ends[0], "rb");
     ASSERT_NE(in, nullptr);
     buffer_ptr b(new_buffer());
     EXPECT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
     EXPECT_EQ(b->mapping, nullptr);
-    EXPECT_EQ(buffer_bytes(b.get()), std::vector<uint8_t>(bytes, bytes + sizeof bytes));
+    std::vector<uint8_t> expected(bytes.begin(), bytes.end());
+    EXPECT_EQ(buffer_bytes(b.get()), expected);
+    // Its bytes have no other copy: pages given back stay, and appended
+    // bytes come after them.
+    release_buffer_pages(b.get(), 0, get_buffer_length(b.get()));
+    EXPECT_EQ(add_buffer_byte(b.get(), 'Z'), STATUS_OK);
+    expected.push_back('Z');
+    EXPECT_EQ(buffer_bytes(b.get()), expected);
+    fclose(in);
+}
+
+TEST(Buffer, AFullBufferTakesNoMoreBytes) {
+    // A sparse file of the largest length is mapped whole; a byte more
+    // would need a 33-bit length.
+    temporary_directory directory;
+    std::string path = directory.file("largest");
+    ASSERT_TRUE(write_file(path, "psion"));
+    ASSERT_EQ(truncate(path.c_str(), 0xffffffff), 0);
+    FILE *in = fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    buffer_ptr b(new_buffer());
+    ASSERT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
+    ASSERT_EQ(get_buffer_length(b.get()), 0xffffffffu);
+    errno = 0;
+    EXPECT_EQ(add_buffer_byte(b.get(), 'Z'), STATUS_NO_MEMORY);
+    EXPECT_EQ(errno, EFBIG);
+    EXPECT_EQ(get_buffer_length(b.get()), 0xffffffffu);
+    EXPECT_EQ(*get_buffer_byte(b.get(), 4), 'n');
     fclose(in);
 }
