@@ -204,6 +204,13 @@ TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
     }
     EXPECT_EQ(identify(outputs, "%w %h"), expected_sizes);
     expect_greys(greys_read_back(outputs), expected);
+    // The frames of a GIF lie on a canvas of the largest width and height,
+    // so that a viewer cuts none of them to the first one's size.
+    for (const char *kind : {"mbm", "clipart"}) {
+        EXPECT_EQ(identify({dir.file(std::string(kind) + ".GIF")}, "%W %H"),
+                  std::vector<std::string>(plans.size(), "41 43"))
+            << kind;
+    }
     // Pictures of one size come out as a coalesced sequence did: each frame
     // on a canvas of its own size.
     std::string equal = dir.file("equal.gif");
@@ -263,14 +270,18 @@ TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
     struct format_case {
         const char *type;
         std::string signature;
+        std::string name = "";  // of the output file, when not "out.<type>"
     };
     const format_case cases[] = {
         {"jpeg", "\xFF\xD8\xFF"}, {"XBM", "#define"}, {"PCX", "\x0A"},
         {"MNG", "\x8AMNG"},       {"PPM", "P6"},      {"PNG24", "\x89PNG"},
+        // The library names XBM's identifiers after the file: the name as
+        // it stands, its "%d" no scene number.
+        {"XBM", "#define x_d_width 16\n", "x%d.xbm"},
     };
     for (const format_case &c : cases) {
         SCOPED_TRACE(c.type);
-        std::string out = dir.file(std::string("out.") + c.type);
+        std::string out = dir.file(c.name.empty() ? std::string("out.") + c.type : c.name);
         program_result r = convert_file(dir, kit::sketch_file(sketch), {"-T", c.type, "-o", out});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(read_file(out).substr(0, c.signature.size()), c.signature);
