@@ -27,7 +27,10 @@
     X(CloneImageInfo)          \
     X(DestroyImageInfo)        \
     X(WriteImage)              \
-    X(CatchImageException)
+    X(CatchImageException)     \
+    X(SetMagickResourceLimit)  \
+    X(SetFatalErrorHandler)    \
+    X(SetErrorHandler)
 
 struct image_library {
 #define IMAGE_LIBRARY_MEMBER(name) decltype(&::name) name;
