@@ -4,7 +4,8 @@
 // 640 x 480 Sketch, 50, 300, 1000 and 1,100 icons and an icon listed 1,600
 // times, fitted to a base, a cost per picture and a cost per pixel, 5 % and
 // 10 % more for the memory and the times, and never below the last row;
-// HEIC's and AVIF's time per picture from 200 icons, their slowest);
+// HEIC's and AVIF's time per picture from 200 icons, their slowest; VID's
+// from names with an extension, 50 to 1,000 pictures);
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
@@ -92,6 +93,7 @@ constexpr image_type_cost costs[] = {
     {"UBRL6",          41,    26,   1600,    1600,   1000},
     {"UIL",            35,    26,   1600,    1600,   1000},
     {"UYVY",           37,    26,   1600,    1600,   1000},
+    {"VID",            28,    30, 163840,   19000,   1000},
     {"VIDEO",          35,    49,   2281,    1646,   1000},
     {"VIFF",           28,    26,   1600,    3080,   1000},
     {"VIPS",           28,    26,   1600,    3959,   1000},
@@ -108,16 +110,29 @@ constexpr image_type_cost costs[] = {
     // clang-format on
 };
 
+// What a type holds, where the benchmark's 300 and 1,100 icons found less
+// than the library's flag of several images says.
 constexpr image_type_limit limits[] = {
-    // An icon file's directory has 256 entries of at most 256 x 256 pixels
-    // (the library's writer keeps them in a fixed array).
-    {"ICO", TYPE_HOLDS_AT_MOST, 256, 256},
+    // A page table of 1,023 entries: the 1,024th picture and those after it
+    // come out as one broken page.
+    {"DCX", TYPE_HOLDS_AT_MOST, 1023},
+    // These write the first picture alone, whatever the sequence holds.
+    {"DDS", TYPE_HOLDS_AT_MOST, 1},
+    {"DXT1", TYPE_HOLDS_AT_MOST, 1},
+    {"DXT5", TYPE_HOLDS_AT_MOST, 1},
+    {"EPT3", TYPE_HOLDS_AT_MOST, 1},
+    {"HDR", TYPE_HOLDS_AT_MOST, 1},
+    // An icon file's directory has 256 entries (the library's writer keeps
+    // them in a fixed array).
+    {"ICO", TYPE_HOLDS_AT_MOST, 256},
     // The installed module wants a call that the installed library lacks:
     // the program would end on loading it.
-    {"MAT", TYPE_CANNOT_WRITE, 0, 0},
+    {"MAT", TYPE_CANNOT_WRITE, 0},
+    {"PDB", TYPE_HOLDS_AT_MOST, 1},
     // The picture directory is written in the format of the name's extension.
-    {"VID", TYPE_NEEDS_EXTENSION, 0, 0},
-    {nullptr, TYPE_HOLDS_WHAT_FITS, 0, 0},
+    {"VID", TYPE_NEEDS_EXTENSION, 0},
+    {"VIPS", TYPE_HOLDS_AT_MOST, 1},
+    {nullptr, TYPE_HOLDS_WHAT_FITS, 0},
 };
 
 template <typename T, size_t N>
@@ -134,8 +149,7 @@ bool holds(const image_type_limit &limit, const picture_load &load, bool writabl
     case TYPE_NEEDS_EXTENSION:
         return writable_extension;
     case TYPE_HOLDS_AT_MOST:
-        return load.pictures <= limit.most_pictures && load.widest <= limit.largest_side &&
-               load.tallest <= limit.largest_side;
+        return load.pictures <= limit.most_pictures;
     case TYPE_HOLDS_WHAT_FITS:
         break;
     }

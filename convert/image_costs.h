@@ -5,7 +5,9 @@
 // the file plus 64 MB and 30 seconds. The parser has already held the
 // pictures to the least that any type costs; a type's encoder may take far
 // more than its pixels (a PostScript preview, an AV1 encoder), and some
-// types hold only so many pictures or pictures only so large.
+// types hold only so many pictures. (Pictures wider or taller than a type
+// holds the library refuses itself: 256 pixels for icons, and every type
+// past the 16,384 of its security policy.)
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,7 @@ struct image_type_cost {
 
 enum image_type_reach {
     TYPE_HOLDS_WHAT_FITS,  // no limit of its own
-    TYPE_HOLDS_AT_MOST,    // most_pictures pictures, each at most largest_side wide and tall
+    TYPE_HOLDS_AT_MOST,    // most_pictures pictures
     TYPE_NEEDS_EXTENSION,  // writes in the format that the output name's extension names
     TYPE_CANNOT_WRITE,     // cannot write here at all
 };
@@ -29,8 +31,7 @@ enum image_type_reach {
 struct image_type_limit {
     const char *name;  // the type; none in the last row
     image_type_reach reach;
-    uint32_t most_pictures;  // 0: any number
-    uint32_t largest_side;   // 0: any size
+    uint32_t most_pictures;
 };
 
 // The rows of a type (its name upper-cased, as the writer receives it).
@@ -42,8 +43,6 @@ const image_type_limit &find_image_type_limit(const char *type_name);
 struct picture_load {
     uint64_t pictures;
     uint64_t pixels;
-    uint64_t widest;
-    uint64_t tallest;
 };
 
 // What writing the load in the type is charged, in bytes and seconds.
@@ -52,7 +51,7 @@ double charged_seconds(const image_type_cost &cost, const picture_load &load);
 
 enum image_cost_verdict {
     IMAGE_COST_FITS,
-    IMAGE_COST_NOT_HELD,   // more pictures, or larger ones, than the type holds, or none at all
+    IMAGE_COST_NOT_HELD,   // more pictures than the type holds, or none at all
     IMAGE_COST_TOO_LARGE,  // the type would pass the file's bound
 };
 

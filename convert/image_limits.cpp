@@ -63,8 +63,8 @@ void remove_guarded_output() {
 
 }  // namespace
 
-void set_image_limits(const image_library *magick, const image_type_limit &limit,
-                      const picture_load &load, uint64_t file_length) {
+void set_image_limits(const image_library *magick, const picture_load &load,
+                      uint64_t file_length) {
     uint64_t room = picture_memory_bound(file_length) - converter_base_bytes;
     magick->SetMagickResourceLimit(MemoryResource, room);
     magick->SetMagickResourceLimit(MapResource, room);
@@ -74,10 +74,6 @@ void set_image_limits(const image_library *magick, const image_type_limit &limit
     // Room for the copies that encoders make of a sequence (coalesced
     // frames, a preview and its pages).
     magick->SetMagickResourceLimit(ListLengthResource, 2 * load.pictures + 16);
-    if (limit.largest_side != 0) {
-        magick->SetMagickResourceLimit(WidthResource, limit.largest_side);
-        magick->SetMagickResourceLimit(HeightResource, limit.largest_side);
-    }
 }
 
 void guard_image_errors(const image_library *magick, const char *type_name) {
@@ -103,7 +99,6 @@ bool image_error_reported() {
 }
 
 bool image_write_failed() {
-    if (guard.error_seen) return true;
     if (!guard.guarding || !guard.regular) return false;
     struct stat now;
     return stat(guard.path.c_str(), &now) != 0 || now.st_dev != guard.device ||

@@ -204,9 +204,8 @@ void lay_out_sequence(Image *sequence) {
 }
 
 // Whether the output name ends in an extension that names a format the
-// library can write (standard output has none).
+// library can write (standard output's name has none).
 bool names_writable_format(const char *output_name) {
-    if (strcmp(output_name, STANDARD_OUTPUT_NAME) == 0) return false;
     const char *slash = strrchr(output_name, '/');
     const char *dot = strrchr(slash != nullptr ? slash : output_name, '.');
     if (dot == nullptr || dot[1] == '\0') return false;
@@ -219,11 +218,9 @@ bool names_writable_format(const char *output_name) {
 
 // What the pictures ask the writer to make.
 picture_load load_of(const std::vector<const paint_data_section *> &pictures) {
-    picture_load load{pictures.size(), 0, 0, 0};
+    picture_load load{pictures.size(), 0};
     for (const paint_data_section *picture : pictures) {
         load.pixels += static_cast<uint64_t>(picture->x_size) * picture->y_size;
-        load.widest = std::max<uint64_t>(load.widest, picture->x_size);
-        load.tallest = std::max<uint64_t>(load.tallest, picture->y_size);
     }
     return load;
 }
@@ -246,7 +243,7 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
         IMAGE_COST_FITS) {
         return -1;
     }
-    set_image_limits(magick, find_image_type_limit(type_name), load, file_length);
+    set_image_limits(magick, load, file_length);
     guard_image_errors(magick, type_name);
     // Encoders take and release blocks of hundreds of kilobytes for every
     // image (the GIF encoder a colour map of 512 KB): kept in the heap
@@ -283,8 +280,7 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     ImageInfo *options = magick->CloneImageInfo(nullptr);
     bool failed = options == nullptr;
     if (!failed && to_standard_output) {
-        failed = write_failed(sequence, magick->WriteImage(options, sequence)) ||
-                 image_write_failed();
+        failed = write_failed(sequence, magick->WriteImage(options, sequence));
     } else if (!failed) {
         failed = !write_to_named_file(sequence, options, output_name);
     }

@@ -128,9 +128,9 @@ int main(int argc, char **argv) {
         picture_load load;
     };
     std::vector<made> made_files = {
-        {"icons", kit::mbm_file(icons), {1000, 1000 * 256, 16, 16}},
-        {"640x480", kit::sketch_file(sketch), {1, 640 * 480, 640, 480}},
-        {"edge", kit::mbm_file({edge}), {1, 2048 * 1024, 2048, 1024}},
+        {"icons", kit::mbm_file(icons), {1000, 1000 * 256}},
+        {"640x480", kit::sketch_file(sketch), {1, 640 * 480}},
+        {"edge", kit::mbm_file({edge}), {1, 2048 * 1024}},
     };
     std::vector<bench_file> files;
     for (const made &m : made_files) {

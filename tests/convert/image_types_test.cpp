@@ -76,6 +76,11 @@ typed_batch convert_cases(const temporary_directory &dir,
 
 TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     std::map<std::string, kit::bytes> files = realistic_files();
+    // 1,500 icons take the writer more than 64 MB, well within the bound of
+    // their 162 KB.
+    std::vector<kit::picture_plan> icons;
+    for (uint32_t i = 0; i < 1500; i++) icons.push_back(kit::icon_picture(i, 16, 16, 1));
+    files["icons-1500-16x16-1bit.mbm"] = kit::mbm_file(icons);
     struct realistic_case {
         const char *file;
         const char *type;
@@ -85,6 +90,7 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     const realistic_case cases[] = {
         {"icons-1000-16x16-1bit.mbm", "TIFF", 1000, "16 16"},
         {"icons-1000-16x16-1bit.mbm", "GIF", 1000, "16 16"},
+        {"icons-1500-16x16-1bit.mbm", "TIFF", 1500, "16 16"},
         {"icons-500-32x32-4bit-rle.mbm", "TIFF", 500, "32 32"},
         {"blank-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
         {"drawing-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
@@ -102,8 +108,7 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
         EXPECT_EQ(identify({outputs[i]}, "%w %h"), std::vector<std::string>(c.frames, c.size));
     }
     // The pixels of every frame, read back.
-    std::vector<kit::picture_plan> icons;
-    for (uint32_t i = 0; i < 1000; i++) icons.push_back(kit::icon_picture(i, 16, 16, 1));
+    icons.resize(1000);
     expect_greys(greys_read_back({outputs[1]}), icons);
 }
 
@@ -115,13 +120,27 @@ TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
         size_t frames;  // 0: refused
     };
     std::vector<kit::picture_plan> most;
-    for (uint32_t i = 0; i < 256; i++) most.push_back(kit::icon_picture(i, 16, 16, 8));
+    for (uint32_t i = 0; i < 1023; i++) most.push_back(kit::icon_picture(i, 16, 16, 8));
+    files["icons-1023"] = kit::mbm_file(most);
+    most.resize(256);
     files["icons-256"] = kit::mbm_file(most);
+    files["icons-2"] = kit::mbm_file({most[0], most[1]});
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
         {"icons-300-16x16-8bit.mbm", "ICO", 0},
         {"icons-1100-16x16-8bit.mbm", "ICO", 0},
+        // A multi-page Paintbrush file's page table, 1,023.
+        {"icons-1023", "DCX", 1023},
+        {"icons-1100-16x16-8bit.mbm", "DCX", 0},
+        // These would write the first picture alone.
+        {"icons-2", "DDS", 0},
+        {"icons-2", "DXT1", 0},
+        {"icons-2", "DXT5", 0},
+        {"icons-2", "EPT3", 0},
+        {"icons-2", "HDR", 0},
+        {"icons-2", "PDB", 0},
+        {"icons-2", "VIPS", 0},
     };
     temporary_directory dir;
     typed_batch b = convert_cases(dir, files, cases);
@@ -181,6 +200,8 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
         {"icon-16x16-listed-800.mbm", "HEIC"},     {"icon-16x16-listed-1600.mbm", "HEIC"},
         {"sketch-640x480-8bit.skt", "PALM"},       {"sketch-640x480-8bit.skt", "AVIF"},
         {"icons-1000-16x16-1bit.mbm", "FAX"},      {"icons-1000-16x16-1bit.mbm", "AVIF"},
+        // Within the memory of its bound, but some 30 s or more.
+        {"icons-1100-16x16-8bit.mbm", "JSON"},
     };
     temporary_directory dir;
     typed_batch b = convert_cases(dir, files, cases);
@@ -196,4 +217,41 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
             EXPECT_THAT(results[i].err, HasSubstr("Pictures too large for the size of the file"));
         }
     }
+}
+
+TEST(ImageTypes, APictureDirectoryIsWrittenInTheFormatOfTheNamesExtension) {
+    // VID writes its directory of pictures in the format that the output
+    // name's extension names; without one it would write itself again and
+    // again, so such a name is refused before anything is written. (Its
+    // thumbnails and labels take some 160 MB: a file of 2 MB pays for them.)
+    kit::bytes file = kit::mbm_file({kit::icon_picture(0, 1024, 1024, 8), kit::icon_picture(1, 1024, 1024, 8)});
+    struct name_case {
+        const char *name;
+        const char *signature;  // none: refused
+    };
+    const name_case cases[] = {
+        {"directory.gif", "GIF89a"}, {"directory.png", "\x89PNG"},
+        {"directory.mbm", nullptr},  {"directory", nullptr},
+    };
+    temporary_directory dir;
+    typed_batch b;
+    for (const name_case &c : cases) {
+        b.outputs.push_back(dir.file(c.name));
+        b.batch.push_back({file, {"-T", "VID", "-o", b.outputs.back()}});
+    }
+    std::vector<program_result> results = convert_files(dir, b.batch, 2);
+    for (size_t i = 0; i < b.batch.size(); i++) {
+        SCOPED_TRACE(cases[i].name);
+        expect_within_bound(results[i], file);
+        if (cases[i].signature == nullptr) {
+            expect_refused(results[i], "VID", b.outputs[i]);
+        } else {
+            ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+            EXPECT_THAT(read_file(b.outputs[i]), StartsWith(cases[i].signature));
+        }
+    }
+    // Standard output has no extension either.
+    program_result r = convert_file(dir, file, {"-T", "VID"});
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "");
 }
