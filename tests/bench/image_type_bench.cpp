@@ -138,13 +138,13 @@ int main(int argc, char **argv) {
         if (!write_bench_file(path, m.data)) return 1;
         files.push_back({m.label, path, m.data.size(), m.load});
     }
-    printf("image types, %zu runs each (status, wall time, peak, bytes per pixel above 24 MB):\n",
+    printf("image types, %zu files each (status, wall time, peak, bytes per pixel above 24 MB):\n",
            files.size());
     for (const bench_file &f : files) {
         printf("  %-8s %7.1f KB, bound %5.1f MB\n", f.label, f.length / 1024.0,
                picture_memory_bound(f.length) / double(1 << 20));
     }
-    printf("%-10s | %-38s | %-38s | %-38s\n", "type", files[0].label, files[1].label,
+    printf("%-12s | %-38s | %-38s | %-38s\n", "type", files[0].label, files[1].label,
            files[2].label);
     fflush(stdout);
     // Types in groups of the jobs at a time; each type's files one after another.
@@ -153,7 +153,7 @@ int main(int argc, char **argv) {
         for (size_t t = first; t < std::min(types.size(), first + static_cast<size_t>(jobs)); t++) {
             running.push_back(std::async(std::launch::async, [&, t] {
                 std::string line = types[t];
-                line.resize(10, ' ');
+                line.resize(12, ' ');
                 for (const bench_file &f : files) {
                     outcome o = convert(types[t], f, dir + "/out." + types[t] + "." + f.label);
                     std::string c = cell(types[t], f, o);
