@@ -28,6 +28,7 @@
     X(DestroyImageInfo)        \
     X(WriteImage)              \
     X(CatchImageException)     \
+    X(GetMagickResourceLimit)  \
     X(SetMagickResourceLimit)  \
     X(SetFatalErrorHandler)    \
     X(SetErrorHandler)

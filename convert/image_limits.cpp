@@ -18,7 +18,7 @@ namespace {
 // The run's state: the handlers are plain functions of the library's.
 struct image_guard {
     ErrorHandler library_error_handler = nullptr;
-    FatalErrorHandler library_fatal_handler = nullptr;
+    bool handlers_installed = false;
     std::string type_name;
     bool error_seen = false;
     bool guarding = false;
@@ -61,27 +61,35 @@ void remove_guarded_output() {
     _exit(1);
 }
 
+// Lowers one of the library's limits to the value; a lower one that its
+// configuration set (policy, environment) stays.
+void lower_limit(const image_library *magick, ResourceType resource, MagickSizeType value) {
+    magick->SetMagickResourceLimit(resource,
+                                   std::min(magick->GetMagickResourceLimit(resource), value));
+}
+
 }  // namespace
 
 void set_image_limits(const image_library *magick, const picture_load &load,
                       uint64_t file_length) {
     uint64_t room = picture_memory_bound(file_length) - converter_base_bytes;
-    magick->SetMagickResourceLimit(MemoryResource, room);
-    magick->SetMagickResourceLimit(MapResource, room);
-    magick->SetMagickResourceLimit(DiskResource, room);
+    lower_limit(magick, MemoryResource, room);
+    lower_limit(magick, MapResource, room);
+    lower_limit(magick, DiskResource, room);
     // Counted from the library's first pixel, nearly the start of the run.
-    magick->SetMagickResourceLimit(TimeResource, conversion_seconds - 2);
+    lower_limit(magick, TimeResource, conversion_seconds - 2);
     // Room for the copies that encoders make of a sequence (coalesced
     // frames, a preview and its pages).
-    magick->SetMagickResourceLimit(ListLengthResource, 2 * load.pictures + 16);
+    lower_limit(magick, ListLengthResource, 2 * load.pictures + 16);
 }
 
 void guard_image_errors(const image_library *magick, const char *type_name) {
     guard.type_name = type_name;
     guard.error_seen = false;
-    if (guard.library_fatal_handler == nullptr) {
+    if (!guard.handlers_installed) {
         guard.library_error_handler = magick->SetErrorHandler(note_error);
-        guard.library_fatal_handler = magick->SetFatalErrorHandler(end_as_refusal);
+        magick->SetFatalErrorHandler(end_as_refusal);
+        guard.handlers_installed = true;
     }
 }
 

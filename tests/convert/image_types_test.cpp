@@ -4,7 +4,8 @@
 // refuses more; a type that cannot write here fails and leaves nothing
 // under the name; and the types whose encoders cost far more than their
 // pixels end within the bound (128 x file + 64 MB, 30 s) or are refused
-// before they pass it, with no file written.
+// before they pass it, with no file written; a fatal error of the library
+// is a refusal too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -254,4 +255,20 @@ TEST(ImageTypes, APictureDirectoryIsWrittenInTheFormatOfTheNamesExtension) {
     program_result r = convert_file(dir, file, {"-T", "VID"});
     EXPECT_EQ(r.exit_code, 1);
     EXPECT_EQ(r.out, "");
+}
+
+TEST(ImageTypes, ALibraryLimitThatEndsTheRunIsARefusalThatLeavesNoFile) {
+    // The library ends the program on a fatal error, such as its time
+    // limit passed: the writer's handler removes the output first and ends
+    // the run as a refusal. A stricter limit of the library's own
+    // configuration (here one second from the environment) stays: 300 icons
+    // take JBIG some ten seconds.
+    temporary_directory dir;
+    std::string input = dir.file("icons.mbm");
+    write_file(input, as_string(realistic_files().at("icons-300-16x16-8bit.mbm")));
+    std::string out = dir.file("icons.jbig");
+    program_result r = run_tavdoc({"-T", "JBIG", "-o", out, input}, "", {"MAGICK_TIME_LIMIT=1"});
+    EXPECT_THAT(r.err, StartsWith("Magick: time limit exceeded"));
+    expect_refused(r, "JBIG", out);
+    EXPECT_LT(r.seconds, 5.0);
 }
