@@ -9,7 +9,7 @@
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
-#include <cstring>
+#include <strings.h>
 
 #include "common/diagnostics.h"
 #include "picture/paint_data_section.h"
@@ -138,7 +138,8 @@ constexpr image_type_limit limits[] = {
 template <typename T, size_t N>
 const T &find_row(const T (&rows)[N], const char *type_name) {
     const T *row = rows;
-    while (row->name != nullptr && strcmp(row->name, type_name) != 0) row++;
+    // The library's names, such as "YCbCr", are not all upper case.
+    while (row->name != nullptr && strcasecmp(row->name, type_name) != 0) row++;
     return *row;
 }
 

@@ -42,7 +42,7 @@ void expect_within_bound(const program_result &r, const kit::bytes &file) {
     }
 }
 
-// A refusal: the Part's last line, status 1, nothing under the name.
+// A refusal: the converter's last line for it, status 1, nothing under the name.
 void expect_refused(const program_result &r, const std::string &type, const std::string &out) {
     EXPECT_EQ(r.exit_code, 1) << r.err;
     EXPECT_THAT(r.err, EndsWith("Output format `" + type + "' not permitted for this file type\n"));
