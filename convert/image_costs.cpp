@@ -5,7 +5,9 @@
 // times, fitted to a base, a cost per picture and a cost per pixel, 5 % and
 // 10 % more for the memory and the times, and never below the last row;
 // HEIC's and AVIF's time per picture from 200 icons, their slowest; VID's
-// from names with an extension, 50 to 1,000 pictures);
+// from names with an extension, 50 to 1,000 pictures; EPT2's and PALM's
+// base from a 64 x 64 picture of 256 greys, which PALM maps to its palette
+// through a colour map of some 130 MB);
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
@@ -31,7 +33,7 @@ constexpr image_type_cost costs[] = {
     {"CMYK",           28,    27,   1600,    1600,   1000},
     {"DXT5",           28,    26,   1600,    1752,   1000},
     {"EPS3",           28,    26,   1600,    3597,   1000},
-    {"EPT2",          496,    26,   1600,    1600,   1755},
+    {"EPT2",           40,    26, 138533,    1600,   1755},
     {"EPT3",           34,    26, 138533,    8577,   1000},
     {"FAX",            32,    26,   6422,   59131,   1000},
     {"G3",             49,    26,   1600,    1600,   1000},
@@ -70,7 +72,7 @@ constexpr image_type_cost costs[] = {
     {"MSVG",           36,    34,   1600,   31855,   1000},
     {"OTB",            41,    26,   1600,    1600,   1000},
     {"PAL",            37,    26,   1600,    1600,   1000},
-    {"PALM",           46,    26,   2579,    1600,   1000},
+    {"PALM",           46,    26, 139776,  110000,   1000},
     {"PBM",            28,    28,   6195,   45760,   1000},
     {"PCD",            46,    26,   1600,    1600,   1000},
     {"PCDS",           46,    26,   1600,    1600,   1469},

@@ -191,6 +191,9 @@ TEST(ImageTypes, ATypeThatCannotWriteHereFailsAndLeavesNothingUnderTheName) {
 
 TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
     std::map<std::string, kit::bytes> files = realistic_files();
+    // Some 190 greys: PALM maps them to its palette through a colour map of
+    // some 130 MB, however small the picture.
+    files["greys-64x64"] = kit::mbm_file({kit::grey_pattern(64, 64, 8)});
     struct costly_case {
         const char *file;
         const char *type;
@@ -200,6 +203,7 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
         {"dots-50-4x1.mbm", "POCKETMOD"},          {"icons-200-16x16-4bit.mbm", "POCKETMOD"},
         {"icon-16x16-listed-800.mbm", "HEIC"},     {"icon-16x16-listed-1600.mbm", "HEIC"},
         {"sketch-640x480-8bit.skt", "PALM"},       {"sketch-640x480-8bit.skt", "AVIF"},
+        {"greys-64x64", "PALM"},                   {"greys-64x64", "EPT2"},
         {"icons-1000-16x16-1bit.mbm", "FAX"},      {"icons-1000-16x16-1bit.mbm", "AVIF"},
         // Within the memory of its bound, but some 30 s or more.
         {"icons-1100-16x16-8bit.mbm", "JSON"},
