@@ -7,7 +7,8 @@
 // HEIC's and AVIF's time per picture from 200 icons, their slowest; VID's
 // from names with an extension, 50 to 1,000 pictures; EPT2's and PALM's
 // base from a 64 x 64 picture of 256 greys, which PALM maps to its palette
-// through a colour map of some 130 MB);
+// through a colour map of some 130 MB; and the times per pixel of SIX, SIXEL,
+// TEXT and TXT and WEBP's memory from a 1024 x 1024 picture of random greys);
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
@@ -83,14 +84,14 @@ constexpr image_type_cost costs[] = {
     {"POCKETMOD",      38,  8292, 181571,  116818,   1000},
     {"PPM",            28,    26,   1600,    1760,   1000},
     {"PTIF",           32,    49,   2768,    1600,   1000},
-    {"SIX",            35,    26,   1600,    1600,   1000},
-    {"SIXEL",          36,    26,   1600,    1600,   1000},
+    {"SIX",            35,    26,   1600,    1600,  13800},
+    {"SIXEL",          36,    26,   1600,    1600,  14500},
     {"SUN",            28,    26,   1600,    9020,   1000},
     {"SVG",            36,    34,   1600,   38835,   1000},
     {"SVGZ",           37,    34,   1600,   43409,   1000},
-    {"TEXT",           28,    26,   1600,    2277,   2413},
+    {"TEXT",           28,    26,   1600,    2277,  12900},
     {"TIFF64",         28,    27,   1630,    1600,   1000},
-    {"TXT",            28,    26,   1600,    1600,   3987},
+    {"TXT",            28,    26,   1600,    1600,  12900},
     {"UBRL",           41,    26,   1600,    1600,   1000},
     {"UBRL6",          41,    26,   1600,    1600,   1000},
     {"UIL",            35,    26,   1600,    1600,   1000},
@@ -101,7 +102,7 @@ constexpr image_type_cost costs[] = {
     {"VIPS",           28,    26,   1600,    3959,   1000},
     {"WBMP",           41,    26,   1600,    1600,   1417},
     {"WEBM",           34,    49,   2814,    1600,   1000},
-    {"WEBP",           28,    57,   2911,    1600,   1000},
+    {"WEBP",           37,    57,   2911,    1600,   1000},
     {"WMV",            34,    49,   2672,    4395,   1290},
     {"XBM",            42,    26,   1600,    1600,   1000},
     {"XPM",            35,    26,   1600,    1600,   1000},

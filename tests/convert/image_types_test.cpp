@@ -194,6 +194,14 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
     // Some 190 greys: PALM maps them to its palette through a colour map of
     // some 130 MB, however small the picture.
     files["greys-64x64"] = kit::mbm_file({kit::grey_pattern(64, 64, 8)});
+    // Random greys, which SIXEL takes some 13 s a megapixel to write.
+    kit::picture_plan noise = kit::grey_pattern(1600, 1600, 8);
+    uint32_t seed = 1;
+    for (uint8_t &value : noise.values) {
+        seed = seed * 1103515245 + 12345;
+        value = static_cast<uint8_t>(seed >> 16);
+    }
+    files["noise-1600x1600"] = kit::mbm_file({noise});
     struct costly_case {
         const char *file;
         const char *type;
@@ -204,6 +212,7 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
         {"icon-16x16-listed-800.mbm", "HEIC"},     {"icon-16x16-listed-1600.mbm", "HEIC"},
         {"sketch-640x480-8bit.skt", "PALM"},       {"sketch-640x480-8bit.skt", "AVIF"},
         {"greys-64x64", "PALM"},                   {"greys-64x64", "EPT2"},
+        {"noise-1600x1600", "SIXEL"},
         {"icons-1000-16x16-1bit.mbm", "FAX"},      {"icons-1000-16x16-1bit.mbm", "AVIF"},
         // Within the memory of its bound, but some 30 s or more.
         {"icons-1100-16x16-8bit.mbm", "JSON"},
