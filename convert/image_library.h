@@ -27,7 +27,11 @@
     X(CloneImageInfo)          \
     X(DestroyImageInfo)        \
     X(WriteImage)              \
-    X(CatchImageException)
+    X(CatchImageException)     \
+    X(GetMagickResourceLimit)  \
+    X(SetMagickResourceLimit)  \
+    X(SetFatalErrorHandler)    \
+    X(SetErrorHandler)
 
 struct image_library {
 #define IMAGE_LIBRARY_MEMBER(name) decltype(&::name) name;

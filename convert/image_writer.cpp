@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "image_costs.h"
 #include "image_library.h"
+#include "image_limits.h"
 #include "output_formats.h"
 #include "picture/picture_files.h"
 #include "text_writer_frame.h"
@@ -139,17 +141,22 @@ bool write_failed(Image *image, MagickBooleanType written) {
     return written == MagickFalse || severity >= ErrorException;
 }
 
-// Reports a failure of the output stream the way the library reports its
-// own (its words for it, in English).
+// Reports a failure of the output the way the library reports its own (its
+// words for it, in English), with the system's reason when there is one.
 void report_output_failure(const char *tag, const char *path, int error) {
     exception_record exception;
-    magick->ThrowMagickException(exception.info, GetMagickModule(), FileOpenError, tag, "`%s': %s",
-                                 path, strerror(error));
+    if (error != 0) {
+        magick->ThrowMagickException(exception.info, GetMagickModule(), FileOpenError, tag,
+                                     "`%s': %s", path, strerror(error));
+    } else {
+        magick->ThrowMagickException(exception.info, GetMagickModule(), FileOpenError, tag, "`%s'",
+                                     path);
+    }
     magick->CatchException(exception.info);
 }
 
 // Writes the sequence to the named file through a stream of the writer's
-// own; false on failure (reported).
+// own; false on failure (reported), and then nothing is left under the name.
 bool write_to_named_file(Image *sequence, ImageInfo *options, const char *path) {
     // Read and write: the TIFF encoder reads back what it wrote for a sequence.
     FILE *file = fopen(path, "w+b");
@@ -157,6 +164,7 @@ bool write_to_named_file(Image *sequence, ImageInfo *options, const char *path) 
         report_output_failure("unable to open image", path, errno);
         return false;
     }
+    guard_image_output(path, file);
     options->file = file;
     bool failed = write_failed(sequence, magick->WriteImage(options, sequence));
     options->file = nullptr;
@@ -165,6 +173,12 @@ bool write_to_named_file(Image *sequence, ImageInfo *options, const char *path) 
         if (!failed) report_output_failure("unable to write file", path, errno);
         failed = true;
     }
+    failed = failed || image_write_failed();
+    // A write that failed without a word (a file the library left missing
+    // or empty, a coder that gave no reason) is reported in the library's
+    // words.
+    if (failed && !image_error_reported()) report_output_failure("unable to write image", path, 0);
+    release_image_output(failed);
     return !failed;
 }
 
@@ -189,10 +203,33 @@ void lay_out_sequence(Image *sequence) {
     }
 }
 
+// Whether the output name ends in an extension that names a format the
+// library can write (standard output's name has none).
+bool names_writable_format(const char *output_name) {
+    const char *slash = strrchr(output_name, '/');
+    const char *dot = strrchr(slash != nullptr ? slash : output_name, '.');
+    if (dot == nullptr || dot[1] == '\0') return false;
+    std::string extension(dot + 1);
+    uppercase_string(extension.data());
+    exception_record exception;
+    const MagickInfo *format = magick->GetMagickInfo(extension.c_str(), exception.info);
+    return format != nullptr && format->encoder != nullptr;
+}
+
+// What the pictures ask the writer to make.
+picture_load load_of(const std::vector<const paint_data_section *> &pictures) {
+    picture_load load{pictures.size(), 0};
+    for (const paint_data_section *picture : pictures) {
+        load.pixels += static_cast<uint64_t>(picture->x_size) * picture->y_size;
+    }
+    return load;
+}
+
 // Builds, links, lays out (for several) and writes the pictures; -1 on any
-// refusal or failure.
+// refusal or failure. Everything that can refuse the pictures is asked
+// before anything is built or opened.
 int write_pictures(const std::vector<const paint_data_section *> &pictures, bool sketch,
-                   const char *output_name, const char *type_name) {
+                   uint64_t file_length, const char *output_name, const char *type_name) {
     magick = open_image_library();
     if (magick == nullptr) return -1;
     exception_record exception;
@@ -201,6 +238,13 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     if (pictures.empty()) return -1;
     if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) return -1;
     if (make_image_file_name(type_name, output_name).size() > longest_image_file_name) return -1;
+    picture_load load = load_of(pictures);
+    if (check_image_cost(type_name, load, file_length, names_writable_format(output_name)) !=
+        IMAGE_COST_FITS) {
+        return -1;
+    }
+    set_image_limits(magick, load, file_length);
+    guard_image_errors(magick, type_name);
     // Encoders take and release blocks of hundreds of kilobytes for every
     // image (the GIF encoder a colour map of 512 KB): kept in the heap
     // rather than mapped and unmapped each time, they cost no page faults.
@@ -245,27 +289,29 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     return failed ? -1 : 0;
 }
 
-int write_mbm_images(const char *output_name, const mbm_file *file, const char *type_name) {
+int write_mbm_images(const char *output_name, const mbm_file *file, uint64_t file_length,
+                     const char *type_name) {
     std::vector<const paint_data_section *> pictures;
     for (uint32_t i = 0; i < get_list_length(file->pictures); i++) {
         pictures.push_back(list_at<paint_data_section>(file->pictures, i));
     }
-    return write_pictures(pictures, false, output_name, type_name);
+    return write_pictures(pictures, false, file_length, output_name, type_name);
 }
 
-int write_clipart_images(const char *output_name, const clipart_file *file,
+int write_clipart_images(const char *output_name, const clipart_file *file, uint64_t file_length,
                          const char *type_name) {
     std::vector<const paint_data_section *> pictures;
     for (uint32_t i = 0; i < get_list_length(file->sections); i++) {
         pictures.push_back(list_at<clipart_section>(file->sections, i)->picture);
     }
-    return write_pictures(pictures, false, output_name, type_name);
+    return write_pictures(pictures, false, file_length, output_name, type_name);
 }
 
 // The Sketch picture as it is stored: the form's offsets, cuts and
 // magnifications are not applied.
-int write_sketch_image(const char *output_name, const sketch_file *file, const char *type_name) {
-    return write_pictures({file->sketch->picture}, true, output_name, type_name);
+int write_sketch_image(const char *output_name, const sketch_file *file, uint64_t file_length,
+                       const char *type_name) {
+    return write_pictures({file->sketch->picture}, true, file_length, output_name, type_name);
 }
 
 }  // namespace
@@ -291,13 +337,14 @@ status_code register_image_formats(list *formats) {
 int write_image(const char *output_name, const psion_file *file, const char *type_name) {
     switch (file->type) {
     case FILE_TYPE_MBM:
-        return write_mbm_images(output_name, static_cast<const mbm_file *>(file->file), type_name);
+        return write_mbm_images(output_name, static_cast<const mbm_file *>(file->file),
+                                file->file_length, type_name);
     case FILE_TYPE_CLIPART:
         return write_clipart_images(output_name, static_cast<const clipart_file *>(file->file),
-                                    type_name);
+                                    file->file_length, type_name);
     case FILE_TYPE_SKETCH:
         return write_sketch_image(output_name, static_cast<const sketch_file *>(file->file),
-                                  type_name);
+                                  file->file_length, type_name);
     default:
         return -1;
     }

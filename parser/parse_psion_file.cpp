@@ -13,6 +13,7 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
         report_warning(1, 0, "Reading of Psion File failed");
         return STATUS_NO_MEMORY;
     }
+    f->file_length = get_buffer_length(b);
     uint32_t header_length = 0;
     f->type = identify_file_type(b, &header_length, nullptr);
     if (f->type == FILE_TYPE_UNKNOWN) {

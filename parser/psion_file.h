@@ -11,6 +11,9 @@
 struct psion_file {
     uint8_t type;  // a file_type
     void *file;    // the document record of that type (word_file, ...); none for unknown
+    // The bytes of the file it was read from: what converting it may cost
+    // is bounded by them.
+    uint32_t file_length = 0;
 };
 
 // Identifies the file in the buffer and reads it with the reader of its type.

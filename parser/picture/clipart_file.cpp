@@ -46,8 +46,9 @@ status_code read_preamble(reader_cursor &c) {
     return STATUS_OK;
 }
 
-status_code read_clipart_within(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                                picture_costs *costs, clipart_section **result) {
+// One clipart section of the jumptable walk, its picture charged to the costs.
+status_code read_clipart_element(const buffer *b, int level, uint32_t offset,
+                                 picture_costs *costs, clipart_section **result) {
     report_progress(level + 1, offset, "Going to read the clipart section");
     reader_cursor c = open_cursor(b, level, offset);
     clipart_section *section = new (std::nothrow) clipart_section{};
@@ -60,20 +61,13 @@ status_code read_clipart_within(const buffer *b, int level, uint32_t offset, uin
         // A failing clipart section adds no warning of its own.
         free_clipart_section(section);
         *result = nullptr;
-        if (length) *length = 0;
         return status;
     }
     uint32_t consumed = cursor_consumed(c);
     report_progress(level + 1, c.position - 1, "End of clipart section (total length: %08x)",
                     consumed);
     *result = section;
-    if (length) *length = consumed;
     return STATUS_OK;
-}
-
-status_code read_clipart_element(const buffer *b, int level, uint32_t offset,
-                                 picture_costs *costs, clipart_section **result) {
-    return read_clipart_within(b, level, offset, nullptr, costs, result);
 }
 
 const paint_data_section *section_picture(const clipart_section *section) {
@@ -99,12 +93,6 @@ status_code read_clipart_parts(const buffer *b, int level, uint32_t offset, clip
 }
 
 }  // namespace
-
-status_code read_clipart_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                                 clipart_section **result) {
-    picture_costs costs{0, 0};
-    return read_clipart_within(b, level, offset, length, &costs, result);
-}
 
 status_code read_clipart_file(const buffer *b, int level, uint32_t offset,
                               clipart_file **result) {

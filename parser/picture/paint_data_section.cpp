@@ -411,10 +411,14 @@ status_code read_jumptable_section(const buffer *b, int level, uint32_t offset, 
                        free_jumptable_section, length, result, read_jumptable_entries);
 }
 
+uint64_t picture_memory_bound(uint64_t file_length) {
+    return 128 * file_length + (uint64_t{64} << 20);
+}
+
 uint64_t picture_pixel_budget(const buffer *b) {
+    uint64_t room = picture_memory_bound(get_buffer_length(b)) - converter_base_bytes;
     // The pixel counter of a picture is 32 bits wide.
-    return std::min<uint64_t>(3 * static_cast<uint64_t>(get_buffer_length(b)) + (uint64_t{1} << 19),
-                              UINT32_MAX);
+    return std::min<uint64_t>(room / least_bytes_per_pixel, UINT32_MAX);
 }
 
 uint64_t picture_decoding_budget(const buffer *b) {

@@ -48,15 +48,20 @@ struct picture_costs {
     uint64_t decoded;  // the bytes decoded from pixel data, row padding included
 };
 
-// How many pixels the pictures of one file may have in all: three per byte
-// of the file, plus half a mebipixel (over three Series 5 screens) for small
-// run-length files. Every pixel costs the model twelve bytes and the image
-// writer about as much again; besides its pixels every picture listed is
-// charged picture_charge_in_pixels for the image that the writer makes of
-// it (some 25 KB of the image library's, whatever its size). So a small
-// file never makes the converter allocate far beyond its size (at most 128
-// times it, plus 64 MB).
+// How many pixels the pictures of one file may have in all. A converted
+// file may take at most 128 times its size plus 64 MB (picture_memory_bound).
+// Of that, the converter with the image library loaded takes some 24 MB
+// before any picture; every pixel listed then costs at least 20 bytes: 12
+// in the model (three float planes) and 8 in the library's image of it (16
+// bits for each of red, green, blue and alpha), and every picture listed at
+// least picture_charge_in_pixels more for the image that the writer makes of
+// it (some 20 KB of the library's, whatever its size). The pixel budget is
+// what that least cost leaves room for; what a type's encoder takes on top
+// the image writer charges for the type it writes.
 constexpr uint64_t picture_charge_in_pixels = 1024;
+constexpr uint64_t converter_base_bytes = uint64_t{24} << 20;
+constexpr uint64_t least_bytes_per_pixel = 20;
+uint64_t picture_memory_bound(uint64_t file_length);
 uint64_t picture_pixel_budget(const buffer *b);
 
 // How many bytes the pictures of one file may decode to in all: 64 per

@@ -53,8 +53,6 @@ status_code read_sketch_file(const buffer *b, int level, uint32_t offset, sketch
 
 status_code read_sketch_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
                                 sketch_section **result);
-status_code read_clipart_section(const buffer *b, int level, uint32_t offset, uint32_t *length,
-                                 clipart_section **result);
 
 mbm_file *new_empty_mbm_file();
 clipart_file *new_empty_clipart_file();

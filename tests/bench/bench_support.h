@@ -17,6 +17,16 @@ struct measurement {
                              // time on a busy machine
 };
 
+// Writes a whole file; false (reported) when it cannot.
+template <typename Bytes>
+bool write_bench_file(const std::string &path, const Bytes &data) {
+    FILE *out = fopen(path.c_str(), "wb");
+    bool ok = out && fwrite(data.data(), 1, data.size(), out) == data.size();
+    if (out && fclose(out) != 0) ok = false;
+    if (!ok) perror(path.c_str());
+    return ok;
+}
+
 // The program is arguments[0], run with the rest as its arguments.
 inline measurement run_measured(const std::vector<std::string> &arguments) {
     fflush(stdout);  // the child must not write out the parent's buffered lines

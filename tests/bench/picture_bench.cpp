@@ -28,14 +28,6 @@ measurement best_of(int runs, const std::vector<std::string> &arguments) {
     return best;
 }
 
-bool write_bytes(const std::string &path, const kit::bytes &data) {
-    FILE *out = fopen(path.c_str(), "wb");
-    bool ok = out && fwrite(data.data(), 1, data.size(), out) == data.size();
-    if (out && fclose(out) != 0) ok = false;
-    if (!ok) perror(path.c_str());
-    return ok;
-}
-
 // Gradients with a fine texture: neither flat nor noise, as a scan might be.
 kit::picture_plan picture(uint32_t width, uint32_t height) {
     kit::picture_plan plan;
@@ -69,8 +61,8 @@ int main(int argc, char **argv) {
     std::string dir = directory;
     kit::picture_plan plan = picture(width, height);
     kit::bytes mbm = kit::mbm_file({plan});
-    if (!write_bytes(dir + "/bench.mbm", mbm) ||
-        !write_bytes(dir + "/bench.gray", kit::bytes(plan.values.begin(), plan.values.end()))) {
+    if (!write_bench_file(dir + "/bench.mbm", mbm) ||
+        !write_bench_file(dir + "/bench.gray", kit::bytes(plan.values.begin(), plan.values.end()))) {
         return 1;
     }
     double file_megabytes = static_cast<double>(mbm.size()) / (1 << 20);

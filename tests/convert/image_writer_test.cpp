@@ -16,6 +16,7 @@
 
 #include "kit.h"
 #include "kit_picture.h"
+#include "image_test_support.h"
 #include "kit_word.h"
 #include "run_program.h"
 #include "tavdoc_run.h"
@@ -24,100 +25,6 @@
 using ::testing::HasSubstr;
 
 namespace {
-
-std::string as_string(const kit::bytes &bytes) {
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Writes the file and converts it with tavdoc.
-program_result convert_file(const temporary_directory &dir, const kit::bytes &file,
-                            const std::vector<std::string> &options) {
-    std::string input = dir.file("input");
-    write_file(input, as_string(file));
-    std::vector<std::string> arguments = options;
-    arguments.push_back(input);
-    return run_tavdoc(arguments, "");
-}
-
-// One conversion of a batch: the file, tavdoc's options, the output.
-struct conversion {
-    kit::bytes file;
-    std::vector<std::string> options;
-    std::string cwd{};  // when set, the working directory
-};
-
-// Converts every file of a batch with tavdoc, four at a time (each run is
-// mostly the loading of the image library), in batch order.
-std::vector<program_result> convert_files(const temporary_directory &dir,
-                                          const std::vector<conversion> &batch) {
-    std::vector<std::string> inputs;
-    for (size_t i = 0; i < batch.size(); i++) {
-        inputs.push_back(dir.file("input." + std::to_string(i)));
-        write_file(inputs.back(), as_string(batch[i].file));
-    }
-    std::vector<program_result> results(batch.size());
-    for (size_t first = 0; first < batch.size(); first += 4) {
-        std::vector<std::future<program_result>> running;
-        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
-            std::vector<std::string> arguments = batch[i].options;
-            arguments.push_back(inputs[i]);
-            std::string cwd = batch[i].cwd;
-            running.push_back(std::async(std::launch::async, [arguments, cwd] {
-                // (Room for an instrumented build, whose allocator maps and
-                // poisons every large block the encoders take.)
-                return run_program({.path = TAVDOC_PATH, .arguments = arguments,
-                                    .env = {"POSIXLY_CORRECT="}, .cwd = cwd,
-                                    .timeout_ms = 120000});
-            }));
-        }
-        for (size_t i = first; i < std::min(first + 4, batch.size()); i++) {
-            results[i] = running[i - first].get();
-        }
-    }
-    return results;
-}
-
-// The 8-bit greys of every image in the files, one after the other, as the
-// library's own tool reads them (one run for all).
-std::string greys_read_back(const std::vector<std::string> &paths) {
-    std::vector<std::string> arguments = paths;
-    arguments.insert(arguments.end(), {"-depth", "8", "gray:-"});
-    program_result r = run_program({.path = "/usr/bin/convert", .arguments = arguments});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.out;
-}
-
-// What the library's tool says of every image in the files, one line each
-// (an identify format such as "%w %h").
-std::vector<std::string> identify(const std::vector<std::string> &paths, const std::string &format) {
-    std::vector<std::string> arguments = {"-format", format + "\n"};
-    arguments.insert(arguments.end(), paths.begin(), paths.end());
-    program_result r = run_program({.path = "/usr/bin/identify", .arguments = arguments});
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    std::vector<std::string> lines;
-    for (size_t at = 0; at < r.out.size();) {
-        size_t end = r.out.find('\n', at);
-        if (end == std::string::npos) end = r.out.size();
-        lines.push_back(r.out.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
-void expect_greys(const std::string &read, const std::vector<kit::picture_plan> &plans) {
-    size_t at = 0;
-    for (size_t p = 0; p < plans.size(); p++) {
-        const kit::picture_plan &plan = plans[p];
-        for (size_t i = 0; i < plan.values.size(); i++, at++) {
-            ASSERT_LT(at, read.size()) << "picture " << p;
-            int expected = static_cast<int>(std::lround(kit::grey_of(plan.values[i], plan.bits) * 255));
-            int found = static_cast<unsigned char>(read[at]);
-            ASSERT_LE(std::abs(found - expected), 1)
-                << "picture " << p << " (" << plan.bits << " bits) pixel " << i;
-        }
-    }
-    EXPECT_EQ(at, read.size());
-}
 
 // Pictures of one size (a coalesced sequence keeps the first one's canvas).
 std::vector<kit::picture_plan> every_depth_and_coding() {
@@ -204,6 +111,13 @@ TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
     }
     EXPECT_EQ(identify(outputs, "%w %h"), expected_sizes);
     expect_greys(greys_read_back(outputs), expected);
+    // The frames of a GIF lie on a canvas of the largest width and height,
+    // so that a viewer cuts none of them to the first one's size.
+    for (const char *kind : {"mbm", "clipart"}) {
+        EXPECT_EQ(identify({dir.file(std::string(kind) + ".GIF")}, "%W %H"),
+                  std::vector<std::string>(plans.size(), "41 43"))
+            << kind;
+    }
     // Pictures of one size come out as a coalesced sequence did: each frame
     // on a canvas of its own size.
     std::string equal = dir.file("equal.gif");
@@ -263,14 +177,18 @@ TEST(ImageWriter, OtherFormatsWriteFilesOfTheirKind) {
     struct format_case {
         const char *type;
         std::string signature;
+        std::string name = "";  // of the output file, when not "out.<type>"
     };
     const format_case cases[] = {
         {"jpeg", "\xFF\xD8\xFF"}, {"XBM", "#define"}, {"PCX", "\x0A"},
         {"MNG", "\x8AMNG"},       {"PPM", "P6"},      {"PNG24", "\x89PNG"},
+        // The library names XBM's identifiers after the file: the name as
+        // it stands, its "%d" no scene number.
+        {"XBM", "#define x_d_width 16\n", "x%d.xbm"},
     };
     for (const format_case &c : cases) {
         SCOPED_TRACE(c.type);
-        std::string out = dir.file(std::string("out.") + c.type);
+        std::string out = dir.file(c.name.empty() ? std::string("out.") + c.type : c.name);
         program_result r = convert_file(dir, kit::sketch_file(sketch), {"-T", c.type, "-o", out});
         ASSERT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(read_file(out).substr(0, c.signature.size()), c.signature);
@@ -493,7 +411,6 @@ TEST(ImageWriter, CostlyPictureFilesAreRefusedWithinTheMemoryBound) {
                                     {"repeated-30000.mbm", too_large, too_large},
                                     {"repeated-100000.mbm", too_large, too_large},
                                     {"distinct-5000.mbm", too_large, too_large},
-                                    {"large-then-99-tiny.mbm", too_large, too_large},
                                     {"padding-64k-16384.mbm", too_large, too_large},
                                     {"overlapping-20000.mbm", damaged, damaged},
                                     {"overlapping-1000-1m.mbm", damaged, damaged},
@@ -503,6 +420,9 @@ TEST(ImageWriter, CostlyPictureFilesAreRefusedWithinTheMemoryBound) {
 TEST(ImageWriter, CostlyPictureFilesThatConvertStayWithinTheMemoryBound) {
     temporary_directory dir;
     expect_costly_outcomes(dir, {
+                                    // Half a mebipixel then 99 tiny pictures fit the
+                                    // charges of TIFF and GIF.
+                                    {"large-then-99-tiny.mbm", converts, one_image_format},
                                     {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
                                     {"padding-1m-1000.mbm", converts, one_image_format},
                                 });

@@ -18,6 +18,16 @@ uint32_t row_bytes(const picture_plan &plan) {
     return (plan.width + k - 1) / k;
 }
 
+// A plan of the size and depth, without values yet.
+picture_plan plan_of(uint32_t width, uint32_t height, uint32_t bits, bool rle) {
+    picture_plan plan;
+    plan.width = width;
+    plan.height = height;
+    plan.bits = bits;
+    plan.rle = rle;
+    return plan;
+}
+
 }  // namespace
 
 float grey_of(uint32_t value, uint32_t bits) {
@@ -25,11 +35,7 @@ float grey_of(uint32_t value, uint32_t bits) {
 }
 
 picture_plan grey_pattern(uint32_t width, uint32_t height, uint32_t bits, bool rle) {
-    picture_plan plan;
-    plan.width = width;
-    plan.height = height;
-    plan.bits = bits;
-    plan.rle = rle;
+    picture_plan plan = plan_of(width, height, bits, rle);
     uint32_t levels = 1u << bits;
     for (uint32_t y = 0; y < height; y++) {
         for (uint32_t x = 0; x < width; x++) {
@@ -241,6 +247,81 @@ std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full) {
         {"padding-1m-1000.mbm", repeated(padded_picture(1024 * 1024), 1000)},
         {"overlapping-20000.mbm", overlapping_mbm_file(20000, 2)},
         {"overlapping-1000-1m.mbm", overlapping_mbm_file(1000, 1024 * 1024)},
+    };
+}
+
+picture_plan icon_picture(uint32_t index, uint32_t width, uint32_t height, uint32_t bits,
+                          bool rle) {
+    picture_plan plan = plan_of(width, height, bits, rle);
+    // Rows padded to 32 bits, as the handheld stores them.
+    plan.line_length = (row_bytes(plan) + 3) / 4 * 4;
+    const uint32_t top = (1u << bits) - 1;
+    const uint32_t shade = (index * 7 + 1) % (top + 1);
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            bool frame = x == 0 || y == 0 || x + 1 == width || y + 1 == height;
+            // A figure of blocks whose place and shade the index picks.
+            bool figure = (x / 8 + y / 4 * (1 + index % 3) + index) % 3 == 0;
+            plan.values.push_back(static_cast<uint8_t>(frame ? 0 : figure ? shade : top));
+        }
+    }
+    return plan;
+}
+
+picture_plan line_drawing(uint32_t width, uint32_t height, uint32_t bits, bool rle) {
+    picture_plan plan = plan_of(width, height, bits, rle);
+    const uint8_t white = static_cast<uint8_t>((1u << bits) - 1);
+    plan.values.assign(static_cast<size_t>(width) * height, white);
+    auto dot = [&](uint64_t x, uint64_t y) {
+        if (x < width && y < height) plan.values[y * width + x] = 0;
+    };
+    // Diagonals, a frame and a grid of crossing lines every 61 pixels.
+    const uint64_t longest = std::max(width, height);
+    for (uint64_t i = 0; i < longest; i++) {
+        dot(i * width / longest, i * height / longest);
+        dot(width - 1 - i * width / longest, i * height / longest);
+    }
+    for (uint32_t x = 0; x < width; x++) {
+        for (uint32_t y = 0; y < height; y += 61) dot(x, y);
+        dot(x, height - 1);
+    }
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x += 61) dot(x, y);
+        dot(width - 1, y);
+    }
+    return plan;
+}
+
+std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
+    auto icons = [](uint32_t count, uint32_t size, uint32_t bits, bool rle) {
+        std::vector<picture_plan> plans;
+        for (uint32_t i = 0; i < count; i++) plans.push_back(icon_picture(i, size, size, bits, rle));
+        return mbm_file(plans);
+    };
+    auto listed = [](uint32_t count) {
+        return mbm_file({icon_picture(0, 16, 16, 8)}, std::vector<int>(count, 0));
+    };
+    picture_plan blank = grey_pattern(1024, 1024, 8, true);
+    blank.values.assign(blank.values.size(), 255);
+    sketch_plan sketch;
+    sketch.picture = line_drawing(640, 480, 8, true);
+    sketch.form_width = 640;
+    sketch.form_height = 480;
+    return {
+        {"icons-1000-16x16-1bit.mbm", icons(1000, 16, 1, false)},
+        {"icons-500-32x32-4bit-rle.mbm", icons(500, 32, 4, true)},
+        {"icons-300-16x16-8bit.mbm", icons(300, 16, 8, false)},
+        {"icons-1100-16x16-8bit.mbm", icons(1100, 16, 8, false)},
+        {"icons-200-16x16-4bit.mbm", icons(200, 16, 4, false)},
+        {"dots-50-4x1.mbm", mbm_file(std::vector<picture_plan>(50, grey_pattern(4, 1, 8)))},
+        {"blank-1024x1024-8bit-rle.mbm", mbm_file({blank})},
+        {"drawing-1024x1024-8bit-rle.mbm", mbm_file({line_drawing(1024, 1024, 8)})},
+        {"screen-640x240-4bit-rle.mbm", mbm_file({line_drawing(640, 240, 4)})},
+        {"sketch-640x480-8bit.skt", sketch_file(sketch)},
+        {"icon-16x16-listed-800.mbm", listed(800)},
+        {"icon-16x16-listed-1600.mbm", listed(1600)},
+        {"wide-70000x1-1bit-rle.mbm", mbm_file({grey_pattern(70000, 1, 1, true)})},
+        {"tall-1x70000-1bit-rle.mbm", mbm_file({grey_pattern(1, 70000, 1, true)})},
     };
 }
 

@@ -23,6 +23,9 @@
 //                                 to far more than they take, pictures over each other's
 //                                 data); full: at the sizes that once took gigabytes or
 //                                 minutes, else small ones for seeds
+//   icon_picture, line_drawing    realistic pictures: icons that differ, a drawing of lines
+//   realistic_picture_files()     icon files, screens, drawings and sketches as a handheld
+//                                 keeps them
 #pragma once
 
 #include <cstdint>
@@ -95,5 +98,16 @@ picture_plan padded_picture(uint32_t run_bytes);
 // is sound, but each decodes nearly all of the file.
 bytes overlapping_mbm_file(uint32_t count, uint32_t run_bytes);
 std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full);
+
+// An icon of its own: a frame and a figure that differ from icon to icon.
+picture_plan icon_picture(uint32_t index, uint32_t width, uint32_t height, uint32_t bits,
+                          bool rle = false);
+// A white picture with a few black lines across it, as a sketch holds.
+picture_plan line_drawing(uint32_t width, uint32_t height, uint32_t bits, bool rle = true);
+// Picture files as a handheld keeps them (icon files, screens, drawings,
+// sketches), each of which converts in every type that can hold it, and the
+// files of many pictures that find the types that hold only a fixed number,
+// and a picture wider and one taller than 16 bits can say.
+std::vector<std::pair<std::string, bytes>> realistic_picture_files();
 
 }  // namespace kit

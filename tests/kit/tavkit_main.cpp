@@ -58,6 +58,17 @@ int write_short_paragraphs(const char *path) {
     return write_file(path, kit::word_of_short_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+// Realistic picture files and the costly ones at full size, for measuring
+// and sweeps over every image type.
+int write_pictures(const char *directory) {
+    for (const auto &files : {kit::realistic_picture_files(), kit::costly_picture_files(true)}) {
+        for (const auto &[name, data] : files) {
+            if (!write_file(std::string(directory) + "/" + name, data)) return 1;
+        }
+    }
+    return 0;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -71,6 +82,7 @@ const command commands[] = {
      write_long_paragraphs},
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
+    {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
 };
 
 }  // namespace

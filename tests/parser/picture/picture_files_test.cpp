@@ -156,6 +156,10 @@ TEST(PictureFiles, CostlyShapesAreRefusedAsTheirBudgetsSay) {
          "Corrupted picture data!"},
         {"1,000 pictures over 1 MB of long runs", kit::overlapping_mbm_file(1000, 1 << 20),
          "Corrupted picture data!"},
+        // Two pictures over 114 run bytes decode 40 + 128 x 114 = 14,632 bytes
+        // together, just over 64 times the 228 bytes of the file (14,592).
+        {"two pictures whose shared runs decode just over 64 times the file",
+         kit::overlapping_mbm_file(2, 114), "Corrupted picture data!"},
     };
     for (const cost_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -168,6 +172,10 @@ TEST(PictureFiles, CostlyShapesAreRefusedAsTheirBudgetsSay) {
     parsed few = parse(kit::overlapping_mbm_file(20, 2));
     ASSERT_EQ(few.status, STATUS_OK);
     EXPECT_EQ(get_list_length(document<mbm_file>(few, FILE_TYPE_MBM)->pictures), 20u);
+    // Two run bytes fewer: 14,376 bytes of a 226-byte file, within 64 times it (14,464).
+    kit::bytes within = kit::overlapping_mbm_file(2, 112);
+    ASSERT_EQ(within.size(), 226u);
+    EXPECT_EQ(parse(within).status, STATUS_OK);
     // A picture's run-length data may decode to 64 times their size.
     parsed padded = parse(kit::mbm_file({kit::padded_picture(64 * 1024)}, {0, 0, 0}));
     ASSERT_EQ(padded.status, STATUS_OK);
