@@ -1,6 +1,7 @@
 // The help list: 38 lines naming every command, with one "Press SPACE" pause
 // after a screenful on a terminal; plain lines when standard output is
-// redirected.
+// redirected. With commands piped in there is no pause: the key it would
+// read is the next command's first letter.
 #include <unistd.h>
 
 #include <cstdio>
@@ -8,6 +9,7 @@
 #include "command_handlers.h"
 #include "console_io.h"
 #include "line_editor.h"
+#include "piped_input.h"
 
 namespace {
 
@@ -68,7 +70,7 @@ int handle_help(int bad_command) {
     bool paused = false;
     for (const char *line : help_lines) {
         console_printf("%s\r", line);
-        if (lines_on_screen++ == 23 && !paused) {
+        if (lines_on_screen++ == 23 && !paused && !input_is_piped()) {
             paused = true;
             console_puts("Press SPACE to continue\r");
             int key = console_read_key();

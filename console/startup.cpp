@@ -25,6 +25,7 @@
 #include "exit_status.h"
 #include "fatal_codes.h"
 #include "paths.h"
+#include "piped_input.h"
 #include "remote_files.h"
 #include "result_codes.h"
 #include "termination.h"
@@ -141,12 +142,16 @@ void apply_option(const char *argument, bool &autobaud) {
     }
 }
 
+// The pause before the end; it does not wait when commands were piped in,
+// since the key it would take is no answer of the user's.
 void pause_for_key() {
     console_begin_dialogue();
     console_puts("\r\nPress any key to continue.\r");
-    int key = console_read_key();
-    if ((key == 0 || key == 224) && console_key_waiting())
-        console_read_key();
+    if (!input_is_piped()) {
+        int key = console_read_key();
+        if ((key == 0 || key == 224) && console_key_waiting())
+            console_read_key();
+    }
     console_clear_status_line();
     console_end_dialogue();
 }

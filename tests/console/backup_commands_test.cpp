@@ -231,7 +231,7 @@ TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther
     set_mtime(backup_of("SAME.TXT"), OLD_TIME);
     set_mtime(backup_of("KEEP.TXT"), OLD_TIME);
     // Sorted by name: KEEP (asked: n), NEWER (not asked), SAME (asked: y).
-    program_result result = typed("snumb off\nrestore back C:\\\nnybye\n");
+    program_result result = typed("snumb off\nrestore back C:\\\nn\ny\nbye\n");
     EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\KEEP.TXT\" (y/n/q)?"));
     EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\SAME.TXT\" (y/n/q)?"));
     EXPECT_THAT(result.out, Not(HasSubstr("Overwrite \"C:\\NEWER.TXT\"")));
@@ -243,7 +243,7 @@ TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther
     EXPECT_THAT(result.out, HasSubstr("Total 2 file(s)"));
     // Quit at the question breaks the whole command off.
     set_mtime(drive_path("NEWER.TXT"), LATER_TIME + 10);
-    result = typed("snumb off\nrestore back C:\\\nqbye\n");
+    result = typed("snumb off\nrestore back C:\\\nq\nbye\n");
     EXPECT_THAT(result.out, HasSubstr("\"Break operation\"."));
     EXPECT_THAT(result.out, Not(HasSubstr("were restored")));
 }

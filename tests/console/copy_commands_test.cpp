@@ -219,12 +219,23 @@ TEST_F(Copy, PathsThatDoNotFitAreRefusedNotCut) {
     EXPECT_THAT(result.out, HasSubstr("Program error \"206\"."));
 }
 
+TEST_F(Copy, PipedAnswersToMgetCopyExactlyTheFilesAnsweredYes) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        write_file(drive_path("D/" + std::string(name)), name);
+    program_result result = in_pc("cd D\nmget *.TXT\nn\ny\nn\necho after\n");
+    EXPECT_FALSE(file_exists(pc + "/A.TXT")) << result.out;
+    EXPECT_EQ(read_file(pc + "/B.TXT"), "B.TXT");
+    EXPECT_FALSE(file_exists(pc + "/C.TXT"));
+    EXPECT_THAT(result.out, HasSubstr("Get \"C.TXT\" (y/n/q)?n\n"));
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\D\\> echo after\nafter\n"));
+}
+
 TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     write_file(drive_path("Docs/A.TXT"), "a");
     write_file(drive_path("Docs/B.TXT"), "bb");
     write_file(drive_path("Docs/README"), "ccc");
     write_file(drive_path("Docs/Sub/inner"), "x");
-    program_result result = in_pc("mget Docs\nyny");
+    program_result result = in_pc("mget Docs\ny\nn\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Get \"A.TXT\" (y/n/q)?y\nCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\n"))
         << result.out;
     EXPECT_THAT(result.out, HasSubstr("Get \"B.TXT\" (y/n/q)?n\n"));
@@ -291,7 +302,7 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B.TXT"), "b");
     // The first two copies are refused by the handheld.
-    program_result result = in_pc("mget *.TXT\nyyyyny", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
+    program_result result = in_pc("mget *.TXT\ny\ny\ny\ny\nn\ny\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
     EXPECT_EQ(count_of(result.out, "Get \"A.TXT\" (y/n/q)?y"), 2u) << result.out;
     EXPECT_EQ(count_of(result.out, "Retry \"C:\\A.TXT\" (y/n/q)?"), 2u);
     EXPECT_THAT(result.out, Not(HasSubstr("C:\\A.TXT done")));
@@ -304,7 +315,7 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
 TEST_F(Copy, QuitAtRetryEndsTheCommandWithoutASpeedLine) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B.TXT"), "b");
-    program_result result = in_pc("mget *.TXT\nyq", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
+    program_result result = in_pc("mget *.TXT\ny\nq\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
     EXPECT_THAT(result.out, HasSubstr("Retry \"C:\\A.TXT\" (y/n/q)?q"));
     EXPECT_THAT(result.out, Not(HasSubstr("B.TXT\" (y/n/q)")));
     EXPECT_THAT(result.out, Not(HasSubstr("Total time")));
@@ -343,7 +354,7 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
     write_file(pc + "/skip.doc", "x");
     write_file(pc + "/Plain", "ppp");
     mkdir((pc + "/dir.txt").c_str(), 0755);
-    program_result result = in_pc("mput *.txt\nyy");
+    program_result result = in_pc("mput *.txt\ny\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Put \"one.txt\" (y/n/q)?y\nCopying " + pc + "/one.txt->C:\\one.txt\nC:\\one.txt done\n"))
         << result.out;
     EXPECT_THAT(result.out, HasSubstr("C:\\two.txt done\n"));
@@ -389,7 +400,7 @@ TEST_F(Copy, NamesThatWouldNameAnotherPlaceAreSkippedWithAnError) {
 TEST_F(Copy, ALongNameWithoutADotIsAskedForWithOneAndCopiedUnderItsOwnName) {
     std::string name(255, 'L');
     write_file(drive_path(name), "long");
-    program_result result = in_pc("mget *\ny");
+    program_result result = in_pc("mget *\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Get \"" + name + ".\" (y/n/q)?"));
     EXPECT_EQ(read_file(pc + "/" + name), "long");
 }
