@@ -222,6 +222,14 @@ TEST_F(ConsoleTerminal, WithCommandsPipedInTheHelpListDoesNotPauseForAKey) {
     EXPECT_THAT(output, Not(HasSubstr("Press SPACE")));
     EXPECT_THAT(output, HasSubstr("  bye"));
     EXPECT_THAT(output, HasSubstr("Directory of C:\\*.*"));
+
+    // Nor does the pause before the end wait for a key from a pipe that stays open.
+    free_pty_session(session);
+    session = start_pty_session("/bin/sh", {"-c", std::string("(sleep 20 &) | setsid -w ") + TAVRIX_PATH},
+                                tavrix_env(root, {"TAVLNK_FAULTS=link_start=4"}));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_THAT(session->output, HasSubstr("Press any key to continue."));
 }
 
 TEST_F(ConsoleTerminal, TheTitleAndThePromptFollowTheHandheldDirectory) {
