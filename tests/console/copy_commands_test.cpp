@@ -230,6 +230,23 @@ TEST_F(Copy, PipedAnswersToMgetCopyExactlyTheFilesAnsweredYes) {
     EXPECT_THAT(result.out, HasSubstr("PSION::C:\\D\\> echo after\nafter\n"));
 }
 
+TEST_F(Copy, MgetLeavesOutNamesBeginningWithADotAndGetStillTakesOne) {
+    write_file(drive_path("Docs/.bashrc"), "from the handheld");
+    write_file(drive_path("Docs/A.TXT"), "a");
+    write_file(pc + "/.bashrc", "mine");
+    // One-shot mode asks nothing; the interactive command asks for A.TXT alone.
+    program_result result = run({"mget", "Docs"}, "", {}, pc);
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "mine") << result.out;
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    remove_tree(pc + "/A.TXT");
+    result = in_pc("mget Docs\ny\ny\n");
+    EXPECT_THAT(result.out, Not(HasSubstr("bashrc"))) << result.out;
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "mine");
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    result = in_pc("get Docs\\.bashrc\n");
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "from the handheld") << result.out;
+}
+
 TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     write_file(drive_path("Docs/A.TXT"), "a");
     write_file(drive_path("Docs/B.TXT"), "bb");
