@@ -26,6 +26,7 @@
 #include "fatal_codes.h"
 #include "paths.h"
 #include "piped_input.h"
+#include "printable_text.h"
 #include "remote_files.h"
 #include "result_codes.h"
 #include "termination.h"
@@ -156,10 +157,15 @@ void pause_for_key() {
     console_end_dialogue();
 }
 
+// Set when the port could not be opened: the handheld is emulated in the
+// folder that the port names, and a first run has none yet.
+bool port_not_opened = false;
+
 // Connects and, once connected, runs the command loop; the start-up result
 // is returned, the loop's result stored in loop_result.
 int connect_and_run(bool quiet, int &loop_result) {
     int result = link_open_port(link_port_name, link_baud_rate);
+    port_not_opened = result == OS_ERROR_OPEN_FAILED;
     if (result == LINK_ERROR_NO_LOCALE_TABLES) {
         show_program_error(result, nullptr);
         console_puts("\aWarning !!!. No national language translation.\r\n");  // sic
@@ -285,6 +291,9 @@ int run_console(int argc, char **argv) {
     int result = connect_and_run(quiet, loop_result);
     if (result != 0)
         show_program_error(result, nullptr);
+    if (port_not_opened)
+        console_printf("TAVCOM must name the folder of the emulated handheld; tried \"%s\".\r\n",
+                       printable_text(link_port_name).c_str());
     if ((result != 0 || loop_result != 0) && prompting)
         pause_for_key();
     return exit_status_from_code(result);

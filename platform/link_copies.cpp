@@ -171,8 +171,10 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     }
     owned_descriptor source;
     struct stat source_status {};
-    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY, &source) != 0 ||
-        fstat(source.fd, &source_status) != 0 || S_ISDIR(source_status.st_mode)) {
+    // Opened without waiting, and read only when it is a regular file: one
+    // swapped in since the resolution may be a FIFO or device.
+    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY | O_NONBLOCK, &source) != 0 ||
+        fstat(source.fd, &source_status) != 0 || !S_ISREG(source_status.st_mode)) {
         return report_file_error(current_errors().access_denied);
     }
     int from = source.fd;

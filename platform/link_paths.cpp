@@ -3,8 +3,8 @@
 // regard to case; "..", ".", "/" are refused, and every name is opened
 // beneath the drive directory (link_beneath.cpp), so that a symbolic link is
 // followed only while it stays inside its drive and does not lead back into a
-// folder the path has passed. The calls then work on the descriptors that the
-// resolution opened. Also the handheld attributes that the emulated handheld
+// folder the path has passed; only regular files and folders are served. The
+// calls then work on the descriptors that the resolution opened. Also the handheld attributes that the emulated handheld
 // keeps for each file: read-only as the owner's write permission, hidden,
 // system and archive in the extended attribute "user.psion.attributes".
 #include <algorithm>
@@ -230,6 +230,11 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         }
         if (fstat(object.fd, &info) != 0) {
             return errors.access_denied;
+        }
+        // A handheld holds files and folders only: a FIFO, socket or device
+        // (or a link to one) is not there.
+        if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+            return last ? errors.not_found : errors.path_not_found;
         }
         if (S_ISDIR(info.st_mode)) {
             std::pair<dev_t, ino_t> folder(info.st_dev, info.st_ino);
