@@ -213,6 +213,10 @@ int connect_and_run(bool quiet, int &loop_result) {
 }  // namespace
 
 void parse_console_options(int argc, char **argv) {
+    // A quarter of a second before anything else, as the console's start-up
+    // has always waited: a handheld on a serial line needs a moment after the
+    // program that last held the port let it go (tavspl, or an earlier run).
+    // Every run pays it, one-shot commands too.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     if (const char *port = getenv("TAVCOM"))
         set_port_name(port);

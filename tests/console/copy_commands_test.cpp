@@ -230,6 +230,18 @@ TEST_F(Copy, PipedAnswersToMgetCopyExactlyTheFilesAnsweredYes) {
     EXPECT_THAT(result.out, HasSubstr("PSION::C:\\D\\> echo after\nafter\n"));
 }
 
+TEST_F(Copy, EveryFileOfAnMputOfManyFilesIsCopied) {
+    // A copy's temporary is forgotten once it took the file's place, so that
+    // the ninth copy of a session and every later one find room for theirs.
+    for (int i = 1; i <= 10; ++i)
+        write_file(pc + "/F" + std::to_string(i) + ".DAT", std::to_string(i));
+    program_result result = in_pc("prompt off\nmput *.DAT\n");
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(read_file(drive_path("F" + std::to_string(i) + ".DAT")), std::to_string(i)) << i;
+    EXPECT_EQ(count_of(result.out, " done\n"), 10u) << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
+}
+
 TEST_F(Copy, MgetLeavesOutNamesBeginningWithADotAndGetStillTakesOne) {
     write_file(drive_path("Docs/.bashrc"), "from the handheld");
     write_file(drive_path("Docs/A.TXT"), "a");
