@@ -56,7 +56,8 @@ TEST_P(PcTree, BackupWritesOnlyBeneathItsFolder) {
     write_file(outside.file("victim.conf"), "victim");
     set_mtime(outside.file("victim.conf"), OLD_TIME);
     mkdir(outside.file("dir").c_str(), 0755);
-    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME + 60, 0x20);
+    // Not archived and older than the link: only as a missing copy is it copied.
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x00);
     make_handheld_file(drive_path("Dir/f.txt"), "f", OLD_TIME, 0x20);
     mkdir((pc + "/back").c_str(), 0755);
     mkdir((pc + "/back/Docs").c_str(), 0755);
@@ -69,7 +70,7 @@ TEST_P(PcTree, BackupWritesOnlyBeneathItsFolder) {
     ASSERT_EQ(lstat((pc + "/back/Docs/Note.txt").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(read_file(pc + "/back/Docs/Note.txt"), "note");
-    EXPECT_EQ(psionea_of(pc + "/back/Docs/Note.txt"), psionea_value(0x20));
+    EXPECT_EQ(psionea_of(pc + "/back/Docs/Note.txt"), psionea_value(0x00));
     EXPECT_EQ(read_file(outside.file("victim.conf")), "victim");
     EXPECT_EQ(psionea_of(outside.file("victim.conf")), "<none>");
     EXPECT_EQ(mtime_of(outside.file("victim.conf")), OLD_TIME);
