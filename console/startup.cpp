@@ -270,8 +270,6 @@ int reset_psion_dir() {
 }
 
 void prepare_console() {
-    sort_command_table();
-    sort_fatal_tables();
     refresh_local_dir();
     reset_psion_dir();
 }
