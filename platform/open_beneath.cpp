@@ -164,6 +164,12 @@ owned_descriptor::~owned_descriptor() {
     }
 }
 
+int close_descriptor(owned_descriptor *descriptor) {
+    int result = descriptor->fd < 0 ? 0 : close(descriptor->fd);
+    descriptor->fd = -1;
+    return result;
+}
+
 int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd) {
     if (!kernel_lacks_openat2 && injected_fault("openat2", CALL_ON_FILE) == 0) {
         int error = open_in_one_step(base, relative, flags, fd);

@@ -18,6 +18,10 @@ struct owned_descriptor {
     ~owned_descriptor();
 };
 
+// Closes the descriptor now (a write's last error may show in the close) and
+// gives close's result; the descriptor is then empty.
+int close_descriptor(owned_descriptor *descriptor);
+
 // Opens relative (a path of "/"-separated names below the directory base;
 // "" or "." for base itself) with open flags, resolving every name and every
 // symbolic link on the way in one step beneath base: a path or link that
