@@ -134,15 +134,21 @@ TEST_F(Install, OnlyRegularFilesInsideTheControlFilesFolderAreRead) {
     for (const refused_case &c : cases)
         control += std::string("[\\System\\]") + c.name + "\n";
     control += "[\\System\\]alias.app\n[\\System\\Apps\\Game\\]Game.app\n";
-    program_result result = install(control, "c");
-    ASSERT_TRUE(result.finished);
-    for (const refused_case &c : cases)
-        EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
-    EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
-    EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
-    EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
-    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
-    EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
+    program_result result;
+    // With the kernel's one-step open beneath the folder, and with the walk name by name.
+    for (const char *walk : {"", "openat2=1"}) {
+        SCOPED_TRACE(walk);
+        result = install(control, "c", {std::string("TAVLNK_FAULTS=") + walk});
+        ASSERT_TRUE(result.finished);
+        for (const refused_case &c : cases)
+            EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
+        EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
+        EXPECT_EQ(files_below(root + "/C"),
+                  (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
+        EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
+        EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
+        EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
+    }
     // A control file that is a FIFO is none either.
     result = commands("install kit/fifo.app c\n");
     ASSERT_TRUE(result.finished);
