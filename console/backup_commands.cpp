@@ -5,10 +5,16 @@
 // copies such a tree back and puts times and attributes back. Both keep the
 // backups of several handhelds apart by their unique ids when asked to.
 // Every name that crosses from one side to the other must be one plain name,
-// so that a listing can never place a file outside the tree it walks, and no
-// walk enters a PC folder it is already inside, so that every walk ends.
+// so that a listing can never place a file outside the tree it walks. The PC
+// folder given bounds what is read and written: everything is reached beneath
+// it (pc_tree.h), a link that leads out of it is skipped with a line, a link
+// standing where a file is written is replaced by the file, and a restore
+// copies regular files only. No walk enters a PC folder twice, so that every
+// walk ends and costs what the tree holds.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <algorithm>
@@ -17,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,7 +36,9 @@
 #include "fatal_codes.h"
 #include "file_transfer.h"
 #include "link_access.h"
+#include "local_files.h"
 #include "paths.h"
+#include "pc_tree.h"
 #include "printable_text.h"
 #include "psion_ea.h"
 #include "question.h"
@@ -47,21 +56,25 @@ struct transfer_totals {
 
 transfer_totals totals;
 
-// The PC folders that the running walk is inside, outermost first, by device
-// and inode: a folder reached again through a link is not entered, so that
-// every walk ends.
+// The PC folders that the running walk is inside, outermost first, and all
+// that it entered, by device and inode: a folder reached again through a link
+// is not entered, so that every walk ends and enters each folder once.
 std::vector<std::pair<dev_t, ino_t>> walk_folders;
+std::set<std::pair<dev_t, ino_t>> walked_folders;
 
-bool inside_walk(const struct stat &folder) {
-    return std::find(walk_folders.begin(), walk_folders.end(), std::make_pair(folder.st_dev, folder.st_ino)) !=
-           walk_folders.end();
-}
-
-// A PC folder that leads back into one the walk is inside: shown by its own
-// path and skipped, without a question, since trying it again cannot change it.
-int skip_folder_loop(const char *pc_path) {
-    show_program_error(ERROR_FOLDER_LOOP, pc_path);
-    return 0;
+// True when the PC folder at pc_path (its status given) is not to be
+// entered: it leads back into one the walk is inside, or the walk entered it
+// already by another path. It is shown by its own path and skipped, without
+// a question, since trying it again cannot change it.
+bool folder_skipped(const struct stat &folder, const char *pc_path) {
+    std::pair<dev_t, ino_t> identity(folder.st_dev, folder.st_ino);
+    if (std::find(walk_folders.begin(), walk_folders.end(), identity) != walk_folders.end())
+        show_program_error(ERROR_FOLDER_LOOP, pc_path);
+    else if (walked_folders.count(identity) != 0)
+        show_program_error(ERROR_FOLDER_WALKED, pc_path);
+    else
+        return false;
+    return true;
 }
 
 // The code for a PC file operation that failed with error_number: the
@@ -179,10 +192,13 @@ int walk_entries(const std::vector<level_entry> &entries, const std::string &psi
 // folder counts as one the walk is inside.
 int walk_level(const std::vector<level_entry> &entries, const std::string &psion_base, const std::string &pc_base,
                const std::string &shown_base, entry_action folder_action, entry_action file_action) {
+    owned_descriptor handle;
     struct stat folder {};
-    bool noted = stat(pc_base.empty() ? "." : pc_base.c_str(), &folder) == 0;
-    if (noted)
+    bool noted = open_in_pc_tree(pc_base, O_PATH | O_DIRECTORY, &handle) == 0 && fstat(handle.fd, &folder) == 0;
+    if (noted) {
         walk_folders.emplace_back(folder.st_dev, folder.st_ino);
+        walked_folders.emplace(folder.st_dev, folder.st_ino);
+    }
     int result = walk_entries(entries, psion_base, pc_base, shown_base, folder_action, file_action);
     if (noted)
         walk_folders.pop_back();
@@ -242,22 +258,42 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
     int result = stat_psion_file(psion_path, &info);
     if (result != 0)
         return result;
+    owned_descriptor folder;
+    std::string name;
+    if (int error = open_parent_in_pc_tree(pc_path, &folder, &name); error != 0)
+        return pc_failure_code(error, LINK_ERROR_WRITE_FILE);
+    // A link where the copy goes counts as no copy: the file replaces it.
     struct stat copy {};
-    bool copy_exists = stat(pc_path, &copy) == 0;
+    bool present = fstatat(folder.fd, name.c_str(), &copy, AT_SYMLINK_NOFOLLOW) == 0;
+    bool copy_exists = present && S_ISREG(copy.st_mode);
+    if (present && !copy_exists && !S_ISLNK(copy.st_mode))
+        return LINK_ERROR_WRITE_FILE;  // a folder, FIFO or device stands where the file must go
     bool changed = !copy_exists || info.mtime > static_cast<int64_t>(copy.st_mtime) ||
                    (info.attributes & PSION_ATTR_ARCHIVE) != 0;
     if (!changed)
         return 0;
+    // Also the super-user, who may write anywhere, keeps a copy marked read-only.
+    if (copy_exists && (faccessat(folder.fd, name.c_str(), W_OK, 0) != 0 || (copy.st_mode & 0222) == 0))
+        return LINK_ERROR_WRITE_FILE;
     console_clear_status_line();
     console_printf("Backing up file %s\r", printable_text(psion_path).c_str());
-    result = transfer_from_psion(psion_path, pc_path);
+    result = transfer_into_folder(psion_path, folder.fd, name.c_str(),
+                                  copy_exists ? (copy.st_mode & 07777) : new_file_mode());
     if (result != 0)
         return result;
     ++totals.files;
     totals.bytes += static_cast<uint32_t>(info.size);
-    int stored = store_psion_attributes(pc_path, info.attributes);
-    utimbuf times{static_cast<time_t>(info.mtime), static_cast<time_t>(info.mtime)};
-    utime(pc_path, &times);
+    // The attributes and the time go on the file just written, by its name
+    // in the folder held open; a link swapped in since is left alone.
+    owned_descriptor written(openat(folder.fd, name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status {};
+    int stored = ERROR_EA_WRITE;
+    if (written.fd >= 0 && fstat(written.fd, &status) == 0 && S_ISREG(status.st_mode)) {
+        std::string written_path = path_of_descriptor(written.fd);
+        stored = store_psion_attributes(written_path.c_str(), info.attributes);
+        utimbuf times{static_cast<time_t>(info.mtime), static_cast<time_t>(info.mtime)};
+        utime(written_path.c_str(), &times);
+    }
     // A copy without its attributes keeps the archive bit on the handheld,
     // so that the next backup copies the file again.
     if (stored != 0)
@@ -270,19 +306,31 @@ int back_up_file(const level_entry &, const char *psion_path, const char *pc_pat
 
 // A handheld directory: its PC folder, made when missing and then given the
 // directory's attributes, and the directory's tree inside it. A PC folder
-// that is one the walk is inside (a link to it) is not entered.
+// that the walk is inside or entered already (a link to it) is not entered,
+// nor a link that leads out of the tree.
 int back_up_folder(const level_entry &entry, const char *psion_path, const char *pc_path) {
-    struct stat folder {};
-    if (stat(pc_path, &folder) != 0) {
-        if (mkdir(pc_path, 0777) != 0)
+    owned_descriptor parent;
+    std::string name;
+    if (int error = open_parent_in_pc_tree(pc_path, &parent, &name); error != 0)
+        return pc_failure_code(error, LINK_ERROR_WRITE_FILE);
+    struct stat found {};
+    if (fstatat(parent.fd, name.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (mkdirat(parent.fd, name.c_str(), 0777) != 0)
             return pc_failure_code(errno, LINK_ERROR_WRITE_FILE);
-        int stored = store_psion_attributes(pc_path, entry.attributes);
+        owned_descriptor made(openat(parent.fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        int stored = made.fd < 0 ? ERROR_EA_WRITE
+                                 : store_psion_attributes(path_of_descriptor(made.fd).c_str(), entry.attributes);
         if (stored != 0)
             return stored;
-    } else if (!S_ISDIR(folder.st_mode)) {
-        return LINK_ERROR_WRITE_FILE;  // a PC file stands where the folder must go
-    } else if (inside_walk(folder)) {
-        return skip_folder_loop(pc_path);
+    } else {
+        owned_descriptor folder;
+        int error = open_in_pc_tree(pc_path, O_PATH | O_DIRECTORY, &folder);
+        if (error == EXDEV)
+            return skip_link_out_of_tree(pc_path);
+        if (error != 0 || fstat(folder.fd, &found) != 0)
+            return LINK_ERROR_WRITE_FILE;  // a PC file stands where the folder must go
+        if (folder_skipped(found, pc_path))
+            return 0;
     }
     return back_up_directory(psion_path, pc_path);
 }
@@ -314,19 +362,25 @@ int back_up_directory(const char *psion_directory, const char *pc_directory) {
 
 // ---- Restore -----------------------------------------------------------------
 
-// The files and folders of a PC folder, sorted by name. Anything else (a
-// device, a pipe) is left out: reading it could wait for ever. Returns 0 or
-// the code of a folder that cannot be read.
+// The files and folders of a PC folder of the tree, sorted by name. Anything
+// else (a device, a pipe) is left out: reading it could wait for ever. A link
+// out of the tree is kept as a file, which restore_file shows and skips.
+// Returns 0 or the code of a folder that cannot be read.
 int read_pc_folder(const std::string &folder, std::vector<level_entry> *entries) {
-    DIR *listing = opendir(folder.empty() ? "." : folder.c_str());
+    owned_descriptor readable;
+    if (int error = open_in_pc_tree(folder, O_RDONLY | O_DIRECTORY, &readable); error != 0)
+        return pc_failure_code(error, LINK_ERROR_FILE_NOT_FOUND);
+    DIR *listing = fdopendir(readable.fd);
     if (listing == nullptr)
         return pc_failure_code(errno, LINK_ERROR_FILE_NOT_FOUND);
+    readable.fd = -1;  // the listing owns it now
     while (dirent *found = readdir(listing)) {
         std::string name = found->d_name;
         if (name == "." || name == "..")
             continue;
+        owned_descriptor entry;
         struct stat status {};
-        if (stat((folder + name).c_str(), &status) != 0)
+        if (open_in_pc_tree(folder + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0)
             entries->push_back({name, false, 0, true});  // restore_file reports it
         else if (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))
             entries->push_back({name, S_ISDIR(status.st_mode), 0, true});
@@ -339,10 +393,20 @@ int read_pc_folder(const std::string &folder, std::vector<level_entry> *entries)
 
 int restore_directory(const char *pc_directory, const char *psion_directory);
 
+// A PC file: copied when it is a regular file beneath the tree, read through
+// the handle opened on it (a FIFO or device put in its place since its
+// folder was read is skipped, never opened for reading).
 int restore_file(const level_entry &, const char *psion_path, const char *pc_path) {
+    owned_descriptor source;
     struct stat copy {};
-    if (stat(pc_path, &copy) != 0)
+    int opened = open_in_pc_tree(pc_path, O_PATH, &source);
+    if (opened == EXDEV)
+        return skip_link_out_of_tree(pc_path);
+    if (opened != 0 || fstat(source.fd, &copy) != 0)
         return LINK_ERROR_FILE_NOT_FOUND;  // gone since the folder was read: nothing is copied
+    if (!S_ISREG(copy.st_mode))
+        return 0;
+    std::string source_path = path_of_descriptor(source.fd);
     file_info info{};
     int result = stat_psion_file(psion_path, &info);
     if (result != 0 && !psion_file_absent(result))
@@ -363,7 +427,7 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
         set_psion_attributes(psion_path, 0, PSION_ATTR_READ_ONLY);
     else if (exists)
         set_psion_attributes(psion_path, info.attributes & ~PSION_ATTR_READ_ONLY, PSION_ATTR_READ_ONLY);
-    result = transfer_to_psion(pc_path, psion_path);
+    result = transfer_to_psion(source_path.c_str(), psion_path);
     if (result != 0) {
         if (exists && (info.attributes & PSION_ATTR_READ_ONLY)) {
             // The file stays as it was; the copy's handheld error stays for the display.
@@ -378,19 +442,24 @@ int restore_file(const level_entry &, const char *psion_path, const char *pc_pat
     result = set_psion_file_time(psion_path, static_cast<int64_t>(copy.st_mtime));
     if (result != 0)
         return result;
-    return restore_psion_attributes(pc_path, psion_path);
+    return restore_psion_attributes(source_path.c_str(), psion_path);
 }
 
 // A PC folder: its handheld directory, made when missing and then given the
 // attributes kept on the folder, and the folder's tree inside it. A folder
 // without them is still restored: its attributes alone are lost. A PC folder
-// that is one the walk is inside (a link to it) is not entered.
+// that the walk is inside or entered already (a link to it) is not entered,
+// nor a link that leads out of the tree.
 int restore_folder(const level_entry &, const char *psion_path, const char *pc_path) {
+    owned_descriptor handle;
     struct stat folder {};
-    if (stat(pc_path, &folder) != 0)
+    int error = open_in_pc_tree(pc_path, O_PATH | O_DIRECTORY, &handle);
+    if (error == EXDEV)
+        return skip_link_out_of_tree(pc_path);
+    if (error != 0 || fstat(handle.fd, &folder) != 0)
         return LINK_ERROR_FILE_NOT_FOUND;  // gone since its folder was read
-    if (inside_walk(folder))
-        return skip_folder_loop(pc_path);
+    if (folder_skipped(folder, pc_path))
+        return 0;
     file_info info{};
     int result = stat_psion_file(psion_path, &info);
     if (result != 0) {
@@ -399,7 +468,7 @@ int restore_folder(const level_entry &, const char *psion_path, const char *pc_p
         result = make_psion_dir(psion_path);
         if (result != 0)
             return result;
-        result = restore_psion_attributes(pc_path, psion_path);
+        result = restore_psion_attributes(path_of_descriptor(handle.fd).c_str(), psion_path);
         if (result == ERROR_EA_RESTORE) {
             show_program_error(result, psion_path);
             result = 0;
@@ -431,6 +500,7 @@ int restore_directory(const char *pc_directory, const char *psion_directory) {
 int begin_tree_command(char *argument, char *pc_directory, size_t size, bool backing_up) {
     totals = {};
     walk_folders.clear();
+    walked_folders.clear();
     if (int code = make_backup_pc_dir(argument, pc_directory, size); code != 0) {
         if (code == ERROR_PATH_TOO_LONG)
             show_program_error(code, argument);
@@ -440,7 +510,9 @@ int begin_tree_command(char *argument, char *pc_directory, size_t size, bool bac
     int made = 0;
     if (backing_up && stat(pc_directory, &folder) != 0 && mkdir(pc_directory, 0777) != 0)
         made = errno;
-    if (stat(pc_directory, &folder) == 0 && S_ISDIR(folder.st_mode))
+    std::string base;
+    if (stat(pc_directory, &folder) == 0 && S_ISDIR(folder.st_mode) &&
+        name_part_base(pc_directory, false, &base) == 0 && open_pc_tree(pc_directory, base) == 0)
         return 0;
     int code = backing_up ? pc_failure_code(made, LINK_ERROR_WRITE_FILE) : LINK_ERROR_FILE_NOT_FOUND;
     show_program_error(code, pc_directory);
@@ -450,6 +522,7 @@ int begin_tree_command(char *argument, char *pc_directory, size_t size, bool bac
 // The end of backup and restore: a failure shown with the handheld
 // directory, or the totals.
 int end_tree_command(int result, const char *psion_directory, const char *done, time_t start) {
+    close_pc_tree();
     if (result != 0)
         show_program_error(result, psion_directory);
     else
@@ -467,7 +540,11 @@ int handle_backup(int count, char **words) {
     char pc_directory[LOCAL_DIR_SIZE];
     if (int code = begin_tree_command(words[2], pc_directory, sizeof pc_directory, true); code != 0)
         return code;
-    return end_tree_command(back_up_directory(words[1], pc_directory), words[1], "backed up", start);
+    // One walk of the handheld: no folder of it is listed twice.
+    link_begin_walk();
+    int result = back_up_directory(words[1], pc_directory);
+    link_end_walk();
+    return end_tree_command(result, words[1], "backed up", start);
 }
 
 int handle_restore(int count, char **words) {

@@ -4,9 +4,7 @@
 // characters from a file and 254 from the keyboard; a longer line from a file
 // or a pipe is ignored whole, its tail never run as a command of its own.
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +14,7 @@
 #include "console_state.h"
 #include "error_display.h"
 #include "line_editor.h"
+#include "piped_input.h"
 #include "printable_text.h"
 #include "result_codes.h"
 #include "word_scan.h"
@@ -33,17 +32,6 @@ FILE *command_file;
 
 int read_file_byte(void *file) {
     return getc(static_cast<FILE *>(file));
-}
-
-// Standard input is read a byte at a time, unbuffered, so that the console's
-// own key reading (which may share it) misses nothing.
-int read_input_byte(void *) {
-    unsigned char byte;
-    ssize_t got;
-    do {
-        got = read(STDIN_FILENO, &byte, 1);
-    } while (got < 0 && errno == EINTR);
-    return got == 1 ? byte : EOF;
 }
 
 // Reads one line of at most limit characters into line through next_byte; a
@@ -111,7 +99,7 @@ bool read_from_command_file() {
 void read_from_standard_input(const char *prompt) {
     do {
         console_puts(prompt);
-        if (!read_text_line(read_input_byte, nullptr, KEYBOARD_LINE_LENGTH))
+        if (!read_text_line(read_piped_byte, nullptr, KEYBOARD_LINE_LENGTH))
             strcpy(line, "bye");
         console_puts(line);
         console_puts("\n\r");
@@ -126,7 +114,7 @@ void read_from_keyboard() {
     std::string shown_dir = printable_text(shortened ? psion_dir + dir_length - PROMPT_DIR_LENGTH : psion_dir);
     snprintf(prompt, sizeof prompt, "PSION::%s%s> ", shortened ? "..." : "", shown_dir.c_str());
     line[0] = '\0';
-    if (!isatty(STDIN_FILENO)) {
+    if (input_is_piped()) {
         read_from_standard_input(prompt);
         return;
     }

@@ -116,6 +116,8 @@ const message_text console_messages[] = {
     {3101, "Error on EA write"},
     {3102, "Error on EA restore"},
     {3103, "Folder loop skipped"},
+    {3104, "Link out of the folder skipped"},
+    {3105, "Folder already copied skipped"},
 };
 
 const size_t console_message_count = sizeof console_messages / sizeof console_messages[0];

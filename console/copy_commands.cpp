@@ -1,5 +1,6 @@
 // File copy commands: get and put (one file), mget and mput (every file of a
-// pattern, one question per file, ESC between files breaks off), and ren.
+// pattern, one question per file, ESC between files breaks off; mget leaves
+// out names beginning with "."), and ren.
 // The copying itself is file_transfer.cpp's; these build the paths, report
 // progress, time the transfer and decide what follows a failure.
 #include <dirent.h>
@@ -219,7 +220,10 @@ int handle_mget(int count, char **words) {
     std::vector<copy_item> items;
     for (int32_t i = 0; i < link_dir_count; ++i) {
         dir_entry &entry = link_dir_list[i];
-        if (entry.attributes & PSION_ATTR_DIRECTORY)
+        // Hidden names are left out, as backup and restore leave them out:
+        // a handheld's ".bashrc" must never become the user's start-up file
+        // unasked. get takes one that is named.
+        if ((entry.attributes & PSION_ATTR_DIRECTORY) || entry.name[0] == '.')
             continue;
         // A name without a dot is asked for with one appended, in the listing
         // entry itself when it has room; the files keep their own names.

@@ -1,37 +1,39 @@
-// The three fatal-code lists, each ended by 0, sorted at start-up and searched
-// by bisection, and the fatal test that consults them with the channel errors.
+// The three fatal-code lists, written in rising order (checked when the
+// program is compiled) and searched by bisection, and the fatal test that
+// consults them with the channel errors.
 #include "fatal_codes.h"
 
 #include <cstdlib>
 
 #include "link_access.h"
+#include "sorted_tables.h"
 
 namespace {
 
-int16_t fatal_link_codes[] = {2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 22, 24, 25, -1, 0};
+constexpr int16_t fatal_link_codes[] = {-1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 19, 22, 24, 25};
 
-int16_t fatal_series_5_codes[] = {-2, -4, -5, -6, -7, -8, -9, -10, -13, -15, -16, -17, -18, -19, -20, -24,
-                                  -26, -27, -28, -29, -30, -31, -32, -33, -34, -35, -36, -37, -38, -39, -40,
-                                  -42, -43, 100, 0};
+constexpr int16_t fatal_series_5_codes[] = {-43, -42, -40, -39, -38, -37, -36, -35, -34, -33, -32, -31,
+                                            -30, -29, -28, -27, -26, -24, -20, -19, -18, -17, -16, -15,
+                                            -13, -10, -9,  -8,  -7,  -6,  -5,  -4,  -2,  100};
 
-int16_t fatal_sibo_codes[] = {-37, -41, -42, -43, -44, -45, -46, -47, -48, -10, -50, -51, -52, -53, -54,
-                              -55, -56, -57, -62, -63, -64, -65, -66, -68, 100, 0};
+constexpr int16_t fatal_sibo_codes[] = {-68, -66, -65, -64, -63, -62, -57, -56, -55, -54, -53, -52, -51,
+                                        -50, -48, -47, -46, -45, -44, -43, -42, -41, -37, -10, 100};
+
+template <size_t N>
+constexpr bool in_order(const int16_t (&codes)[N]) {
+    return strictly_rising(codes, N);
+}
+static_assert(in_order(fatal_link_codes) && in_order(fatal_series_5_codes) && in_order(fatal_sibo_codes),
+              "the fatal-code lists must be written in rising order");
 
 struct code_list {
-    int16_t *codes;
+    const int16_t *codes;
     size_t count;
 };
 
-code_list link_list{fatal_link_codes, 0};
-code_list series_5_list{fatal_series_5_codes, 0};
-code_list sibo_list{fatal_sibo_codes, 0};
-
-void sort_list(code_list &list) {
-    list.count = 0;
-    while (list.codes[list.count] != 0)
-        ++list.count;
-    qsort(list.codes, list.count, sizeof(int16_t), compare_codes);
-}
+constexpr code_list link_list{fatal_link_codes, sizeof fatal_link_codes / sizeof fatal_link_codes[0]};
+constexpr code_list series_5_list{fatal_series_5_codes, sizeof fatal_series_5_codes / sizeof fatal_series_5_codes[0]};
+constexpr code_list sibo_list{fatal_sibo_codes, sizeof fatal_sibo_codes / sizeof fatal_sibo_codes[0]};
 
 bool in_list(const code_list &list, int code) {
     int16_t key = static_cast<int16_t>(code);
@@ -42,12 +44,6 @@ bool in_list(const code_list &list, int code) {
 
 int compare_codes(const void *a, const void *b) {
     return *static_cast<const int16_t *>(a) - *static_cast<const int16_t *>(b);
-}
-
-void sort_fatal_tables() {
-    sort_list(link_list);
-    sort_list(series_5_list);
-    sort_list(sibo_list);
 }
 
 int is_fatal_error(int result) {

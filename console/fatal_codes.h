@@ -7,8 +7,5 @@
 // Order of two 16-bit codes (their signed difference).
 int compare_codes(const void *a, const void *b);
 
-// Counts and sorts the three fatal-code lists; once, at start-up.
-void sort_fatal_tables();
-
 // 1 when the loop must stop after result.
 int is_fatal_error(int result);

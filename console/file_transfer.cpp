@@ -1,11 +1,14 @@
 // The transfer routines of file_transfer.h: a copy from the handheld lands in
-// a temporary file in the target's directory and is renamed over the target
-// at the end, so that the rename, which either happens whole or not at all,
-// is the only step that touches the earlier file. The temporary is noted, so
-// that a process ended by a signal part-way removes it.
+// a temporary file in the target's directory (held open for the copy) and is
+// renamed over the target's name at the end, so that the rename, which
+// either happens whole or not at all, is the only step that touches the
+// earlier file. The temporary is noted, so that a process ended by a signal
+// part-way removes it.
 #include "file_transfer.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,27 +16,34 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "local_files.h"
 #include "remote_files.h"
 #include "temporary_files.h"
 
-namespace {
-
-// The mode a new file gets: what the umask leaves of rw-rw-rw-.
 mode_t new_file_mode() {
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
 
-// The temporary beside target: a hidden name in the same directory, short so
-// that it fits wherever target's own name fits.
-std::string temporary_beside(const std::string &target) {
-    size_t slash = target.rfind('/');
-    std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    return directory + ".tavrix-XXXXXX";
+int transfer_into_folder(const char *psion_path, int folder, const char *name, mode_t mode) {
+    // The temporary is named through the folder's descriptor, so that the
+    // copy, the rename and a removal by a signal all land in that folder.
+    std::string temporary = path_of_descriptor(folder) + "/.tavrix-XXXXXX";
+    int descriptor = create_temporary_file(temporary.data());
+    if (descriptor < 0)
+        return LINK_ERROR_WRITE_FILE;
+    fchmod(descriptor, mode);
+    close(descriptor);
+    std::string temporary_name = temporary.substr(temporary.rfind('/') + 1);
+    int result = get_psion_file(psion_path, temporary.c_str());
+    if (result == 0 && renameat(folder, temporary_name.c_str(), folder, name) != 0)
+        result = LINK_ERROR_WRITE_FILE;
+    if (result != 0)
+        unlinkat(folder, temporary_name.c_str(), 0);
+    forget_temporary_file(temporary.c_str());
+    return result;
 }
-
-}  // namespace
 
 int transfer_from_psion(const char *psion_path, const char *pc_path) {
     std::string target = pc_path;
@@ -52,18 +62,14 @@ int transfer_from_psion(const char *psion_path, const char *pc_path) {
         if (realpath(pc_path, real) != nullptr)
             target = real;
     }
-    std::string temporary = temporary_beside(target);
-    int descriptor = create_temporary_file(temporary.data());
-    if (descriptor < 0)
+    size_t slash = target.rfind('/');
+    std::string directory = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+    int folder = open_folder_handle(directory.c_str());
+    if (folder < 0)
         return LINK_ERROR_WRITE_FILE;
-    fchmod(descriptor, exists ? (existing.st_mode & 07777) : new_file_mode());
-    close(descriptor);
-    int result = get_psion_file(psion_path, temporary.c_str());
-    if (result == 0 && rename(temporary.c_str(), target.c_str()) != 0)
-        result = LINK_ERROR_WRITE_FILE;
-    if (result != 0)
-        unlink(temporary.c_str());
-    forget_temporary_file(temporary.c_str());
+    int result = transfer_into_folder(psion_path, folder, target.c_str() + (slash == std::string::npos ? 0 : slash + 1),
+                                      exists ? (existing.st_mode & 07777) : new_file_mode());
+    close(folder);
     return result;
 }
 

@@ -1,10 +1,13 @@
 // The install command: uploads to one handheld drive the files a control
 // file (".ctl") names. Each line of the control file gives a handheld
 // directory in brackets and a file name; the file lies beside the control
-// file and goes to that directory on the drive given on the command. Only
-// regular files inside the control file's folder are read: a FIFO, device or
-// folder, or a link leading out of the folder, is refused. A line that fails
-// is shown and the next follows; a fatal code ends the command.
+// file and goes to that directory on the drive given on the command. The
+// control file comes from whoever made the package, so it is outside input:
+// its folder is opened once, with the control file, and every line's file is
+// opened beneath that folder; only regular files are read (a FIFO, device or
+// folder, or a link leading out of the folder, is refused), and the names are
+// shown with escapes. A line that fails is shown and the next follows; a
+// fatal code ends the command.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,6 +27,7 @@
 #include "file_transfer.h"
 #include "local_files.h"
 #include "paths.h"
+#include "printable_text.h"
 #include "result_codes.h"
 
 namespace {
@@ -88,9 +92,40 @@ std::string control_file_directory(const char *control_path) {
     return slash == nullptr ? std::string() : std::string(control_path, static_cast<size_t>(slash - control_path) + 1);
 }
 
+// The control file and the folder it lies in, opened together.
+struct control_file {
+    FILE *lines = nullptr;
+    std::string directory;  // as shown, with its final "/" ("" for the current directory)
+    int folder = -1;        // the folder itself (O_PATH), which every line is read beneath
+};
+
+void close_control_file(control_file *control) {
+    if (control->lines != nullptr)
+        fclose(control->lines);
+    if (control->folder >= 0)
+        close(control->folder);
+    *control = control_file{};
+}
+
+// Opens the control file and its folder; false when the control file is no
+// regular file that can be read.
+bool open_control_file(const char *control_path, control_file *control) {
+    control->directory = control_file_directory(control_path);
+    control->folder = open_folder_handle(control->directory.c_str());
+    // A control file that is no regular file (a folder, a FIFO) is none.
+    int descriptor = control->folder < 0 ? -1 : open_regular_file(control_path);
+    control->lines = descriptor < 0 ? nullptr : fdopen(descriptor, "r");
+    if (control->lines == nullptr && descriptor >= 0)
+        close(descriptor);
+    if (control->lines != nullptr)
+        return true;
+    close_control_file(control);
+    return false;
+}
+
 // Installs the file one line names. Returns the copy's code, or the code of
 // a line that names no file that may be copied.
-int install_line(const control_line &line, const std::string &drive, const std::string &pc_directory,
+int install_line(const control_line &line, const std::string &drive, const control_file &control,
                  const char *control_path, double *total) {
     if (line.too_long) {
         show_program_error(ERROR_PATH_TOO_LONG, control_path);
@@ -113,15 +148,15 @@ int install_line(const control_line &line, const std::string &drive, const std::
         show_program_error(ERROR_PATH_TOO_LONG, (drive + directory + name).c_str());
         return ERROR_PATH_TOO_LONG;
     }
-    if (copy_path(pc_path, (pc_directory + name).c_str(), sizeof pc_path) != 0) {
+    if (copy_path(pc_path, (control.directory + name).c_str(), sizeof pc_path) != 0) {
         show_program_error(ERROR_PATH_TOO_LONG, psion_path);
         return ERROR_PATH_TOO_LONG;
     }
-    console_printf("Processing file %s\r\n", pc_path);
-    // Only a regular file inside the control file's folder is read (a link
+    console_printf("Processing file %s\r\n", printable_text(pc_path).c_str());
+    // Only a regular file beneath the control file's folder is read (a link
     // out of it names another place, as ".." would); the copy reads the very
     // file checked.
-    int descriptor = open_regular_file_beneath(pc_directory.c_str(), name.c_str());
+    int descriptor = open_regular_file_beneath(control.folder, name.c_str());
     if (descriptor < 0) {
         int code = errno == EXDEV ? ERROR_NOT_PLAIN_NAME : LINK_ERROR_FILE_NOT_FOUND;
         show_program_error(code, psion_path);
@@ -155,26 +190,21 @@ int handle_install(int count, char **words) {
     std::string drive = std::string(1, words[2][0]) + ":";
     time_t start = time(nullptr);
     double total = 0;
-    // A control file that is no regular file (a folder, a FIFO) is none.
-    int control_descriptor = open_regular_file(control_path);
-    FILE *control = control_descriptor < 0 ? nullptr : fdopen(control_descriptor, "r");
-    if (control == nullptr && control_descriptor >= 0)
-        close(control_descriptor);
-    if (control == nullptr) {
+    control_file control;
+    if (!open_control_file(control_path, &control)) {
         show_program_error(LINK_ERROR_FILE_NOT_FOUND, control_path);
         return LINK_ERROR_FILE_NOT_FOUND;
     }
-    std::string pc_directory = control_file_directory(control_path);
     int result = 0;
     control_line line;
-    while (read_control_line(control, &line)) {
-        result = install_line(line, drive, pc_directory, control_path, &total);
+    while (read_control_line(control.lines, &line)) {
+        result = install_line(line, drive, control, control_path, &total);
         if (result != 0 && is_fatal_error(result)) {
-            fclose(control);
+            close_control_file(&control);
             return result;
         }
     }
-    fclose(control);
+    close_control_file(&control);
     console_clear_status_line();
     console_printf("%s done\r\n", words[1]);
     double seconds = elapsed_seconds(start);

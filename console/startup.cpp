@@ -25,6 +25,8 @@
 #include "exit_status.h"
 #include "fatal_codes.h"
 #include "paths.h"
+#include "piped_input.h"
+#include "printable_text.h"
 #include "remote_files.h"
 #include "result_codes.h"
 #include "termination.h"
@@ -141,20 +143,29 @@ void apply_option(const char *argument, bool &autobaud) {
     }
 }
 
+// The pause before the end; it does not wait when commands were piped in,
+// since the key it would take is no answer of the user's.
 void pause_for_key() {
     console_begin_dialogue();
     console_puts("\r\nPress any key to continue.\r");
-    int key = console_read_key();
-    if ((key == 0 || key == 224) && console_key_waiting())
-        console_read_key();
+    if (!input_is_piped()) {
+        int key = console_read_key();
+        if ((key == 0 || key == 224) && console_key_waiting())
+            console_read_key();
+    }
     console_clear_status_line();
     console_end_dialogue();
 }
+
+// Set when the port could not be opened: the handheld is emulated in the
+// folder that the port names, and a first run has none yet.
+bool port_not_opened = false;
 
 // Connects and, once connected, runs the command loop; the start-up result
 // is returned, the loop's result stored in loop_result.
 int connect_and_run(bool quiet, int &loop_result) {
     int result = link_open_port(link_port_name, link_baud_rate);
+    port_not_opened = result == OS_ERROR_OPEN_FAILED;
     if (result == LINK_ERROR_NO_LOCALE_TABLES) {
         show_program_error(result, nullptr);
         console_puts("\aWarning !!!. No national language translation.\r\n");  // sic
@@ -202,6 +213,10 @@ int connect_and_run(bool quiet, int &loop_result) {
 }  // namespace
 
 void parse_console_options(int argc, char **argv) {
+    // A quarter of a second before anything else, as the console's start-up
+    // has always waited: a handheld on a serial line needs a moment after the
+    // program that last held the port let it go (tavspl, or an earlier run).
+    // Every run pays it, one-shot commands too.
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
     if (const char *port = getenv("TAVCOM"))
         set_port_name(port);
@@ -255,8 +270,6 @@ int reset_psion_dir() {
 }
 
 void prepare_console() {
-    sort_command_table();
-    sort_fatal_tables();
     refresh_local_dir();
     reset_psion_dir();
 }
@@ -280,6 +293,9 @@ int run_console(int argc, char **argv) {
     int result = connect_and_run(quiet, loop_result);
     if (result != 0)
         show_program_error(result, nullptr);
+    if (port_not_opened)
+        console_printf("TAVCOM must name the folder of the emulated handheld; tried \"%s\".\r\n",
+                       printable_text(link_port_name).c_str());
     if ((result != 0 || loop_result != 0) && prompting)
         pause_for_key();
     return exit_status_from_code(result);

@@ -237,57 +237,76 @@ int tilde_key(int number) {
     }
 }
 
+// A control sequence after its introducer (ESC [ or ESC O): its parameter
+// and intermediate bytes (as many as fit; the rest is read and dropped) up to
+// its final byte (0x40 to 0x7E), which ends it whatever it is. The terminal's
+// key sequences and its answers are read by this one reader.
+struct control_sequence {
+    char parameters[32];
+    unsigned length;
+    int final_byte;  // -1 when the rest did not come in time
+};
+
+control_sequence read_control_sequence() {
+    control_sequence sequence{};
+    sequence.final_byte = -1;
+    for (;;) {
+        int byte = read_raw_byte(SEQUENCE_WAIT_MS);
+        if (byte < 0) {
+            break;
+        }
+        if (byte >= 0x40 && byte <= 0x7E) {
+            sequence.final_byte = byte;
+            break;
+        }
+        if (sequence.length + 1 < sizeof sequence.parameters) {
+            sequence.parameters[sequence.length++] = static_cast<char>(byte);
+        }
+    }
+    sequence.parameters[sequence.length] = '\0';
+    return sequence;
+}
+
 // The extended key of a CSI or SS3 sequence whose introducer was read; a
 // scan code of 0 when it is none that a PC keyboard has (the sequence is then
 // read to its end and dropped).
 extended_key decode_sequence() {
-    char parameters[16];
-    unsigned length = 0;
-    bool first = true;
-    for (;;) {
-        int byte = read_raw_byte(SEQUENCE_WAIT_MS);
-        if (byte < 0) {
-            return {0, 0};
-        }
-        if (first && byte == '[') {
-            // The Linux console's F1 to F5: ESC [ [ A to E.
-            int letter = read_raw_byte(SEQUENCE_WAIT_MS);
-            return letter >= 'A' && letter <= 'E' ? function_key_with(letter - 'A' + 1, 1) : extended_key{0, 0};
-        }
-        first = false;
-        if (byte < 0x40 || byte > 0x7E) {
-            if (length + 1 < sizeof parameters) {
-                parameters[length++] = static_cast<char>(byte);
-            }
-            continue;
-        }
-        parameters[length] = '\0';
-        int number = 0;
-        int modifier = 1;
-        if (parameters[0] == '?' || parameters[0] == '<' || parameters[0] == '>' || parameters[0] == '=') {
-            return {0, 0};  // a terminal report, not a key
-        }
-        if (sscanf(parameters, "%d;%d", &number, &modifier) < 2) {
-            modifier = 1;
-        }
-        switch (byte) {
-        case 'A': return cursor_key_with(72, modifier);
-        case 'B': return cursor_key_with(80, modifier);
-        case 'C': return cursor_key_with(77, modifier);
-        case 'D': return cursor_key_with(75, modifier);
-        case 'H': return cursor_key_with(71, modifier);
-        case 'F': return cursor_key_with(79, modifier);
-        case 'E': return {0, 76};  // the keypad's centre key
-        case 'P': case 'Q': case 'R': case 'S': return function_key_with(byte - 'P' + 1, modifier);
-        case 'Z': return {0, 15};  // Shift-Tab
-        case '~': {
-            int key = tilde_key(number);
-            if (key < 0) return function_key_with(-key, modifier);
-            if (key > 0) return cursor_key_with(key, modifier);
-            return {0, 0};
-        }
-        default: return {0, 0};
-        }
+    control_sequence sequence = read_control_sequence();
+    int byte = sequence.final_byte;
+    if (byte < 0) {
+        return {0, 0};
+    }
+    if (sequence.length == 0 && byte == '[') {
+        // The Linux console's F1 to F5: ESC [ [ A to E.
+        int letter = read_raw_byte(SEQUENCE_WAIT_MS);
+        return letter >= 'A' && letter <= 'E' ? function_key_with(letter - 'A' + 1, 1) : extended_key{0, 0};
+    }
+    const char *parameters = sequence.parameters;
+    int number = 0;
+    int modifier = 1;
+    if (parameters[0] == '?' || parameters[0] == '<' || parameters[0] == '>' || parameters[0] == '=') {
+        return {0, 0};  // a terminal report, not a key
+    }
+    if (sscanf(parameters, "%d;%d", &number, &modifier) < 2) {
+        modifier = 1;
+    }
+    switch (byte) {
+    case 'A': return cursor_key_with(72, modifier);
+    case 'B': return cursor_key_with(80, modifier);
+    case 'C': return cursor_key_with(77, modifier);
+    case 'D': return cursor_key_with(75, modifier);
+    case 'H': return cursor_key_with(71, modifier);
+    case 'F': return cursor_key_with(79, modifier);
+    case 'E': return {0, 76};  // the keypad's centre key
+    case 'P': case 'Q': case 'R': case 'S': return function_key_with(byte - 'P' + 1, modifier);
+    case 'Z': return {0, 15};  // Shift-Tab
+    case '~': {
+        int key = tilde_key(number);
+        if (key < 0) return function_key_with(-key, modifier);
+        if (key > 0) return cursor_key_with(key, modifier);
+        return {0, 0};
+    }
+    default: return {0, 0};
     }
 }
 
@@ -485,29 +504,12 @@ int console_get_cursor(int *row, int *column) {
             byte = next >= 0 ? next : read_raw_byte(remaining_ms());
             continue;
         }
-        // A control sequence: parameter and intermediate bytes up to its
-        // final byte (0x40 to 0x7E), which ends it whatever it is.
-        char sequence[32];
-        unsigned length = 0;
-        int final_byte = -1;
-        for (;;) {
-            int part = read_raw_byte(SEQUENCE_WAIT_MS);
-            if (part < 0) {
-                break;
-            }
-            if (part >= 0x40 && part <= 0x7E) {
-                final_byte = part;
-                break;
-            }
-            if (length + 1 < sizeof sequence) {
-                sequence[length++] = static_cast<char>(part);
-            }
-        }
-        sequence[length] = '\0';
+        control_sequence sequence = read_control_sequence();
         int answered_row = 0;
         int answered_column = 0;
         char extra = 0;
-        if (final_byte == 'R' && sscanf(sequence, "%d;%d%c", &answered_row, &answered_column, &extra) == 2) {
+        if (sequence.final_byte == 'R' &&
+            sscanf(sequence.parameters, "%d;%d%c", &answered_row, &answered_column, &extra) == 2) {
             *row = answered_row - 1;
             *column = answered_column - 1;
             result = 0;
@@ -516,10 +518,10 @@ int console_get_cursor(int *row, int *column) {
         // A key's sequence: kept as typed input.
         hold(27);
         hold('[');
-        for (unsigned index = 0; index < length; index++) {
-            hold(static_cast<unsigned char>(sequence[index]));
+        for (unsigned index = 0; index < sequence.length; index++) {
+            hold(static_cast<unsigned char>(sequence.parameters[index]));
         }
-        hold(final_byte);
+        hold(sequence.final_byte);
         byte = read_raw_byte(remaining_ms());
     }
     // Put the held bytes in front of what is still unread.

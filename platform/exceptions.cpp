@@ -1,10 +1,11 @@
-// Exception handlers on Linux signals. SIGINT, SIGTERM and SIGHUP are caught
+// Exception handlers on Linux signals. SIGINT, SIGTERM, SIGHUP and SIGQUIT are caught
 // by a handler that only writes the signal's number into a pipe; a watcher
 // thread reads it and calls the registered handlers in ordinary thread
 // context (newest first): first the signal exception, then, unless a handler
 // resolved it, the process termination; then the copies' temporaries are
 // removed and the process ends by the signal as it would have without
-// handlers.
+// handlers. SIGXFSZ is ignored, so that a write past a file-size limit fails
+// like any other write (and its copy cleans up) instead of ending the process.
 #include "exceptions.h"
 
 #include <cerrno>
@@ -25,7 +26,8 @@ exception_registration *chain = nullptr;
 int signal_pipe[2] = {-1, -1};
 bool watching = false;
 
-const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP};
+// SIGQUIT (Ctrl-\) ends the process as SIGTERM does.
+const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 
 void note_signal(int number) {
     int saved = errno;
@@ -116,6 +118,7 @@ int start_watching() {
     for (int number : caught_signals) {
         sigaction(number, &action, nullptr);
     }
+    signal(SIGXFSZ, SIG_IGN);
     watching = true;
     return 0;
 }

@@ -171,22 +171,23 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     }
     owned_descriptor source;
     struct stat source_status {};
-    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY, &source) != 0 ||
-        fstat(source.fd, &source_status) != 0 || S_ISDIR(source_status.st_mode)) {
+    // Opened without waiting, and read only when it is a regular file: one
+    // swapped in since the resolution may be a FIFO or device.
+    if (open_beneath(file.drive.fd, file.relative, O_RDONLY | O_NOCTTY | O_NONBLOCK, &source) != 0 ||
+        fstat(source.fd, &source_status) != 0 || !S_ISREG(source_status.st_mode)) {
         return report_file_error(current_errors().access_denied);
     }
-    int from = source.fd;
     struct stat target {};
-    if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(from, target)) {
+    if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(source.fd, target)) {
         return 0;
     }
-    int to = pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (to < 0) {
+    owned_descriptor to(pc_path == nullptr ? -1 : open(pc_path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    if (to.fd < 0) {
         return LINK_ERROR_WRITE_FILE;
     }
     int break_code = 0;
-    copy_outcome copied = copy_with_faults("link_copy_from_psion", from, to, &break_code);
-    if (close(to) != 0 && copied == COPY_DONE) {
+    copy_outcome copied = copy_with_faults("link_copy_from_psion", source.fd, to.fd, &break_code);
+    if (close_descriptor(&to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
     if (copied == COPY_READ_FAILED) {
@@ -203,47 +204,40 @@ int link_copy_to_psion(const char *pc_path, const char *psion_path) {
     if (file_call_refused("link_copy_to_psion", &result)) {
         return result;
     }
-    int from = pc_path == nullptr ? -1 : open(pc_path, O_RDONLY | O_CLOEXEC);
+    owned_descriptor from(pc_path == nullptr ? -1 : open(pc_path, O_RDONLY | O_CLOEXEC));
     struct stat source {};
-    if (from < 0 || fstat(from, &source) != 0 || S_ISDIR(source.st_mode)) {
-        if (from >= 0) {
-            close(from);
-        }
+    if (from.fd < 0 || fstat(from.fd, &source) != 0 || S_ISDIR(source.st_mode)) {
         return LINK_ERROR_FILE_NOT_FOUND;
     }
     resolved_path file;
     if (int32_t error = resolve_sent_path(psion_path, true, &file); error != 0) {
-        close(from);
         return report_file_error(error);
     }
     int32_t attributes = file.exists ? read_psion_attributes(file.object.fd) : 0;
     if (file.is_directory || (attributes > 0 && (attributes & PSION_ATTR_READ_ONLY))) {
-        close(from);
         return report_file_error(current_errors().access_denied);
     }
     struct stat existing {};
-    if (file.exists && fstat(file.object.fd, &existing) == 0 && same_file(from, existing)) {
-        close(from);
+    if (file.exists && fstat(file.object.fd, &existing) == 0 && same_file(from.fd, existing)) {
         return 0;
     }
     std::string temporary;
     std::string noted;
-    int to = make_temporary(file.parent.fd, &temporary, &noted);
-    if (to < 0) {
-        close(from);
+    owned_descriptor to(make_temporary(file.parent.fd, &temporary, &noted));
+    if (to.fd < 0) {
         return report_file_error(errno == ENOSPC ? current_errors().disk_full : current_errors().access_denied);
     }
-    fchmod(to, file.exists ? (existing.st_mode & 07777) : 0644);
+    fchmod(to.fd, file.exists ? (existing.st_mode & 07777) : 0644);
     int break_code = 0;
-    copy_outcome copied = copy_with_faults("link_copy_to_psion", from, to, &break_code);
-    close(from);
+    copy_outcome copied = copy_with_faults("link_copy_to_psion", from.fd, to.fd, &break_code);
+    close_descriptor(&from);
     // A file written on the handheld is new since the last backup; the
     // attributes it had stay. They are on the new file before it takes the
     // old one's place.
     if (copied == COPY_DONE && break_code == 0) {
-        write_psion_attributes(to, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
+        write_psion_attributes(to.fd, (attributes < 0 ? 0 : attributes) | PSION_ATTR_ARCHIVE);
     }
-    if (close(to) != 0 && copied == COPY_DONE) {
+    if (close_descriptor(&to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
     }
     if (copied == COPY_DONE && break_code == 0 &&

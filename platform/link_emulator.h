@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "open_beneath.h"
 #include "tavlnk.h"
 
 // The info file in the root that describes the handheld.
@@ -84,27 +85,6 @@ int open_emulated_root(const char *port_name);
 // Reads the info file of the root into handheld (defaults for what it lacks).
 void read_handheld_info(void);
 
-// A descriptor held while a call runs, closed at the end of its scope.
-struct owned_descriptor {
-    int fd = -1;
-    owned_descriptor() = default;
-    explicit owned_descriptor(int descriptor) : fd(descriptor) {}
-    owned_descriptor(owned_descriptor &&other) noexcept : fd(other.fd) { other.fd = -1; }
-    owned_descriptor &operator=(owned_descriptor &&other) noexcept;
-    owned_descriptor(const owned_descriptor &) = delete;
-    owned_descriptor &operator=(const owned_descriptor &) = delete;
-    ~owned_descriptor();
-};
-
-// Opens relative (a path of "/"-separated names below the directory base;
-// "" or "." for base itself) with open flags, resolving every name and every
-// symbolic link on the way in one step beneath base: a path or link that
-// would lead out of base (an absolute link, ".." above base) fails with
-// EXDEV. The kernel's openat2 does it where it
-// has one; otherwise the path is walked name by name with O_NOFOLLOW, links
-// read and followed by the walk itself. flags must not hold O_CREAT.
-// Returns 0 and the descriptor in *fd, or an errno value.
-int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd);
 
 // A handheld path resolved beneath its drive directory, with descriptors
 // that the call's operations work through, so that nothing is looked up by

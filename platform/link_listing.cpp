@@ -2,7 +2,9 @@
 // directory's entries matching a pattern, the drives, and the directory that
 // relative handheld paths start from. A directory is read through a
 // descriptor opened beneath its drive, and each entry is opened beneath the
-// drive too: an entry that is a link leading out of the drive is not listed.
+// drive too: an entry that is a link leading out of the drive, or no regular
+// file or folder, is not listed. Within a walk (link_begin_walk) no folder is
+// listed twice.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -10,12 +12,27 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <set>
 #include <vector>
 
 #include "link_emulator.h"
 #include "os_errors.h"
 
 namespace {
+
+// The folders listed since link_begin_walk, by device and inode.
+bool walking = false;
+std::set<std::pair<dev_t, ino_t>> walked_folders;
+
+// False when a walk runs and listed the folder that fd holds already: a
+// walk costs what the drive holds, not the number of paths through it.
+bool enter_walk_folder(int fd) {
+    struct stat status {};
+    if (!walking || fstat(fd, &status) != 0) {
+        return true;
+    }
+    return walked_folders.insert({status.st_dev, status.st_ino}).second;
+}
 
 void release_listing() {
     free(link_dir_list);
@@ -76,6 +93,10 @@ int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries)
         return current_errors().path_not_found;
     }
     readable.fd = -1;  // the listing owns it now
+    if (!enter_walk_folder(dirfd(listing))) {
+        closedir(listing);
+        return current_errors().access_denied;
+    }
     std::string prefix = directory.relative.empty() ? "" : directory.relative + "/";
     while (dirent *item = readdir(listing)) {
         std::string name = item->d_name;
@@ -84,7 +105,8 @@ int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries)
         }
         owned_descriptor entry;
         struct stat status {};
-        if (open_beneath(directory.drive.fd, prefix + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0) {
+        if (open_beneath(directory.drive.fd, prefix + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0 ||
+            (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
             continue;
         }
         add_entry(entries, name, status, read_psion_attributes(entry.fd));
@@ -121,6 +143,16 @@ int link_list_dir(const char *pattern) {
     }
     link_dir_count = static_cast<int32_t>(entries.size());
     return 0;
+}
+
+void link_begin_walk(void) {
+    walking = true;
+    walked_folders.clear();
+}
+
+void link_end_walk(void) {
+    walking = false;
+    walked_folders.clear();
 }
 
 int link_set_dir(const char *path) {

@@ -17,8 +17,10 @@
 #include <ctime>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 #include "link_emulator.h"
+#include "local_files.h"
 
 namespace {
 
@@ -107,8 +109,15 @@ void read_handheld_info(void) {
     fresh.connected = handheld.connected;
     fresh.rpc_started = handheld.rpc_started;
     handheld = fresh;
-    FILE *file = fopen((handheld.root + "/" + HANDHELD_INFO_FILE).c_str(), "r");
+    // Read only when it is a regular file beneath the root: a FIFO or device
+    // would hold the connection, a link out of the root show another file.
+    owned_descriptor root(open_folder_handle(handheld.root.c_str()));
+    int descriptor = root.fd < 0 ? -1 : open_regular_file_beneath(root.fd, HANDHELD_INFO_FILE);
+    FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "r");
     if (file == nullptr) {
+        if (descriptor >= 0) {
+            close(descriptor);
+        }
         return;
     }
     char line[1024];

@@ -3,8 +3,8 @@
 // regard to case; "..", ".", "/" are refused, and every name is opened
 // beneath the drive directory (link_beneath.cpp), so that a symbolic link is
 // followed only while it stays inside its drive and does not lead back into a
-// folder the path has passed. The calls then work on the descriptors that the
-// resolution opened. Also the handheld attributes that the emulated handheld
+// folder the path has passed; only regular files and folders are served. The
+// calls then work on the descriptors that the resolution opened. Also the handheld attributes that the emulated handheld
 // keeps for each file: read-only as the owner's write permission, hidden,
 // system and archive in the extended attribute "user.psion.attributes".
 #include <algorithm>
@@ -150,25 +150,23 @@ bool match_psion_pattern(const std::string &name, const std::string &pattern) {
     return j == p.size();
 }
 
-int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved_path *resolved) {
+namespace {
+
+// The drive letter of a handheld path and the names below the drive's root:
+// an absolute path, one from the drive's root, or one relative to the
+// current directory. Returns 0 or the handheld's bad name.
+int32_t split_psion_path(const std::string &path, char *drive, std::vector<std::string> *names) {
     const family_errors &errors = current_errors();
-    *resolved = resolved_path{};
-    if (handheld.root.empty()) {
-        return errors.not_ready;
-    }
     if (path.find('/') != std::string::npos || path.find('\0') != std::string::npos) {
         return errors.bad_name;
     }
-    // Drive and the names below it: absolute, from the drive's root, or relative.
     std::string rest = path;
-    char drive;
-    std::vector<std::string> names;
     if (rest.size() >= 2 && rest[1] == ':' && isalpha(static_cast<unsigned char>(rest[0]))) {
-        drive = static_cast<char>(toupper(static_cast<unsigned char>(rest[0])));
+        *drive = static_cast<char>(toupper(static_cast<unsigned char>(rest[0])));
         rest = rest.substr(2);
     } else {
         std::string current = handheld.current_dir.empty() ? "C:\\" : handheld.current_dir;
-        drive = current[0];
+        *drive = current[0];
         if (rest.empty() || rest[0] != '\\') {
             rest = current.substr(2) + rest;
         }
@@ -187,19 +185,32 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         if (!valid_name(name)) {
             return errors.bad_name;
         }
-        names.push_back(name);
+        names->push_back(name);
     }
+    return 0;
+}
+
+// Opens the drive's directory, a real directory of the root itself (never a
+// link), into resolved->drive, with its status. Returns 0 or not ready.
+int32_t open_drive(char drive, resolved_path *resolved, struct stat *info) {
     owned_descriptor root(open(handheld.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
     std::string drive_name = root.fd < 0 ? "" : find_entry(root.fd, std::string(1, drive));
-    struct stat info {};
-    // A drive is a directory of the root itself, never a link.
     if (!drive_name.empty()) {
         resolved->drive = owned_descriptor(openat(root.fd, drive_name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
     }
-    if (resolved->drive.fd < 0 || fstat(resolved->drive.fd, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        return errors.not_ready;
+    if (resolved->drive.fd < 0 || fstat(resolved->drive.fd, info) != 0 || !S_ISDIR(info->st_mode)) {
+        return current_errors().not_ready;
     }
     resolved->psion = std::string(1, drive) + ":\\";
+    return 0;
+}
+
+// Walks the names from the drive opened in resolved, each opened beneath it.
+// drive_info is the drive's status. Returns 0 or a handheld error.
+int32_t walk_names(const std::vector<std::string> &names, bool allow_missing, const struct stat &drive_info,
+                   resolved_path *resolved) {
+    const family_errors &errors = current_errors();
+    struct stat info = drive_info;
     // The folders the path has passed, by device and inode: a link back into
     // one of them would make the handheld's tree endless, so such a path is
     // refused like a link that leaves the drive.
@@ -231,6 +242,11 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
         if (fstat(object.fd, &info) != 0) {
             return errors.access_denied;
         }
+        // A handheld holds files and folders only: a FIFO, socket or device
+        // (or a link to one) is not there.
+        if (!S_ISDIR(info.st_mode) && !S_ISREG(info.st_mode)) {
+            return last ? errors.not_found : errors.path_not_found;
+        }
         if (S_ISDIR(info.st_mode)) {
             std::pair<dev_t, ino_t> folder(info.st_dev, info.st_ino);
             if (std::find(passed.begin(), passed.end(), folder) != passed.end()) {
@@ -254,6 +270,26 @@ int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved
     resolved->is_directory = S_ISDIR(info.st_mode);
     resolved->is_drive_root = names.empty();
     return 0;
+}
+
+}  // namespace
+
+int32_t resolve_psion_path(const std::string &path, bool allow_missing, resolved_path *resolved) {
+    *resolved = resolved_path{};
+    if (handheld.root.empty()) {
+        return current_errors().not_ready;
+    }
+    char drive = 'C';
+    std::vector<std::string> names;
+    struct stat drive_info {};
+    int32_t error = split_psion_path(path, &drive, &names);
+    if (error == 0) {
+        error = open_drive(drive, resolved, &drive_info);
+    }
+    if (error == 0) {
+        error = walk_names(names, allow_missing, drive_info, resolved);
+    }
+    return error;
 }
 
 int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern) {

@@ -1,7 +1,7 @@
 // Opening PC files that a program only reads, where the name comes from
-// outside input (a control file's line): only a regular file is opened, so
-// that a FIFO or device never blocks the program or stirs, and, when asked,
-// only a file that lies inside a given folder.
+// outside input (a control file's line, a backup tree): only a regular file
+// is opened, so that a FIFO or device never blocks the program or stirs, and,
+// when asked, only a file that lies beneath a folder held open.
 #pragma once
 
 #include <string>
@@ -12,9 +12,14 @@
 // for reading, not even for a moment), others as the system gives them.
 int open_regular_file(const char *path);
 
-// The same for name inside folder: a link may lead to another file inside
-// folder, never out of it (-1 with EXDEV).
-int open_regular_file_beneath(const char *folder, const char *name);
+// Opens the folder at path as a handle (O_PATH) through which names beneath
+// it are opened, whatever becomes of path itself; -1 with errno.
+int open_folder_handle(const char *path);
+
+// The same as open_regular_file for relative (one name or a path of names
+// below the folder that folder holds open): a link may lead to another file
+// beneath the folder, never out of it (-1 with EXDEV).
+int open_regular_file_beneath(int folder, const char *relative);
 
 // A path through which a call that takes no descriptor (an open by the link
 // library, extended attributes, mode, times) reaches the very file that

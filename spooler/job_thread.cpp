@@ -8,6 +8,7 @@
 #include "code_page.h"
 #include "console_io.h"
 #include "os_errors.h"
+#include "sorted_tables.h"
 #include "spooler.h"
 #include "threads.h"
 #include "window_title.h"
@@ -21,11 +22,21 @@ constexpr size_t MAX_UNFINISHED = 8;
 // bytes per byte (UTF-8), and a little more.
 constexpr size_t CONVERSION_ROOM = (CHUNK_SIZE + MAX_UNFINISHED) * 4 + 4;
 
-printer_type_entry printer_types[] = {
-    {"GENERAL", copy_job_general},
+// In the byte order of the names (checked when the program is compiled),
+// for the look-up by bisection.
+constexpr printer_type_entry printer_types[] = {
     {"EPSON", copy_job_epson},
+    {"GENERAL", copy_job_general},
     {"PCL", copy_job_pcl},
 };
+
+constexpr bool printer_types_in_order() {
+    for (size_t i = 1; i < sizeof printer_types / sizeof printer_types[0]; ++i)
+        if (compare_bytes(printer_types[i - 1].name, printer_types[i].name) >= 0)
+            return false;
+    return true;
+}
+static_assert(printer_types_in_order(), "the printer types must be written in the byte order of their names");
 const printer_type_entry default_printer_type = {"GENERAL", copy_job_general};
 
 char chunk[CHUNK_SIZE + 1];
@@ -148,11 +159,6 @@ int copy_job(device_handle print_handle, bool general) {
 }
 
 }  // namespace
-
-void sort_printer_types(void) {
-    qsort(printer_types, sizeof printer_types / sizeof printer_types[0], sizeof printer_types[0],
-          compare_printer_types);
-}
 
 int start_job_thread(void) {
     create_event_semaphore(&job_error_event, 0);

@@ -34,7 +34,6 @@ struct printer_type_entry {
     int (*copier)(device_handle print_handle);
 };
 
-void sort_printer_types(void);
 int start_job_thread(void);
 // Waits at most timeout_ms for the job thread's end; 0 when it ended.
 int wait_for_job_thread(uint32_t timeout_ms);

@@ -150,7 +150,6 @@ void read_options(int argc, char **argv) {
 int set_up_spooler(int argc, char **argv) {
     read_environment();
     read_options(argc, argv);
-    sort_printer_types();
     link_prepare_print_server();
     int result = link_start_print_server(link_port_name, link_baud_rate, &link_print_handle);
     if (result == 0) {

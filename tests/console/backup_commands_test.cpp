@@ -231,7 +231,7 @@ TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther
     set_mtime(backup_of("SAME.TXT"), OLD_TIME);
     set_mtime(backup_of("KEEP.TXT"), OLD_TIME);
     // Sorted by name: KEEP (asked: n), NEWER (not asked), SAME (asked: y).
-    program_result result = typed("snumb off\nrestore back C:\\\nnybye\n");
+    program_result result = typed("snumb off\nrestore back C:\\\nn\ny\nbye\n");
     EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\KEEP.TXT\" (y/n/q)?"));
     EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\SAME.TXT\" (y/n/q)?"));
     EXPECT_THAT(result.out, Not(HasSubstr("Overwrite \"C:\\NEWER.TXT\"")));
@@ -243,7 +243,7 @@ TEST_F(BackupAndRestore, RestoreReplacesAnOlderHandheldFileAndAsksBeforeAnyOther
     EXPECT_THAT(result.out, HasSubstr("Total 2 file(s)"));
     // Quit at the question breaks the whole command off.
     set_mtime(drive_path("NEWER.TXT"), LATER_TIME + 10);
-    result = typed("snumb off\nrestore back C:\\\nqbye\n");
+    result = typed("snumb off\nrestore back C:\\\nq\nbye\n");
     EXPECT_THAT(result.out, HasSubstr("\"Break operation\"."));
     EXPECT_THAT(result.out, Not(HasSubstr("were restored")));
 }
@@ -303,22 +303,22 @@ void make_looping_links(const std::string &top, const std::string &prefix) {
     symlink("../One", (top + "/Two/toOne").c_str());
 }
 
-// What a walk of those reaches: every file once below each folder that
-// does not lead back into the walk.
+// What a walk of those reaches: every folder once (Two through One/toTwo
+// first), so every file once.
 std::vector<std::string> files_reached(const std::string &prefix) {
-    return {"Docs/" + prefix + "A.TXT", "One/" + prefix + "O.TXT", "One/toTwo/" + prefix + "T.TXT",
-            "Two/" + prefix + "T.TXT", "Two/toOne/" + prefix + "O.TXT"};
+    return {"Docs/" + prefix + "A.TXT", "One/" + prefix + "O.TXT", "One/toTwo/" + prefix + "T.TXT"};
 }
 
-// A walk ends on every tree: a folder that leads back into one it is inside
-// is reported and skipped, and everything else is copied.
+// A walk ends on every tree: a folder that leads back into one it is inside,
+// or that it entered already by another path, is reported and skipped, and
+// everything else is copied.
 TEST_F(BackupAndRestore, AFolderThatLeadsBackIntoTheWalkIsSkippedAndTheRestCopied) {
     // On the handheld, through backup: the handheld refuses to enter them.
     make_looping_links(root + "/C", "");
     program_result result = commands("snumb off\nbackup C:\\ back\n");
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.out, HasSubstr("were backed up"));
-    for (const char *looping : {"C:\\Docs\\loop", "C:\\Docs\\up", "C:\\One\\toTwo\\toOne", "C:\\Two\\toOne\\toTwo"})
+    for (const char *looping : {"C:\\Docs\\loop", "C:\\Docs\\up", "C:\\One\\toTwo\\toOne", "C:\\Two"})
         EXPECT_THAT(result.err, HasSubstr(std::string("Access denied ") + looping + "\n")) << result.err;
     EXPECT_EQ(files_below(pc + "/back"), files_reached(""));
     // The same tree on the PC, through restore: each is skipped by its PC path.
@@ -329,8 +329,9 @@ TEST_F(BackupAndRestore, AFolderThatLeadsBackIntoTheWalkIsSkippedAndTheRestCopie
     result = commands("snumb off\nrestore back C:\\\n");
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.out, HasSubstr("were restored"));
-    for (const char *looping : {"Docs/loop", "Docs/up", "One/toTwo/toOne", "Two/toOne/toTwo"})
+    for (const char *looping : {"Docs/loop", "Docs/up", "One/toTwo/toOne"})
         EXPECT_THAT(result.err, HasSubstr("Folder loop skipped back/" + std::string(looping) + "\n")) << result.err;
+    EXPECT_THAT(result.err, HasSubstr("Folder already copied skipped back/Two\n"));
     EXPECT_EQ(files_below(root + "/C"), files_reached("R"));
 }
 

@@ -81,6 +81,9 @@ TEST_F(BackupFaults, AFailedBackupLeavesBothSidesConsistentAndTheNextRunComplete
         {"link_copy_from_psion=6@4*1+1", "Break connection C:\\", true, {"A.TXT"}, {"B.TXT", "C.TXT"}},
         // B is copied, but its mark stays: the next run copies it again.
         {"set_attributes=6*1+1", "Break connection C:\\", true, {"A.TXT", "B.TXT"}, {"B.TXT", "C.TXT"}},
+        // The check after B's mark is cleared fails (the fourth stat): the mark
+        // is set again, so that a change meanwhile is not lost.
+        {"stat_file=20/-14*1+3", "File in use C:\\B.TXT", false, {"A.TXT", "B.TXT", "C.TXT"}, {"B.TXT"}},
     };
     for (const fault_case &c : cases) {
         SCOPED_TRACE(c.faults);

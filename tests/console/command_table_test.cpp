@@ -1,7 +1,9 @@
 // The command table and the fatal test: exact, case-sensitive look-up of the
-// sorted words, and which results end the command loop for each family.
+// words as the table is written, its lines of the help list, and which
+// results end the command loop for each family.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,8 @@
 
 namespace {
 
-TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
-    sort_command_table();
+TEST(CommandTable, FindsEveryWordExactly) {
+    // No start-up step comes first: the table is in order as it is written.
     EXPECT_EQ(get_command_count(), 48);
     struct word_case {
         const char *word;
@@ -37,8 +39,26 @@ TEST(CommandTable, FindsEveryWordExactlyAfterSorting) {
         EXPECT_EQ(find_command(word), nullptr) << word;
 }
 
+TEST(CommandTable, IsInWordOrderAndHoldsEachLineOfTheHelpListOnce) {
+    std::vector<int> holders(39, 0);
+    for (int i = 0; i < get_command_count(); ++i) {
+        const command_entry *entry = get_command_entry(i);
+        if (i > 0) {
+            EXPECT_LT(strcmp(get_command_entry(i - 1)->word, entry->word), 0) << entry->word;
+        }
+        if (entry->help_line != nullptr) {
+            ASSERT_GE(entry->help_place, 2) << entry->word;
+            ASSERT_LE(entry->help_place, 38) << entry->word;
+            ++holders[entry->help_place];
+        }
+    }
+    EXPECT_EQ(get_command_entry(get_command_count()), nullptr);
+    // Line 1 is the heading, 36 and 37 the "!" and "@" prefixes, which are no words of the table.
+    for (int place = 2; place <= 38; ++place)
+        EXPECT_EQ(holders[place], place == 36 || place == 37 ? 0 : 1) << place;
+}
+
 TEST(CommandTable, OnlyHandheldNamesAreUpperCased) {
-    sort_command_table();
     char command[] = "lcd", pc_path[] = "/home/Me";
     char *lcd_words[] = {command, pc_path};
     convert_handheld_words(find_command("lcd"), 2, lcd_words);
@@ -70,7 +90,7 @@ TEST(CommandTable, ARowMarksAnyOfItsArgumentsAsHandheldNames) {
     };
     for (const marking_case &c : cases) {
         SCOPED_TRACE(c.what);
-        const command_entry entry{"test", handle_rem, c.handheld_words};
+        const command_entry entry{"test", handle_rem, c.handheld_words, nullptr, 0};
         std::vector<std::string> words = c.words;
         std::vector<char *> pointers;
         for (std::string &word : words) pointers.push_back(word.data());
@@ -81,10 +101,7 @@ TEST(CommandTable, ARowMarksAnyOfItsArgumentsAsHandheldNames) {
 
 class FatalTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        sort_fatal_tables();
-        saved_family = link_machine_family;
-    }
+    void SetUp() override { saved_family = link_machine_family; }
     void TearDown() override {
         link_machine_family = saved_family;
         file_channel_error() = 0;

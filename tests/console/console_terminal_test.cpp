@@ -208,6 +208,30 @@ TEST_F(ConsoleTerminal, TheHelpListPausesOnceAfterAScreenful) {
     EXPECT_EQ(finish(), 0);
 }
 
+TEST_F(ConsoleTerminal, WithCommandsPipedInTheHelpListDoesNotPauseForAKey) {
+    // The screen is a terminal, the commands come through a pipe, and the
+    // process has no controlling terminal of its own: a pause would take the
+    // next command's first letter.
+    write_file(drive_path("A.TXT"), "a");
+    session = start_pty_session("/bin/sh", {"-c", std::string("printf 'frob\\ndir\\n' | setsid -w ") + TAVRIX_PATH},
+                                tavrix_env(root));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    std::string output = strip_terminal_controls(session->output);
+    EXPECT_EQ(count_of(output, "Unknown or bad command"), 1u) << output;
+    EXPECT_THAT(output, Not(HasSubstr("Press SPACE")));
+    EXPECT_THAT(output, HasSubstr("  bye"));
+    EXPECT_THAT(output, HasSubstr("Directory of C:\\*.*"));
+
+    // Nor does the pause before the end wait for a key from a pipe that stays open.
+    free_pty_session(session);
+    session = start_pty_session("/bin/sh", {"-c", std::string("(sleep 20 &) | setsid -w ") + TAVRIX_PATH},
+                                tavrix_env(root, {"TAVLNK_FAULTS=link_start=4"}));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_exit(session, 10000));
+    EXPECT_THAT(session->output, HasSubstr("Press any key to continue."));
+}
+
 TEST_F(ConsoleTerminal, TheTitleAndThePromptFollowTheHandheldDirectory) {
     std::string deep = "Directory-Of-21-Chars";  // C:\ + 21 + \ : 25 characters
     write_file(drive_path(deep + "/x"), "");

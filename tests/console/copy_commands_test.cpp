@@ -219,12 +219,52 @@ TEST_F(Copy, PathsThatDoNotFitAreRefusedNotCut) {
     EXPECT_THAT(result.out, HasSubstr("Program error \"206\"."));
 }
 
+TEST_F(Copy, PipedAnswersToMgetCopyExactlyTheFilesAnsweredYes) {
+    for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+        write_file(drive_path("D/" + std::string(name)), name);
+    program_result result = in_pc("cd D\nmget *.TXT\nn\ny\nn\necho after\n");
+    EXPECT_FALSE(file_exists(pc + "/A.TXT")) << result.out;
+    EXPECT_EQ(read_file(pc + "/B.TXT"), "B.TXT");
+    EXPECT_FALSE(file_exists(pc + "/C.TXT"));
+    EXPECT_THAT(result.out, HasSubstr("Get \"C.TXT\" (y/n/q)?n\n"));
+    EXPECT_THAT(result.out, HasSubstr("PSION::C:\\D\\> echo after\nafter\n"));
+}
+
+TEST_F(Copy, EveryFileOfAnMputOfManyFilesIsCopied) {
+    // A copy's temporary is forgotten once it took the file's place, so that
+    // the ninth copy of a session and every later one find room for theirs.
+    for (int i = 1; i <= 10; ++i)
+        write_file(pc + "/F" + std::to_string(i) + ".DAT", std::to_string(i));
+    program_result result = in_pc("prompt off\nmput *.DAT\n");
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(read_file(drive_path("F" + std::to_string(i) + ".DAT")), std::to_string(i)) << i;
+    EXPECT_EQ(count_of(result.out, " done\n"), 10u) << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr("Program error")));
+}
+
+TEST_F(Copy, MgetLeavesOutNamesBeginningWithADotAndGetStillTakesOne) {
+    write_file(drive_path("Docs/.bashrc"), "from the handheld");
+    write_file(drive_path("Docs/A.TXT"), "a");
+    write_file(pc + "/.bashrc", "mine");
+    // One-shot mode asks nothing; the interactive command asks for A.TXT alone.
+    program_result result = run({"mget", "Docs"}, "", {}, pc);
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "mine") << result.out;
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    remove_tree(pc + "/A.TXT");
+    result = in_pc("mget Docs\ny\ny\n");
+    EXPECT_THAT(result.out, Not(HasSubstr("bashrc"))) << result.out;
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "mine");
+    EXPECT_EQ(read_file(pc + "/A.TXT"), "a");
+    result = in_pc("get Docs\\.bashrc\n");
+    EXPECT_EQ(read_file(pc + "/.bashrc"), "from the handheld") << result.out;
+}
+
 TEST_F(Copy, MgetOfADirectoryAsksForEachFileAndSkipsDirectories) {
     write_file(drive_path("Docs/A.TXT"), "a");
     write_file(drive_path("Docs/B.TXT"), "bb");
     write_file(drive_path("Docs/README"), "ccc");
     write_file(drive_path("Docs/Sub/inner"), "x");
-    program_result result = in_pc("mget Docs\nyny");
+    program_result result = in_pc("mget Docs\ny\nn\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Get \"A.TXT\" (y/n/q)?y\nCopying C:\\Docs\\A.TXT->" + pc + "/A.TXT\n"))
         << result.out;
     EXPECT_THAT(result.out, HasSubstr("Get \"B.TXT\" (y/n/q)?n\n"));
@@ -291,7 +331,7 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B.TXT"), "b");
     // The first two copies are refused by the handheld.
-    program_result result = in_pc("mget *.TXT\nyyyyny", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
+    program_result result = in_pc("mget *.TXT\ny\ny\ny\ny\nn\ny\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*2"});
     EXPECT_EQ(count_of(result.out, "Get \"A.TXT\" (y/n/q)?y"), 2u) << result.out;
     EXPECT_EQ(count_of(result.out, "Retry \"C:\\A.TXT\" (y/n/q)?"), 2u);
     EXPECT_THAT(result.out, Not(HasSubstr("C:\\A.TXT done")));
@@ -304,7 +344,7 @@ TEST_F(Copy, RetryYesAsksForTheSameFileAgainAndNoGoesOnWithoutADoneLine) {
 TEST_F(Copy, QuitAtRetryEndsTheCommandWithoutASpeedLine) {
     write_file(drive_path("A.TXT"), "a");
     write_file(drive_path("B.TXT"), "b");
-    program_result result = in_pc("mget *.TXT\nyq", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
+    program_result result = in_pc("mget *.TXT\ny\nq\n", {"TAVLNK_FAULTS=link_copy_from_psion=20/-21*1"});
     EXPECT_THAT(result.out, HasSubstr("Retry \"C:\\A.TXT\" (y/n/q)?q"));
     EXPECT_THAT(result.out, Not(HasSubstr("B.TXT\" (y/n/q)")));
     EXPECT_THAT(result.out, Not(HasSubstr("Total time")));
@@ -343,7 +383,7 @@ TEST_F(Copy, MputCopiesMatchingFilesAndReportsThemByTheirHandheldPath) {
     write_file(pc + "/skip.doc", "x");
     write_file(pc + "/Plain", "ppp");
     mkdir((pc + "/dir.txt").c_str(), 0755);
-    program_result result = in_pc("mput *.txt\nyy");
+    program_result result = in_pc("mput *.txt\ny\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Put \"one.txt\" (y/n/q)?y\nCopying " + pc + "/one.txt->C:\\one.txt\nC:\\one.txt done\n"))
         << result.out;
     EXPECT_THAT(result.out, HasSubstr("C:\\two.txt done\n"));
@@ -389,7 +429,7 @@ TEST_F(Copy, NamesThatWouldNameAnotherPlaceAreSkippedWithAnError) {
 TEST_F(Copy, ALongNameWithoutADotIsAskedForWithOneAndCopiedUnderItsOwnName) {
     std::string name(255, 'L');
     write_file(drive_path(name), "long");
-    program_result result = in_pc("mget *\ny");
+    program_result result = in_pc("mget *\ny\n");
     EXPECT_THAT(result.out, HasSubstr("Get \"" + name + ".\" (y/n/q)?"));
     EXPECT_EQ(read_file(pc + "/" + name), "long");
 }

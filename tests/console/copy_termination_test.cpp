@@ -1,7 +1,7 @@
-// tavrix ended by SIGINT, SIGTERM or SIGHUP in the middle of a copy (get,
+// tavrix ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT in the middle of a copy (get,
 // mget, backup, restore): the process ends by the signal, the copy's hidden
 // temporary is gone from either side, and the file it would have replaced
-// is as it was.
+// is as it was. Under a file-size limit a copy fails instead, and cleans up.
 #include <csignal>
 #include <dirent.h>
 #include <sys/stat.h>
@@ -93,6 +93,26 @@ TEST_P(CopyTermination, TheCopysTemporaryIsRemovedBeforeTheProcessEndsByTheSigna
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CopyTermination, ::testing::Values(SIGINT, SIGTERM, SIGHUP));
+INSTANTIATE_TEST_SUITE_P(Signals, CopyTermination, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+
+using FileSizeLimit = BackupTest;
+
+TEST_F(FileSizeLimit, ACopyOverTheLimitFailsAndKeepsTheEarlierFile) {
+    // The write fails instead of SIGXFSZ ending the process: the copy says
+    // so, removes its temporary and leaves the earlier file.
+    make_handheld_file(drive_path("BIG.BIN"), std::string(100000, 'n'), 946684800, 0x20);
+    write_file(pc + "/BIG.BIN", "earlier");
+    program_result result = run_program({.path = "/bin/sh",
+                                         .arguments = {"-c", std::string("ulimit -f 16; exec ") + TAVRIX_PATH +
+                                                                 " get BIG.BIN"},
+                                         .env = tavrix_env(root),
+                                         .cwd = pc});
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_THAT(result.out, ::testing::HasSubstr("Program error \"Unable to write file\".")) << result.out;
+    EXPECT_EQ(read_file(pc + "/BIG.BIN"), "earlier");
+    std::vector<std::pair<std::string, long long>> left;
+    find_temporaries(pc, &left);
+    EXPECT_TRUE(left.empty());
+}
 
 }  // namespace

@@ -105,6 +105,38 @@ TEST_F(HandheldTexts, AFolderNameInThePromptAndPwdIsShownWithEscapes) {
     EXPECT_THAT(result.out, HasSubstr("Directory of C:\\\\x1b[2J\\*.*\n"));
 }
 
+// Byte by byte, in a UTF-8 locale and in the C locale (single bytes, where
+// 0x80 to 0x9f are the C1 controls): DEL and the C1 controls become escapes,
+// and in UTF-8 a byte that begins no whole character too. The texts are PC
+// names here, shown in the Copying line of a get.
+TEST_F(HandheldTexts, ControlBytesAreEscapedInTheUtf8AndTheCLocale) {
+    struct byte_case {
+        std::string name;
+        std::string in_utf8;
+        std::string in_c;
+    };
+    const byte_case cases[] = {
+        {"a\x7f" "b", "a\\x7fb", "a\\x7fb"},                        // DEL
+        {"a\xc2\x80" "b", "a\\xc2\\x80b", "a\xc2\\x80b"},           // U+0080
+        {"a\xc2\x9f" "b", "a\\xc2\\x9fb", "a\xc2\\x9fb"},           // U+009F, the last C1 control
+        {"a\xc2\xa0" "b", "a\xc2\xa0" "b", "a\xc2\xa0" "b"},           // U+00A0 is no control
+        {"a\x9f" "b", "a\\x9fb", "a\\x9fb"},                        // a lone 0x9f
+        {"a\xe2\x82" "b", "a\\xe2\\x82b", "a\xe2\\x82b"},           // UTF-8 cut short by another byte
+        {"a\xc3", "a\\xc3", "a\xc3"},                               // ... and by the end of the text
+    };
+    write_file(drive_path("A.TXT"), "a");
+    temporary_directory pc;
+    for (const char *locale : {"C.UTF-8", "C"}) {
+        bool utf8 = std::string(locale) == "C.UTF-8";
+        for (const byte_case &c : cases) {
+            program_result result = run({"get", "A.TXT", c.name}, "", {std::string("LC_ALL=") + locale}, pc.path());
+            std::string shown = utf8 ? c.in_utf8 : c.in_c;
+            EXPECT_THAT(result.out, HasSubstr("Copying C:\\A.TXT->" + pc.path() + "/" + shown + "\n"))
+                << locale << ": " << shown;
+        }
+    }
+}
+
 TEST_F(HandheldTexts, TheTerminalGetsNoControlOfAName) {
     make_hostile_files();
     pty_session *session = start_pty_session(TAVRIX_PATH, {"dir", "in"}, tavrix_env(root));

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "backup_test_support.h"
+#include "swapped_name.h"
+#include "threads.h"
 
 using ::testing::HasSubstr;
 using ::testing::Not;
@@ -132,19 +134,58 @@ TEST_F(Install, OnlyRegularFilesInsideTheControlFilesFolderAreRead) {
     for (const refused_case &c : cases)
         control += std::string("[\\System\\]") + c.name + "\n";
     control += "[\\System\\]alias.app\n[\\System\\Apps\\Game\\]Game.app\n";
-    program_result result = install(control, "c");
-    ASSERT_TRUE(result.finished);
-    for (const refused_case &c : cases)
-        EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
-    EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
-    EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
-    EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
-    EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
-    EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
+    program_result result;
+    // With the kernel's one-step open beneath the folder, and with the walk name by name.
+    for (const char *walk : {"", "openat2=1"}) {
+        SCOPED_TRACE(walk);
+        result = install(control, "c", {std::string("TAVLNK_FAULTS=") + walk});
+        ASSERT_TRUE(result.finished);
+        for (const refused_case &c : cases)
+            EXPECT_THAT(result.err, HasSubstr(c.shown)) << c.name;
+        EXPECT_EQ(count_of(result.out, "Program error"), cases.size()) << result.out;
+        EXPECT_EQ(files_below(root + "/C"),
+                  (std::vector<std::string>{"System/Apps/Game/Game.app", "System/alias.app"}));
+        EXPECT_EQ(read_file(drive_path("System/alias.app")), "app bytes");
+        EXPECT_THAT(result.out, HasSubstr("kit/game.ctl done\n"));
+        EXPECT_THAT(result.out, HasSubstr("speed 18 b/sec\n"));  // only what was read
+    }
     // A control file that is a FIFO is none either.
     result = commands("install kit/fifo.app c\n");
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.err, HasSubstr("File not found " + kit + "fifo.app\n"));
+}
+
+TEST_F(Install, TheControlFilesFolderIsOpenedOnceAndEveryLineReadBeneathIt) {
+    // While line 1 is copied, the folder is swapped for a link to another
+    // one: line 2 still reads the folder that was opened with the control file.
+    temporary_directory outside;
+    ASSERT_TRUE(write_file(outside.file("secret.txt"), "outside"));
+    write_file(pc + "/kit/secret.txt", "inside");
+    write_file(pc + "/kit/game.ctl", "[\\System\\Apps\\Game\\]Game.app\n[\\System\\]secret.txt\n");
+    pty_session *session = start_pty_session(TAVRIX_PATH, {"install", "kit/game.ctl", "c"},
+                                             tavrix_env(root, {"TAVLNK_FAULTS=link_copy_to_psion=delay:3000@1*1"}), pc);
+    ASSERT_NE(session, nullptr);
+    bool paused = false;
+    for (uint64_t started = monotonic_ms(); !paused && monotonic_ms() - started < 10000; sleep_ms(10))
+        paused = !temporaries_in_tree(root).empty();
+    EXPECT_TRUE(paused);
+    ASSERT_EQ(rename((pc + "/kit").c_str(), (pc + "/kit.old").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (pc + "/kit").c_str()), 0);
+    EXPECT_TRUE(wait_for_exit(session, 10000));
+    free_pty_session(session);
+    EXPECT_EQ(read_file(drive_path("System/Apps/Game/Game.app")), "app bytes");
+    EXPECT_EQ(read_file(drive_path("System/secret.txt")), "inside");
+}
+
+TEST_F(Install, ControlTextsAreShownWithEscapes) {
+    // A line's ESC and CR would move the cursor or rewrite the screen.
+    write_file(pc + "/kit/a\x1b[2Jb.app", "escape");
+    write_file(pc + "/kit/c\rd.app", "return");
+    program_result result = install("[\\System\\]a\x1b[2Jb.app\n[\\System\\]c\rd.app\n", "c");
+    EXPECT_THAT(result.out, HasSubstr("Processing file " + pc + "/kit/a\\x1b[2Jb.app\n")) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Processing file " + pc + "/kit/c\\x0dd.app\n"));
+    EXPECT_THAT(result.out, Not(HasSubstr("\x1b")));
+    EXPECT_EQ(read_file(drive_path("System/a\x1b[2Jb.app")), "escape");
 }
 
 // The longest line a control file may hold, 257 characters, installs its file.

@@ -83,7 +83,13 @@ TEST_F(LateTimes, ARestoreGivesTheHandheldFileTheCopysTime) {
     // also when both lie past 2038; one that is not newer is asked for.
     set_mtime(pc + "/back/T2208988800.TXT", 2208988800 + 60);
     set_mtime(drive_path("T4294967296.TXT"), 4294967296 + 60);
+    // A handheld file a minute past 2^31 seconds is newer than a copy a minute
+    // before it, though its time does not fit 32 signed bits: asked for.
+    set_mtime(drive_path("T2147483648.TXT"), 2147483648 + 60);
+    set_mtime(pc + "/back/T2147483648.TXT", 2147483648 - 60);
     result = typed("snumb off\nrestore back C:\\\nn\nn\nn\nn\n", IN_UTC);
+    EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\T2147483648.TXT\""));
+    EXPECT_EQ(mtime_of(drive_path("T2147483648.TXT")), 2147483648 + 60);
     EXPECT_EQ(mtime_of(drive_path("T2208988800.TXT")), 2208988800 + 60);
     EXPECT_THAT(result.out, Not(HasSubstr("Overwrite \"C:\\T2208988800.TXT\"")));
     EXPECT_THAT(result.out, HasSubstr("Overwrite \"C:\\T4294967296.TXT\"")) << result.out;

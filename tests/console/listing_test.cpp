@@ -2,6 +2,7 @@
 // without a directory or pattern, dircnt, del of one file and of a pattern
 // with its questions.
 #include <string>
+#include <vector>
 
 #include <gmock/gmock.h>
 
@@ -63,7 +64,7 @@ TEST_F(Listing, APatternDeleteAsksForEachMatchAndStopsAtQuit) {
     for (const char *name : {"A.TXT", "B.TXT", "C.TXT", "D.TXT", "KEEP.DOC"})
         write_file(drive_path(name), "x");
     write_file(drive_path("DIR.TXT/inner"), "x");
-    program_result result = session("del *.TXT\nyn" "yq");
+    program_result result = session("del *.TXT\ny\nn\ny\nq\n");
     EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\A.TXT\" (y/n/q)?y\nC:\\A.TXT deleted\n"));
     EXPECT_THAT(result.out, HasSubstr("Delete \"C:\\B.TXT\" (y/n/q)?n\n"));
     EXPECT_THAT(result.out, HasSubstr("C:\\C.TXT deleted\n"));
@@ -74,6 +75,32 @@ TEST_F(Listing, APatternDeleteAsksForEachMatchAndStopsAtQuit) {
     EXPECT_FALSE(file_exists(drive_path("C.TXT")));
     EXPECT_TRUE(file_exists(drive_path("D.TXT")));
     EXPECT_TRUE(file_exists(drive_path("KEEP.DOC")));
+}
+
+TEST_F(Listing, PipedAnswersAreWholeLinesAndTheEndOfInputAnswersNo) {
+    // Each answer's line end belongs to it: it never answers the next
+    // question as Enter. An empty line means yes, as Enter does.
+    struct answer_case {
+        std::string answers;
+        std::vector<bool> kept;  // A.TXT, B.TXT, C.TXT
+    } cases[] = {
+        {"n\nn\nn\n", {true, true, true}},
+        {"no\nYes\n\n", {true, false, false}},
+        {"y\nq\n", {false, true, true}},
+        {"n\ny", {true, false, true}},  // the last line without its end, then the end of input
+        {"", {true, true, true}},
+    };
+    for (const answer_case &c : cases) {
+        SCOPED_TRACE(c.answers);
+        for (const char *name : {"A.TXT", "B.TXT", "C.TXT"})
+            write_file(drive_path("D/" + std::string(name)), "x");
+        program_result result = session("cd D\ndel *.TXT\n" + c.answers);
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(file_exists(drive_path("D/A.TXT")), c.kept[0]) << result.out;
+        EXPECT_EQ(file_exists(drive_path("D/B.TXT")), c.kept[1]);
+        EXPECT_EQ(file_exists(drive_path("D/C.TXT")), c.kept[2]);
+        EXPECT_THAT(result.out, Not(HasSubstr("Unknown or bad command")));
+    }
 }
 
 TEST_F(Listing, ANameWithoutExtensionIsAskedForAndReportedWithADot) {

@@ -112,8 +112,12 @@ TEST_F(ConnectedHandheld, ACurrentDirectoryTooLongForAPathIsRefused) {
 }
 
 TEST_F(ConnectedHandheld, PathsThatLeaveTheRootAreRefused) {
+    // The folder the escape link leads to is the test's own, so that a
+    // regression writes nothing into the system's folders.
+    temporary_directory outside;
+    ASSERT_TRUE(write_file(outside.file("passwd"), "outside"));
     ASSERT_TRUE(write_file(root + "/secret.txt", "outside"));
-    ASSERT_EQ(symlink("/etc", (root + "/C/escape").c_str()), 0);
+    ASSERT_EQ(symlink(outside.path().c_str(), (root + "/C/escape").c_str()), 0);
     ASSERT_EQ(symlink((root + "/secret.txt").c_str(), (root + "/C/link.txt").c_str()), 0);
     const char *paths[] = {"C:\\..\\secret.txt", "C:\\..\\..\\etc\\passwd", "/etc/passwd", "C:/secret.txt",
                            "C:\\escape\\passwd", "..\\secret.txt", "C:\\.\\x", "C:\\link.txt", "C:\\escape"};
@@ -134,7 +138,7 @@ TEST_F(ConnectedHandheld, PathsThatLeaveTheRootAreRefused) {
     EXPECT_NE(link_copy_to_psion((root + "/pc.txt").c_str(), "C:\\link.txt"), 0);
     EXPECT_EQ(read_file(root + "/secret.txt"), "outside");
     EXPECT_NE(link_copy_to_psion((root + "/pc.txt").c_str(), "C:\\escape\\tavlnk-test"), 0);
-    EXPECT_FALSE(file_exists("/etc/tavlnk-test"));
+    EXPECT_FALSE(file_exists(outside.file("tavlnk-test")));
 }
 
 TEST_F(ConnectedHandheld, NoFileOperationReachesOutsideTheRoot) {
@@ -227,6 +231,8 @@ TEST_F(ConnectedHandheld, LinksAreFollowedOnlyWhileTheyStayInsideTheirDrive) {
         {"folder", "Other", 0},
         {"chain.txt", "alias.txt", 0},
         {"Docs/deep.txt", "../Docs/../Other/./real.txt", 0},
+        {"below.txt", "a.txt/../Other/real.txt", PSION_5_ERROR_ACCESS_DENIED},  // ".." below a file
+        {"rooted.txt", "/Other/real.txt", PSION_5_ERROR_ACCESS_DENIED},  // absolute, never taken from the drive
         {"absolute.txt", "@/C/Other/real.txt", PSION_5_ERROR_ACCESS_DENIED},
         {"drive_d.txt", "../D/real.txt", PSION_5_ERROR_ACCESS_DENIED},
         {"info.txt", "../handheld.txt", PSION_5_ERROR_ACCESS_DENIED},
@@ -235,6 +241,7 @@ TEST_F(ConnectedHandheld, LinksAreFollowedOnlyWhileTheyStayInsideTheirDrive) {
         {"nowhere.txt", "missing.txt", PSION_5_ERROR_ACCESS_DENIED},
     };
     ASSERT_TRUE(write_file(root + "/handheld.txt", "# info\n"));
+    ASSERT_TRUE(write_file(root + "/C/a.txt", "a"));
     ASSERT_EQ(mkdir((root + "/C/Docs").c_str(), 0755), 0);
     for (const auto &c : cases) {
         std::string target = c.target[0] == '@' ? root + (c.target + 1) : c.target;

@@ -38,6 +38,8 @@ TEST(UnixText, TerminalLinesBecomeUnixLines) {
          "Copying A->B\nA done\n"},
         {"a status line left standing by a line end", {"Copying A->B\r", "\r\nProgram error\n\r"},
          "Copying A->B\nProgram error\n"},
+        {"a status line written straight over", {"Copying A->B\r", "Program error\n\r", "next\n\r"},
+         "Copying A->B\nProgram error\nnext\n"},
         {"a status line overwritten by the next", {"Waiting...\r", "Start job #1\r", CLEAR, "End of job #1\r", CLEAR},
          "Waiting...\nStart job #1\nEnd of job #1\n"},
         {"a status line overwritten by a whole line", {"Serial port X\r", "Connected. Serial port X\r\n"},

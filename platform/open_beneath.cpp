@@ -1,10 +1,9 @@
-// Opening a path beneath a drive directory of the emulated handheld in one
-// step, so that a name swapped for a link between a check and an open can
-// never lead a call out of the drive: the kernel's openat2 with
-// RESOLVE_BENEATH, or, where the kernel lacks it, a walk name by name from
-// the drive's descriptor that opens each name with O_NOFOLLOW and follows
-// links itself. The fault item "openat2=CODE" (any code) makes every open
-// take the walk, so that tests cover it on any kernel.
+// Opening a path beneath a directory in one step (open_beneath.h): the
+// kernel's openat2 with RESOLVE_BENEATH, or, where the kernel lacks it, a
+// walk name by name from the directory's descriptor that opens each name with
+// O_NOFOLLOW and follows links itself. The emulated link's fault item
+// "openat2=CODE" (any code) makes every open take the walk, the PC side's too,
+// so that tests cover it on any kernel.
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "link_emulator.h"
+#include "open_beneath.h"
 
 namespace {
 
@@ -162,6 +162,12 @@ owned_descriptor::~owned_descriptor() {
     if (fd >= 0) {
         close(fd);
     }
+}
+
+int close_descriptor(owned_descriptor *descriptor) {
+    int result = descriptor->fd < 0 ? 0 : close(descriptor->fd);
+    descriptor->fd = -1;
+    return result;
 }
 
 int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd) {

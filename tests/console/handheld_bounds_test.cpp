@@ -1,0 +1,127 @@
+// What the emulated handheld serves when its folder on the PC holds more than
+// a handheld can: FIFOs, devices and links to them are not there, a tree of
+// many links to the same folders is walked once per folder, and the info
+// file is read only when it is a regular file beneath the root. Also the
+// first run, without a folder for the handheld.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "backup_test_support.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr long OLD_TIME = 946684800;  // 2000-01-01
+
+using HandheldBounds = BackupTest;
+
+TEST_F(HandheldBounds, FifosDevicesAndLinksToThemAreNotThere) {
+    write_file(drive_path("plain.txt"), "plain");
+    ASSERT_EQ(mkfifo(drive_path("pipe.txt").c_str(), 0644), 0);
+    symlink("pipe.txt", drive_path("topipe.txt").c_str());
+    std::vector<std::string> special = {"pipe.txt", "topipe.txt"};
+    // A device where the tests may make one (as root): the zero device.
+    if (mknod(drive_path("zero.txt").c_str(), S_IFCHR | 0666, makedev(1, 5)) == 0)
+        special.push_back("zero.txt");
+    std::string lines = "snumb off\ndir\n";
+    for (const std::string &name : special)
+        lines += "get " + name + "\n";
+    lines += "backup C:\\ back\n";
+    program_result result = commands(lines);
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.out, HasSubstr("plain.txt"));
+    for (const std::string &name : special) {
+        EXPECT_THAT(result.err, HasSubstr("File not found C:\\" + name + "\n")) << result.err;
+        EXPECT_FALSE(file_exists(pc + "/" + name)) << name;
+        EXPECT_THAT(result.out, Not(HasSubstr("\n" + name + " "))) << name;  // not listed
+    }
+    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s)"));
+    EXPECT_EQ(files_below(pc + "/back"), std::vector<std::string>{"plain.txt"});
+}
+
+// Folders F01 to F12, each with a file and two links to the next folder: a
+// backup enters each folder once, not once per path (2 to the 11th).
+TEST_F(HandheldBounds, AWalkEntersEachFolderOnceWhateverTheLinksToIt) {
+    constexpr int FOLDERS = 12;
+    auto folder = [](int number) { return std::string(number < 10 ? "F0" : "F") + std::to_string(number); };
+    for (int number = 1; number <= FOLDERS; ++number) {
+        make_handheld_file(drive_path(folder(number) + "/x.txt"), "x", OLD_TIME, 0x20);
+        if (number < FOLDERS) {
+            symlink(("../" + folder(number + 1)).c_str(), drive_path(folder(number) + "/a").c_str());
+            symlink(("../" + folder(number + 1)).c_str(), drive_path(folder(number) + "/b").c_str());
+        }
+    }
+    program_result result = commands("snumb off\nbackup C:\\ back\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.out, HasSubstr("Total 12 file(s)")) << result.out;
+    EXPECT_EQ(files_below(pc + "/back").size(), static_cast<size_t>(FOLDERS));
+    // The same shape on the PC: a restore enters each PC folder once.
+    remove_tree(pc + "/back");
+    for (int number = 1; number <= FOLDERS; ++number) {
+        std::string at = pc + "/back/" + folder(number);
+        write_file(at + "/x.txt", "x");
+        if (number < FOLDERS) {
+            symlink(("../" + folder(number + 1)).c_str(), (at + "/a").c_str());
+            symlink(("../" + folder(number + 1)).c_str(), (at + "/b").c_str());
+        }
+    }
+    remove_tree(root + "/C");
+    mkdir((root + "/C").c_str(), 0755);
+    result = commands("snumb off\nrestore back C:\\\n");
+    ASSERT_TRUE(result.finished);
+    EXPECT_THAT(result.out, HasSubstr("Total 12 file(s)")) << result.out;
+    EXPECT_EQ(files_below(root + "/C").size(), static_cast<size_t>(FOLDERS));
+}
+
+TEST_F(HandheldBounds, TheInfoFileIsReadOnlyWhenItIsARegularFileBeneathTheRoot) {
+    temporary_directory outside;
+    write_file(outside.file("info.txt"), "owner = Outsider\n");
+    struct info_case {
+        const char *what;
+        void (*make)(const std::string &info, const std::string &outside_info);
+    } cases[] = {
+        {"a FIFO", [](const std::string &info, const std::string &) { mkfifo(info.c_str(), 0644); }},
+        {"a link to the zero device",
+         [](const std::string &info, const std::string &) { symlink("/dev/zero", info.c_str()); }},
+        {"a link out of the root",
+         [](const std::string &info, const std::string &outside_info) { symlink(outside_info.c_str(), info.c_str()); }},
+    };
+    for (const info_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string info = root + "/handheld.txt";
+        unlink(info.c_str());
+        c.make(info, outside.file("info.txt"));
+        program_result result = run({"owner"});
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exit_code, 0);
+        EXPECT_THAT(result.out, Not(HasSubstr("Outsider")));
+    }
+}
+
+TEST_F(HandheldBounds, AFirstRunWithoutTheHandheldsFolderNamesTavcom) {
+    struct port_case {
+        std::vector<std::string> env;
+        std::string tried;
+    } cases[] = {
+        {{"TAVCOM="}, "COM1"},
+        {{"TAVCOM=" + pc + "/none"}, pc + "/none"},
+    };
+    for (const port_case &c : cases) {
+        SCOPED_TRACE(c.tried);
+        program_result result = run({"dir"}, "", c.env, pc);
+        EXPECT_EQ(result.exit_code, 110);
+        EXPECT_THAT(result.out, HasSubstr("Program error \"110\"."));
+        EXPECT_THAT(result.out, HasSubstr("TAVCOM must name the folder of the emulated handheld; tried \"" + c.tried +
+                                          "\".\n"));
+    }
+}
+
+}  // namespace

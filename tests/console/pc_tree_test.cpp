@@ -1,0 +1,106 @@
+// The PC folder given to backup and restore bounds what they read and write:
+// links that lead out of it are skipped with a line that names them, links
+// that stay inside it are followed, a link where a backup writes a file is
+// replaced by the file, and a restore copies regular files only, also when
+// one is swapped for a FIFO while the restore runs. Each with the kernel's
+// one-step walk and with the walk name by name.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+#include "backup_test_support.h"
+#include "swapped_name.h"
+#include "threads.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr long OLD_TIME = 946684800;  // 2000-01-01
+
+class PcTree : public BackupTest, public ::testing::WithParamInterface<const char *> {
+protected:
+    std::vector<std::string> walk_env() const { return {std::string("TAVLNK_FAULTS=") + GetParam()}; }
+};
+
+TEST_P(PcTree, RestoreReadsOnlyWhatLiesBeneathItsFolder) {
+    temporary_directory outside;
+    write_file(outside.file("secret.txt"), "outside");
+    write_file(outside.file("dir/inner.txt"), "outside");
+    write_file(pc + "/back/inside.txt", "inside");
+    write_file(pc + "/back/sub/deep.txt", "deep");
+    symlink(outside.file("secret.txt").c_str(), (pc + "/back/shadow").c_str());
+    symlink(outside.file("dir").c_str(), (pc + "/back/linked").c_str());
+    symlink("../outside.txt", (pc + "/back/up.txt").c_str());
+    write_file(pc + "/outside.txt", "beside the folder");
+    symlink("inside.txt", (pc + "/back/alias.txt").c_str());
+    symlink("sub", (pc + "/back/within").c_str());
+    program_result result = commands("snumb off\nrestore back C:\\\n", walk_env());
+    ASSERT_TRUE(result.finished);
+    for (const char *skipped : {"shadow", "linked", "up.txt"})
+        EXPECT_THAT(result.err, HasSubstr("Link out of the folder skipped back/" + std::string(skipped) + "\n"))
+            << result.err;
+    // A link inside the folder is followed; a folder reached twice is copied once.
+    EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"alias.txt", "inside.txt", "sub/deep.txt"}));
+    EXPECT_EQ(read_file(drive_path("alias.txt")), "inside");
+    EXPECT_THAT(result.out, HasSubstr("Total 3 file(s)"));
+}
+
+TEST_P(PcTree, BackupWritesOnlyBeneathItsFolder) {
+    temporary_directory outside;
+    write_file(outside.file("victim.conf"), "victim");
+    set_mtime(outside.file("victim.conf"), OLD_TIME);
+    mkdir(outside.file("dir").c_str(), 0755);
+    // Not archived and older than the link: only as a missing copy is it copied.
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x00);
+    make_handheld_file(drive_path("Dir/f.txt"), "f", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    mkdir((pc + "/back/Docs").c_str(), 0755);
+    symlink(outside.file("victim.conf").c_str(), (pc + "/back/Docs/Note.txt").c_str());
+    symlink(outside.file("dir").c_str(), (pc + "/back/Dir").c_str());
+    program_result result = commands("snumb off\nbackup C:\\ back\n", walk_env());
+    ASSERT_TRUE(result.finished);
+    // The link where the file goes is replaced by the file; its target stays.
+    struct stat status {};
+    ASSERT_EQ(lstat((pc + "/back/Docs/Note.txt").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(read_file(pc + "/back/Docs/Note.txt"), "note");
+    EXPECT_EQ(psionea_of(pc + "/back/Docs/Note.txt"), psionea_value(0x00));
+    EXPECT_EQ(read_file(outside.file("victim.conf")), "victim");
+    EXPECT_EQ(psionea_of(outside.file("victim.conf")), "<none>");
+    EXPECT_EQ(mtime_of(outside.file("victim.conf")), OLD_TIME);
+    // The linked folder that leads out is not entered.
+    EXPECT_THAT(result.err, HasSubstr("Link out of the folder skipped back/Dir\n")) << result.err;
+    EXPECT_EQ(names_in(outside.file("dir")), std::vector<std::string>{});
+    EXPECT_EQ(handheld_attributes(drive_path("Dir/f.txt")), 0x20);  // not backed up: still marked
+    EXPECT_THAT(result.out, HasSubstr("Total 1 file(s)"));
+}
+
+TEST_P(PcTree, AFileSwappedForAFifoDuringARestoreIsSkippedNotWaitedOn) {
+    // Serial numbers are on: the tree of the handheld with unique id 0 1 is back/01.
+    write_file(pc + "/back/01/A.TXT", "a");
+    write_file(pc + "/back/01/B.TXT", "b");
+    std::string faults = std::string(GetParam()) + (GetParam()[0] == '\0' ? "" : ";");
+    std::vector<std::string> env = {"TAVLNK_FAULTS=" + faults + "link_copy_to_psion=delay:2000@1*1"};
+    pty_session *session = start_pty_session(TAVRIX_PATH, {"restore", "back", "C:\\"}, tavrix_env(root, env), pc);
+    ASSERT_NE(session, nullptr);
+    bool paused = false;
+    for (uint64_t started = monotonic_ms(); !paused && monotonic_ms() - started < 10000; sleep_ms(10))
+        paused = !temporaries_in_tree(root).empty();
+    EXPECT_TRUE(paused);
+    unlink((pc + "/back/01/B.TXT").c_str());
+    ASSERT_EQ(mkfifo((pc + "/back/01/B.TXT").c_str(), 0644), 0);
+    EXPECT_TRUE(wait_for_exit(session, 10000));
+    free_pty_session(session);
+    EXPECT_EQ(read_file(drive_path("A.TXT")), "a");
+    EXPECT_FALSE(file_exists(drive_path("B.TXT")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Walks, PcTree, ::testing::Values("", "openat2=1"));
+
+}  // namespace
