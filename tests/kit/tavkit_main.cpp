@@ -58,6 +58,10 @@ int write_short_paragraphs(const char *path) {
     return write_file(path, kit::word_of_short_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+int write_varied_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_varied_paragraphs(8 << 20)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -71,6 +75,8 @@ const command commands[] = {
      write_long_paragraphs},
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
+    {"varied", "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
+     write_varied_paragraphs},
 };
 
 }  // namespace
