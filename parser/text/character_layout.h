@@ -55,4 +55,10 @@ character_layout *clone_character_layout(const character_layout *layout);
 // free_character_layout; the last release frees the layout.
 character_layout *share_character_layout(const character_layout *layout);
 void free_character_layout(character_layout *layout);
+// Whether a part (a colour, the font or its name) lies in the layout's own
+// block, made with the layout, rather than in a block of its own.
+bool lies_in_block(const character_layout *layout, const void *part);
+// Gives a layout of the caller's own the font f in place of its font, which
+// it releases.
+void set_layout_font(character_layout *layout, font *f);
 int compare_character_layout(const character_layout *a, const character_layout *b);

@@ -191,15 +191,54 @@ const codes_list_kind<P> paragraph_list = {
     "Going to read paragraph layout list", "paragraph",
     "Unknown code in paragraph layout codes list"};
 
-// Reads a new part and only then releases the old one in its place.
-template <typename Part>
+// What a part read does to the layout, which is the reader's own: a colour,
+// border or bullet is written over the layout's own (which no other record
+// holds), so that a layout made in one block keeps its parts there; a font
+// takes the place of the old one, which is released.
+void take_part(character_layout *, color *&slot, color *part) {
+    *slot = *part;
+    free_color(part);
+}
+void take_part(paragraph_layout *, color *&slot, color *part) {
+    *slot = *part;
+    free_color(part);
+}
+void take_part(character_layout *layout, font *&, font *part) {
+    set_layout_font(layout, part);
+}
+void take_part(paragraph_layout *, border *&slot, border *part) {
+    slot->kind = part->kind;
+    slot->thickness = part->thickness;
+    *slot->color = *part->color;
+    free_border(part);
+}
+void take_part(paragraph_layout *layout, bullet *&slot, bullet *part) {
+    slot->on = part->on;
+    slot->font_size = part->font_size;
+    slot->character = part->character;
+    slot->indent = part->indent;
+    *slot->color = *part->color;
+    set_bullet_font(layout, part->font);
+    part->font = nullptr;
+    free_bullet(part);
+}
+// The part kinds that a layout kind has not: no row names them.
+void release_part(font *part) { free_font(part); }
+void release_part(border *part) { free_border(part); }
+void release_part(bullet *part) { free_bullet(part); }
+template <typename L, typename Part>
+void take_part(L *, Part *&, Part *part) {
+    release_part(part);
+}
+
+// Reads a new part and only then puts it in the layout.
+template <typename L, typename Part>
 status_code replace_part(reader_cursor &c,
                          status_code (*reader)(const buffer *, int, uint32_t, uint32_t *, Part **),
-                         void (*release)(Part *), Part *&slot) {
+                         L *layout, Part *&slot) {
     Part *part = nullptr;
     RETURN_IF_FAILED(next_part(c, reader, &part));
-    release(slot);
-    slot = part;
+    take_part(layout, slot, part);
     return STATUS_OK;
 }
 
@@ -265,13 +304,13 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
     case CODE_ZERO_BYTE:
         break;
     case CODE_COLOR:
-        return replace_part(c, read_color, free_color, layout->*code.color_member);
+        return replace_part(c, read_color, layout, layout->*code.color_member);
     case CODE_FONT:
-        return replace_part(c, read_font, free_font, layout->*code.font_member);
+        return replace_part(c, read_font, layout, layout->*code.font_member);
     case CODE_BORDER:
-        return replace_part(c, read_border, free_border, layout->*code.border_member);
+        return replace_part(c, read_border, layout, layout->*code.border_member);
     case CODE_BULLET:
-        return replace_part(c, read_bullet, free_bullet, layout->*code.bullet_member);
+        return replace_part(c, read_bullet, layout, layout->*code.bullet_member);
     case CODE_SIZE:
         return next_size(c, &(layout->*code.float_member));
     case CODE_LENGTH:

@@ -101,6 +101,12 @@ void free_tab_settings(tab_settings *t) {
     delete t;
 }
 
+bool lies_in_part_block(const void *block, size_t size, const void *part) {
+    const char *start = static_cast<const char *>(block);
+    const char *at = static_cast<const char *>(part);
+    return at >= start && at <= start + size;
+}
+
 int compare_color(const color *a, const color *b) {
     if (!a || !b) return 1;
     return a->red != b->red || a->green != b->green || a->blue != b->blue;

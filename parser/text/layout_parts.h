@@ -4,6 +4,7 @@
 // tab settings are shared between layouts (see share_tab_settings).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/list.h"
@@ -84,6 +85,11 @@ void free_border(border *b);
 void free_bullet(bullet *b);
 void free_tab(tab *t);
 void free_tab_settings(tab_settings *t);
+
+// Whether part lies in the size bytes at block, where a layout keeps the
+// parts it was made with, or starts at their end, where the name of a font
+// of the block starts.
+bool lies_in_part_block(const void *block, size_t size, const void *part);
 
 // 0 when equal, 1 otherwise (and whenever either side is none).
 int compare_color(const color *a, const color *b);

@@ -1,4 +1,5 @@
-// Default, copy, release and comparison of paragraph layouts.
+// Default, copy, release and comparison of paragraph layouts, each made in
+// one block with its parts.
 #include "text/paragraph_layout.h"
 
 #include <cstdlib>
@@ -7,27 +8,58 @@
 
 namespace {
 
-border *new_default_border() {
-    border *b = new (std::nothrow) border{BORDER_NONE, 1.0f, nullptr};
-    if (!b) return nullptr;
-    b->color = new (std::nothrow) color{0, 0, 0};
-    if (!b->color) {
-        delete b;
-        return nullptr;
-    }
-    return b;
+// A layout and the parts it is made with, in one block: its background
+// colour, its bullet with the bullet's colour and font, its four borders with
+// their colours, and the bullet font's name behind the block. A copy thus
+// costs one allocation instead of fourteen; the tab settings are shared or
+// copied on their own. Layout codes change the colours, borders and bullet
+// in place and give the bullet a font of its own block (set_bullet_font);
+// the release frees the block and every part that does not lie in it.
+struct paragraph_block {
+    paragraph_layout layout;  // first: the layout's address is the block's
+    color background_color;
+    struct bullet bullet;
+    color bullet_color;
+    font bullet_font;
+    border borders[4];  // left, right, top, bottom
+    color border_colors[4];
+    // The bullet font's name follows the block.
+};
+
+paragraph_block *block_of(const paragraph_layout *layout) {
+    return reinterpret_cast<paragraph_block *>(const_cast<paragraph_layout *>(layout));
 }
 
-bullet *new_default_bullet() {
-    bullet *b = new (std::nothrow) bullet{0, 10.0f, 0x95, 1, nullptr, nullptr};
-    if (!b) return nullptr;
-    b->color = new (std::nothrow) color{0, 0, 0};
-    b->font = new (std::nothrow) font{strdup("Times New Roman"), SCREEN_FONT_MONOSPACE};
-    if (!b->color || !b->font || !b->font->name) {
-        free_bullet(b);
-        return nullptr;
+border *paragraph_layout::*const border_members[4] = {
+    &paragraph_layout::left_border, &paragraph_layout::right_border, &paragraph_layout::top_border,
+    &paragraph_layout::bottom_border};
+
+// A layout of the scalars of fields with copies of the parts that fields
+// points to, and the tab settings given (taken over), in one block; none
+// when memory is exhausted, tabs then left to the caller.
+paragraph_layout *new_block(const paragraph_layout &fields, tab_settings *tabs) {
+    const font &bullet_font = *fields.bullet->font;
+    size_t name_size = strlen(bullet_font.name) + 1;
+    void *memory = malloc(sizeof(paragraph_block) + name_size);
+    if (!memory) return nullptr;
+    paragraph_block *b = new (memory) paragraph_block{fields, *fields.background_color,
+                                                      *fields.bullet, *fields.bullet->color,
+                                                      bullet_font, {}, {}};
+    b->bullet_font.name = static_cast<char *>(memory) + sizeof(paragraph_block);
+    memcpy(b->bullet_font.name, bullet_font.name, name_size);
+    b->bullet.color = &b->bullet_color;
+    b->bullet.font = &b->bullet_font;
+    for (int i = 0; i < 4; i++) {
+        const border *from = fields.*border_members[i];
+        b->border_colors[i] = *from->color;
+        b->borders[i] = border{from->kind, from->thickness, &b->border_colors[i]};
+        b->layout.*border_members[i] = &b->borders[i];
     }
-    return b;
+    b->layout.background_color = &b->background_color;
+    b->layout.bullet = &b->bullet;
+    b->layout.tabs = tabs;
+    b->layout.shares = 0;
+    return &b->layout;
 }
 
 tab_settings *new_default_tab_settings() {
@@ -39,52 +71,46 @@ tab_settings *new_default_tab_settings() {
     return t;
 }
 
-}  // namespace
-
-paragraph_layout *new_default_paragraph_layout() {
-    paragraph_layout *layout = new (std::nothrow) paragraph_layout{};
-    if (!layout) return nullptr;
-    layout->vertical_justify = 1;
-    layout->linespacing = 10.0f;
-    if (!(layout->background_color = new (std::nothrow) color{255, 255, 255}) ||
-        !(layout->bullet = new_default_bullet()) || !(layout->left_border = new_default_border()) ||
-        !(layout->right_border = new_default_border()) ||
-        !(layout->top_border = new_default_border()) ||
-        !(layout->bottom_border = new_default_border()) ||
-        !(layout->tabs = new_default_tab_settings())) {
-        free_paragraph_layout(layout);
-        return nullptr;
-    }
-    return layout;
-}
-
-namespace {
-
 // A copy of the layout whose tab settings are copied, or shared when
 // share_tabs is set.
 paragraph_layout *copy_paragraph_layout(const paragraph_layout *layout, bool share_tabs) {
-    paragraph_layout *copy = new (std::nothrow) paragraph_layout{*layout};
-    if (!copy) return nullptr;
-    copy->background_color = nullptr;
-    copy->bullet = nullptr;
-    copy->left_border = copy->right_border = copy->top_border = copy->bottom_border = nullptr;
-    copy->tabs = nullptr;
-    copy->shares = 0;
-    if (!(copy->background_color = clone_color(layout->background_color)) ||
-        !(copy->bullet = clone_bullet(layout->bullet)) ||
-        !(copy->left_border = clone_border(layout->left_border)) ||
-        !(copy->right_border = clone_border(layout->right_border)) ||
-        !(copy->top_border = clone_border(layout->top_border)) ||
-        !(copy->bottom_border = clone_border(layout->bottom_border)) ||
-        !(copy->tabs = share_tabs ? share_tab_settings(layout->tabs)
-                                  : clone_tab_settings(layout->tabs))) {
-        free_paragraph_layout(copy);
-        return nullptr;
-    }
+    tab_settings *tabs =
+        share_tabs ? share_tab_settings(layout->tabs) : clone_tab_settings(layout->tabs);
+    if (!tabs) return nullptr;
+    paragraph_layout *copy = new_block(*layout, tabs);
+    if (!copy) free_tab_settings(tabs);
     return copy;
 }
 
 }  // namespace
+
+bool lies_in_block(const paragraph_layout *layout, const void *part) {
+    return lies_in_part_block(layout, sizeof(paragraph_block), part);
+}
+
+void set_bullet_font(paragraph_layout *layout, font *f) {
+    if (!lies_in_block(layout, layout->bullet->font)) free_font(layout->bullet->font);
+    layout->bullet->font = f;
+}
+
+paragraph_layout *new_default_paragraph_layout() {
+    color black{0, 0, 0}, white{255, 255, 255};
+    char name[] = "Times New Roman";
+    font bullet_font{name, SCREEN_FONT_MONOSPACE};
+    bullet default_bullet{0, 10.0f, 0x95, 1, &black, &bullet_font};
+    border none{BORDER_NONE, 1.0f, &black};
+    paragraph_layout fields{};
+    fields.background_color = &white;
+    fields.vertical_justify = 1;
+    fields.linespacing = 10.0f;
+    fields.bullet = &default_bullet;
+    fields.left_border = fields.right_border = fields.top_border = fields.bottom_border = &none;
+    tab_settings *tabs = new_default_tab_settings();
+    if (!tabs) return nullptr;
+    paragraph_layout *layout = new_block(fields, tabs);
+    if (!layout) free_tab_settings(tabs);
+    return layout;
+}
 
 paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
     return copy_paragraph_layout(layout, false);
@@ -107,14 +133,23 @@ void free_paragraph_layout(paragraph_layout *layout) {
         layout->shares--;
         return;
     }
-    free_color(layout->background_color);
-    free_bullet(layout->bullet);
-    free_border(layout->left_border);
-    free_border(layout->right_border);
-    free_border(layout->top_border);
-    free_border(layout->bottom_border);
+    if (!lies_in_block(layout, layout->background_color)) free_color(layout->background_color);
+    if (lies_in_block(layout, layout->bullet)) {
+        if (!lies_in_block(layout, layout->bullet->color)) free_color(layout->bullet->color);
+        if (!lies_in_block(layout, layout->bullet->font)) free_font(layout->bullet->font);
+    } else {
+        free_bullet(layout->bullet);
+    }
+    for (border *paragraph_layout::*member : border_members) {
+        border *side = layout->*member;
+        if (!lies_in_block(layout, side)) {
+            free_border(side);
+        } else if (!lies_in_block(layout, side->color)) {
+            free_color(side->color);
+        }
+    }
     free_tab_settings(layout->tabs);
-    delete layout;
+    free(block_of(layout));
 }
 
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b) {

@@ -52,5 +52,12 @@ paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layou
 // Another owner of the same layout, as share_character_layout.
 paragraph_layout *share_paragraph_layout(const paragraph_layout *layout);
 void free_paragraph_layout(paragraph_layout *layout);
+// Whether a part (the background colour, the bullet, its colour, font or
+// font name, a border or its colour) lies in the layout's own block, made
+// with the layout, rather than in a block of its own.
+bool lies_in_block(const paragraph_layout *layout, const void *part);
+// Gives a layout of the caller's own the font f for its bullet in place of
+// the bullet's font, which it releases.
+void set_bullet_font(paragraph_layout *layout, font *f);
 // linespacing_exact and wrap_to_fit_cell_limits take no part.
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b);
