@@ -1,9 +1,8 @@
 // Default, copy, release and comparison of character layouts. A layout is
-// made in one block with the parts it is made with: its two colours, its
-// font and the font's name behind the block. A copy thus costs one
-// allocation instead of five. Layout codes change the colours in place and
-// give the layout a font of its own block (set_layout_font); the release
-// frees the block and every part that does not lie in it.
+// made in one block with its two colours, which codes change in place; its
+// font is a record of its own, which the copy of a layout that codes are
+// about to change shares (copy_character_layout_for_change), so that such a
+// copy costs one allocation of 56 bytes instead of five.
 #include "text/character_layout.h"
 
 #include <cstdlib>
@@ -16,51 +15,65 @@ struct character_block {
     character_layout layout;  // first: the layout's address is the block's
     color text_color;
     color background_color;
-    struct font font;
-    // The font's name follows the block.
 };
 
 character_block *block_of(const character_layout *layout) {
     return reinterpret_cast<character_block *>(const_cast<character_layout *>(layout));
 }
 
-// A layout of the scalars of fields with copies of the parts given, in one
-// block; none when memory is exhausted.
-character_layout *new_block(const character_layout &fields, const color &text_color,
-                            const color &background_color, const font &f) {
-    size_t name_size = strlen(f.name) + 1;
-    void *memory = malloc(sizeof(character_block) + name_size);
-    if (!memory) return nullptr;
-    character_block *b = new (memory) character_block{fields, text_color, background_color, f};
-    b->font.name = static_cast<char *>(memory) + sizeof(character_block);
-    memcpy(b->font.name, f.name, name_size);
-    b->layout.color = &b->text_color;
-    b->layout.background_color = &b->background_color;
-    b->layout.font = &b->font;
-    b->layout.shares = 0;
-    return &b->layout;
-}
-
-}  // namespace
-
 bool lies_in_block(const character_layout *layout, const void *part) {
     return lies_in_part_block(layout, sizeof(character_block), part);
 }
 
+// A layout of the scalars of fields, with copies of its colours and the font
+// given (taken over); none when memory is exhausted, the font then left to
+// the caller.
+character_layout *new_block(const character_layout &fields, font *f) {
+    void *memory = malloc(sizeof(character_block));
+    if (!memory) return nullptr;
+    character_block *b =
+        new (memory) character_block{fields, *fields.color, *fields.background_color};
+    b->layout.color = &b->text_color;
+    b->layout.background_color = &b->background_color;
+    b->layout.font = f;
+    b->layout.shares = 0;
+    return &b->layout;
+}
+
+character_layout *new_block_or_release(const character_layout &fields, font *f) {
+    if (!f) return nullptr;
+    character_layout *layout = new_block(fields, f);
+    if (!layout) free_font(f);
+    return layout;
+}
+
+}  // namespace
+
 void set_layout_font(character_layout *layout, font *f) {
-    if (!lies_in_block(layout, layout->font)) free_font(layout->font);
+    free_font(layout->font);
     layout->font = f;
 }
 
 character_layout *new_default_character_layout() {
+    color black{0, 0, 0}, white{255, 255, 255};
     character_layout fields{};
+    fields.color = &black;
+    fields.background_color = &white;
     fields.font_size = 10.0f;
-    char name[] = "Times New Roman";
-    return new_block(fields, color{0, 0, 0}, color{255, 255, 255}, font{name, SCREEN_FONT_SERIF});
+    font *f = new (std::nothrow) font{strdup("Times New Roman"), SCREEN_FONT_SERIF, 0};
+    if (f && !f->name) {
+        free_font(f);
+        return nullptr;
+    }
+    return new_block_or_release(fields, f);
 }
 
 character_layout *clone_character_layout(const character_layout *layout) {
-    return new_block(*layout, *layout->color, *layout->background_color, *layout->font);
+    return new_block_or_release(*layout, clone_font(layout->font));
+}
+
+character_layout *copy_character_layout_for_change(const character_layout *layout) {
+    return new_block_or_release(*layout, share_font(layout->font));
 }
 
 // The count of owners is no part of the layout's value: sharing changes
@@ -78,7 +91,7 @@ void free_character_layout(character_layout *layout) {
     }
     if (!lies_in_block(layout, layout->color)) free_color(layout->color);
     if (!lies_in_block(layout, layout->background_color)) free_color(layout->background_color);
-    if (!lies_in_block(layout, layout->font)) free_font(layout->font);
+    free_font(layout->font);
     free(block_of(layout));
 }
 

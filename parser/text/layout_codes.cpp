@@ -5,7 +5,6 @@
 #include "text/layout_codes.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <new>
 #include <type_traits>
 
@@ -181,54 +180,65 @@ struct codes_list_kind {
     const char *opening;
     const char *name;  // "character" or "paragraph"
     const char *unknown_code_warning;
+    const char *failure;  // the warning of a list that fails
 };
 
 const codes_list_kind<C> character_list = {
     character_codes, sizeof character_codes / sizeof character_codes[0],
-    "Going to read character layout codes", "character", "Unknown code in character layout list"};
+    "Going to read character layout codes", "character", "Unknown code in character layout list",
+    "Reading of character_layout_list failed"};
 const codes_list_kind<P> paragraph_list = {
     paragraph_codes, sizeof paragraph_codes / sizeof paragraph_codes[0],
     "Going to read paragraph layout list", "paragraph",
-    "Unknown code in paragraph layout codes list"};
+    "Unknown code in paragraph layout codes list", "Reading of paragraph_layout_list failed"};
 
 // What a part read does to the layout, which is the reader's own: a colour,
 // border or bullet is written over the layout's own (which no other record
-// holds), so that a layout made in one block keeps its parts there; a font
-// takes the place of the old one, which is released.
-void take_part(character_layout *, color *&slot, color *part) {
+// holds, once own_borders or own_bullet has made it the layout's own), so
+// that a layout keeps its parts in its blocks; a font takes the place of the
+// old one, which is released. The part read is released or taken over.
+template <typename L>
+status_code take_part(L *, color *&slot, color *part) {
     *slot = *part;
     free_color(part);
+    return STATUS_OK;
 }
-void take_part(paragraph_layout *, color *&slot, color *part) {
-    *slot = *part;
-    free_color(part);
-}
-void take_part(character_layout *layout, font *&, font *part) {
+status_code take_part(character_layout *layout, font *&, font *part) {
     set_layout_font(layout, part);
+    return STATUS_OK;
 }
-void take_part(paragraph_layout *, border *&slot, border *part) {
-    slot->kind = part->kind;
-    slot->thickness = part->thickness;
-    *slot->color = *part->color;
+status_code take_part(paragraph_layout *layout, border *&slot, border *part) {
+    status_code status = own_borders(layout);
+    if (status == STATUS_OK) {
+        slot->kind = part->kind;
+        slot->thickness = part->thickness;
+        *slot->color = *part->color;
+    }
     free_border(part);
+    return status;
 }
-void take_part(paragraph_layout *layout, bullet *&slot, bullet *part) {
-    slot->on = part->on;
-    slot->font_size = part->font_size;
-    slot->character = part->character;
-    slot->indent = part->indent;
-    *slot->color = *part->color;
-    set_bullet_font(layout, part->font);
-    part->font = nullptr;
+status_code take_part(paragraph_layout *layout, bullet *&slot, bullet *part) {
+    status_code status = own_bullet(layout);
+    if (status == STATUS_OK) {
+        slot->on = part->on;
+        slot->font_size = part->font_size;
+        slot->character = part->character;
+        slot->indent = part->indent;
+        *slot->color = *part->color;
+        set_bullet_font(layout, part->font);
+        part->font = nullptr;
+    }
     free_bullet(part);
+    return status;
 }
 // The part kinds that a layout kind has not: no row names them.
 void release_part(font *part) { free_font(part); }
 void release_part(border *part) { free_border(part); }
 void release_part(bullet *part) { free_bullet(part); }
 template <typename L, typename Part>
-void take_part(L *, Part *&, Part *part) {
+status_code take_part(L *, Part *&, Part *part) {
     release_part(part);
+    return STATUS_FAILED;
 }
 
 // Reads a new part and only then puts it in the layout.
@@ -238,8 +248,7 @@ status_code replace_part(reader_cursor &c,
                          L *layout, Part *&slot) {
     Part *part = nullptr;
     RETURN_IF_FAILED(next_part(c, reader, &part));
-    take_part(layout, slot, part);
-    return STATUS_OK;
+    return c.status = take_part(layout, slot, part);
 }
 
 // The layout in the slot made the reader's own before a code changes it: a
@@ -250,7 +259,7 @@ struct layout_slot_mode {
 };
 
 character_layout *copy_for_change(const character_layout *layout) {
-    return clone_character_layout(layout);
+    return copy_character_layout_for_change(layout);
 }
 paragraph_layout *copy_for_change(const paragraph_layout *layout) {
     return copy_paragraph_layout_for_change(layout);
@@ -407,10 +416,7 @@ status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L **
 template <typename L>
 status_code read_codes_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
                             const codes_list_kind<L> &kind, L **slot, layout_slot_mode mode) {
-    // The failure warning names the list kind, so it is made for the kind.
-    char failure[48];
-    snprintf(failure, sizeof failure, "Reading of %s_layout_list failed", kind.name);
-    const reader_texts texts = {kind.opening, nullptr, failure};
+    const reader_texts texts = {kind.opening, nullptr, kind.failure};
     return read_into(b, level, offset, texts, length,
                      [&](reader_cursor &c) { return read_elements(c, kind, slot, mode); });
 }
