@@ -1,6 +1,6 @@
 // The memo of applied layout codes lists: per layout kind, a hash table
-// (open addressing, a power-of-two number of slots, at most half of them in
-// use) over a list of entries.
+// (open addressing, a power-of-two number of slots, at most three quarters
+// of them in use) over a list of entries.
 #include "text/applied_codes.h"
 
 #include <cstdlib>
@@ -13,15 +13,14 @@
 
 namespace {
 
-// An entry: 32 bytes, of which a document whose lists hardly repeat keeps
-// one for nearly every list.
+// An entry: 24 bytes, of which a document whose lists hardly repeat keeps
+// one for nearly every list. The list's size is its length field's.
 template <typename L>
 struct applied_list {
     const L *base;  // a share
     L *result;      // a share
     uint32_t hash;  // the low half of the list's hash
     uint32_t offset;  // of the whole list, its length field first, in the input buffer
-    uint32_t size;
 };
 
 template <typename L>
@@ -74,8 +73,10 @@ applied_list<L> *find_entry(const applied_table<L> &table, const buffer *b, uint
     for (uint32_t at = hash & (table.slot_count - 1);; at = (at + 1) & (table.slot_count - 1)) {
         if (table.slots[at] == 0) return nullptr;
         applied_list<L> *entry = list_at<applied_list<L>>(table.entries, table.slots[at] - 1);
-        if (entry->hash == hash && entry->base == base && entry->size == size &&
-            memcmp(get_buffer_byte(b, entry->offset), bytes, size) == 0)
+        if (entry->hash != hash || entry->base != base) continue;
+        // Equal length fields first: the entry's list is then as long as this one.
+        const uint8_t *remembered = get_buffer_byte(b, entry->offset);
+        if (memcmp(remembered, bytes, 4) == 0 && memcmp(remembered + 4, bytes + 4, size - 4) == 0)
             return entry;
     }
 }
@@ -107,11 +108,12 @@ status_code grow_slots(applied_table<L> &table) {
 // saves work).
 template <typename L>
 void remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t offset,
-              uint32_t size, L *result) {
+              L *result) {
     uint32_t count = get_list_length(table.entries);
-    if ((static_cast<uint64_t>(count) + 1) * 2 > table.slot_count && grow_slots(table) != STATUS_OK)
+    if ((static_cast<uint64_t>(count) + 1) * 4 > static_cast<uint64_t>(table.slot_count) * 3 &&
+        grow_slots(table) != STATUS_OK)
         return;
-    applied_list<L> entry{share(base), share(result), hash, offset, size};
+    applied_list<L> entry{share(base), share(result), hash, offset};
     if (add_list_element(table.entries, &entry) != STATUS_OK) {
         release(entry.base);
         release(entry.result);
@@ -175,7 +177,7 @@ status_code apply_remembered(applied_table<L> &table,
             *slot = result;
         }
     } else {
-        remember(table, hash, base, offset, size, *slot);
+        remember(table, hash, base, offset, *slot);
     }
     return STATUS_OK;
 }
