@@ -54,13 +54,10 @@ void free_table(applied_table<L> &table) {
     free(table.slots);
 }
 
-// FNV-1a over the layout's address and the list's bytes.
+// FNV-1a over the list's bytes, started from the layout's address (mixed
+// in whole: it differs between layouts in more than its low bits).
 uint64_t hash_of(const void *base, const uint8_t *bytes, uint32_t size) {
-    uint64_t hash = 14695981039346656037ull;
-    uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    for (unsigned i = 0; i < sizeof address; i++) {
-        hash = (hash ^ ((address >> (8 * i)) & 0xFF)) * 1099511628211ull;
-    }
+    uint64_t hash = (14695981039346656037ull ^ reinterpret_cast<uintptr_t>(base)) * 1099511628211ull;
     for (uint32_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return hash;
 }

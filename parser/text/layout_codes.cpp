@@ -193,62 +193,56 @@ const codes_list_kind<P> paragraph_list = {
     "Unknown code in paragraph layout codes list", "Reading of paragraph_layout_list failed"};
 
 // What a part read does to the layout, which is the reader's own: a colour,
-// border or bullet is written over the layout's own (which no other record
-// holds, once own_borders or own_bullet has made it the layout's own), so
-// that a layout keeps its parts in its blocks; a font takes the place of the
-// old one, which is released. The part read is released or taken over.
+// border or bullet is read into a record of the reader's and written over
+// the layout's own (which no other record holds, once own_borders or
+// own_bullet has made it the layout's own), so that a layout keeps its parts
+// in its blocks and a code costs no new record; a font takes the place of
+// the old one, which is released.
 template <typename L>
-status_code take_part(L *, color *&slot, color *part) {
-    *slot = *part;
-    free_color(part);
+status_code replace_part(reader_cursor &c, L *, color *slot) {
+    color read{};
+    RETURN_IF_FAILED(next_part(c, read_color_into, &read));
+    *slot = read;
     return STATUS_OK;
 }
-status_code take_part(character_layout *layout, font *&, font *part) {
-    set_layout_font(layout, part);
+status_code replace_part(reader_cursor &c, character_layout *layout, font *) {
+    font *read = nullptr;
+    RETURN_IF_FAILED(next_part(c, read_font, &read));
+    set_layout_font(layout, read);
     return STATUS_OK;
 }
-status_code take_part(paragraph_layout *layout, border *&slot, border *part) {
-    status_code status = own_borders(layout);
-    if (status == STATUS_OK) {
-        slot->kind = part->kind;
-        slot->thickness = part->thickness;
-        *slot->color = *part->color;
-    }
-    free_border(part);
-    return status;
+status_code replace_part(reader_cursor &c, paragraph_layout *layout, border *&slot) {
+    color read_color{};
+    border read{0, 0, &read_color};
+    RETURN_IF_FAILED(next_part(c, read_border_into, &read));
+    RETURN_IF_FAILED(c.status = own_borders(layout));
+    slot->kind = read.kind;
+    slot->thickness = read.thickness;
+    *slot->color = read_color;
+    return STATUS_OK;
 }
-status_code take_part(paragraph_layout *layout, bullet *&slot, bullet *part) {
-    status_code status = own_bullet(layout);
-    if (status == STATUS_OK) {
-        slot->on = part->on;
-        slot->font_size = part->font_size;
-        slot->character = part->character;
-        slot->indent = part->indent;
-        *slot->color = *part->color;
-        set_bullet_font(layout, part->font);
-        part->font = nullptr;
+status_code replace_part(reader_cursor &c, paragraph_layout *layout, bullet *&slot) {
+    color read_color{};
+    bullet read{};
+    read.color = &read_color;
+    status_code status = next_part(c, read_bullet_into, &read);
+    if (status == STATUS_OK) status = c.status = own_bullet(layout);
+    if (status != STATUS_OK) {
+        free_font(read.font);
+        return status;
     }
-    free_bullet(part);
-    return status;
+    slot->on = read.on;
+    slot->font_size = read.font_size;
+    slot->character = read.character;
+    slot->indent = read.indent;
+    *slot->color = read_color;
+    set_bullet_font(layout, read.font);
+    return STATUS_OK;
 }
 // The part kinds that a layout kind has not: no row names them.
-void release_part(font *part) { free_font(part); }
-void release_part(border *part) { free_border(part); }
-void release_part(bullet *part) { free_bullet(part); }
 template <typename L, typename Part>
-status_code take_part(L *, Part *&, Part *part) {
-    release_part(part);
+status_code replace_part(reader_cursor &, L *, Part *) {
     return STATUS_FAILED;
-}
-
-// Reads a new part and only then puts it in the layout.
-template <typename L, typename Part>
-status_code replace_part(reader_cursor &c,
-                         status_code (*reader)(const buffer *, int, uint32_t, uint32_t *, Part **),
-                         L *layout, Part *&slot) {
-    Part *part = nullptr;
-    RETURN_IF_FAILED(next_part(c, reader, &part));
-    return c.status = take_part(layout, slot, part);
 }
 
 // The layout in the slot made the reader's own before a code changes it: a
@@ -313,13 +307,13 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
     case CODE_ZERO_BYTE:
         break;
     case CODE_COLOR:
-        return replace_part(c, read_color, layout, layout->*code.color_member);
+        return replace_part(c, layout, layout->*code.color_member);
     case CODE_FONT:
-        return replace_part(c, read_font, layout, layout->*code.font_member);
+        return replace_part(c, layout, layout->*code.font_member);
     case CODE_BORDER:
-        return replace_part(c, read_border, layout, layout->*code.border_member);
+        return replace_part(c, layout, layout->*code.border_member);
     case CODE_BULLET:
-        return replace_part(c, read_bullet, layout, layout->*code.bullet_member);
+        return replace_part(c, layout, layout->*code.bullet_member);
     case CODE_SIZE:
         return next_size(c, &(layout->*code.float_member));
     case CODE_LENGTH:
@@ -346,12 +340,10 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
         return STATUS_OK;
     }
     case CODE_EXTRA_TAB: {
-        tab *t = nullptr;
-        RETURN_IF_FAILED(next_part(c, read_tab, &t));
-        status_code status = own_tabs(&(layout->*code.tabs_member));
-        if (status == STATUS_OK) status = add_list_element((layout->*code.tabs_member)->extras, t);
-        free_tab(t);
-        return status;
+        tab t{};
+        RETURN_IF_FAILED(next_part(c, read_tab_into, &t));
+        RETURN_IF_FAILED(own_tabs(&(layout->*code.tabs_member)));
+        return add_list_element((layout->*code.tabs_member)->extras, &t);
     }
     }
     return STATUS_FAILED;
