@@ -129,6 +129,15 @@ status_code read_tab_parts(tab *t, reader_cursor &c) {
     return STATUS_OK;
 }
 
+// A part read into the caller's record by body (record, cursor).
+template <typename Part>
+status_code read_part_into(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
+                           uint32_t *length, Part *into,
+                           status_code (*body)(Part *, reader_cursor &)) {
+    return read_into(b, level, offset, texts, length,
+                     [&](reader_cursor &c) { return body(into, c); });
+}
+
 }  // namespace
 
 status_code read_color(const buffer *b, int level, uint32_t offset, uint32_t *length,
@@ -164,24 +173,20 @@ status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *leng
 
 status_code read_color_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
                             color *into) {
-    return read_into(b, level, offset, color_texts, length,
-                     [&](reader_cursor &c) { return read_color_parts(into, c); });
+    return read_part_into(b, level, offset, color_texts, length, into, read_color_parts);
 }
 
 status_code read_border_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
                              border *into) {
-    return read_into(b, level, offset, border_texts, length,
-                     [&](reader_cursor &c) { return read_border_parts(into, c); });
+    return read_part_into(b, level, offset, border_texts, length, into, read_border_parts);
 }
 
 status_code read_bullet_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
                              bullet *into) {
-    return read_into(b, level, offset, bullet_texts, length,
-                     [&](reader_cursor &c) { return read_bullet_parts(into, c); });
+    return read_part_into(b, level, offset, bullet_texts, length, into, read_bullet_parts);
 }
 
 status_code read_tab_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
                           tab *into) {
-    return read_into(b, level, offset, tab_texts, length,
-                     [&](reader_cursor &c) { return read_tab_parts(into, c); });
+    return read_part_into(b, level, offset, tab_texts, length, into, read_tab_parts);
 }
