@@ -185,6 +185,11 @@ bool read_signed_value(const buffer *b, int level, uint32_t offset, const char *
 }  // namespace
 
 uint8_t read_byte(const buffer *b, int level, uint32_t offset, status_code *status) {
+    // The readers' most frequent read, taken straight from the buffer.
+    if (offset < get_buffer_length(b)) {
+        if (status) *status = STATUS_OK;
+        return *get_buffer_byte(b, offset);
+    }
     return static_cast<uint8_t>(
         read_unsigned(b, level, offset, 1, "Trying byte read past the end of the file", status));
 }

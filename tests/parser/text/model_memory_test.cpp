@@ -221,10 +221,11 @@ TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
 
 // The benchmark's shapes: the model of a document of short paragraphs,
 // each with its own layout codes and runs of varied formats, is no larger
-// than that of long ones: the conversion peaks below 2 x the file + 16 MB.
-// The kit program writes the files, so that this program stays small.
+// than that of long ones, nor is one whose codes lists hardly repeat: the
+// conversion peaks below 2 x the file + 16 MB. The kit program writes the
+// files, so that this program stays small.
 TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
-    for (const char *shape : {"long", "short"}) {
+    for (const char *shape : {"long", "short", "varied"}) {
         SCOPED_TRACE(shape);
         temporary_directory directory;
         std::string path = directory.file("shape.wrd");
