@@ -4,6 +4,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -143,14 +144,32 @@ int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_lay
                : 1;
 }
 
+namespace {
+
+// Pieces of a property written without formatted output, which costs more
+// than all the rest of a run's markup: texts in turn, and a colour as
+// "#rrggbb" between two texts.
+void write_texts(FILE *out, std::initializer_list<const char *> texts) {
+    for (const char *text : texts) fputs(text, out);
+}
+
+void write_css_color(FILE *out, const char *before, const color *c, const char *after) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const char hex[] = {'#', digits[c->red >> 4], digits[c->red & 15], digits[c->green >> 4],
+                        digits[c->green & 15], digits[c->blue >> 4], digits[c->blue & 15], '\0'};
+    write_texts(out, {before, hex, after});
+}
+
+}  // namespace
+
 void write_css_font_family(FILE *out, const font *f) {
     fputs("font-family:", out);
     if (is_unquoted_css_family_name(f->name))
         fputs(f->name, out);
     else
         write_css_string(out, f->name);
-    fprintf(out, ",%s,%s;", get_css_family_by_font_name(f->name),
-            get_css_family_by_screen_font(f->screen_font));
+    write_texts(out, {",", get_css_family_by_font_name(f->name), ",",
+                      get_css_family_by_screen_font(f->screen_font), ";"});
 }
 
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing) {
@@ -172,17 +191,16 @@ void write_character_css(FILE *out, const character_layout *base, const characte
     if (!base || base->font_size != layout->font_size)
         write_css_font_size(out, layout->font_size, enclosing);
     if (!base || base->bold != layout->bold)
-        fprintf(out, "font-weight:%s;", layout->bold ? "bold" : "normal");
+        write_texts(out, {"font-weight:", layout->bold ? "bold" : "normal", ";"});
     if (!base || base->italic != layout->italic)
-        fprintf(out, "font-style:%s;", layout->italic ? "italic" : "normal");
+        write_texts(out, {"font-style:", layout->italic ? "italic" : "normal", ";"});
     if (!base || compare_css_colors(base->color, layout->color))
-        fprintf(out, "color:#%02x%02x%02x;", layout->color->red, layout->color->green,
-                layout->color->blue);
+        write_css_color(out, "color:", layout->color, ";");
     if (!base || compare_css_colors(base->background_color, layout->background_color))
-        fprintf(out, "background-color:#%02x%02x%02x;", layout->background_color->red,
-                layout->background_color->green, layout->background_color->blue);
+        write_css_color(out, "background-color:", layout->background_color, ";");
     if (!base || base->super_sub != layout->super_sub)
-        fprintf(out, "vertical-align:%s;", table_entry(css_vertical_aligns, layout->super_sub));
+        write_texts(out,
+                    {"vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";"});
     if (!base || base->underline != layout->underline ||
         base->strikethrough != layout->strikethrough) {
         fputs("text-decoration:", out);
@@ -217,7 +235,8 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                 static_cast<double>(first));
     }
     if (!base || base->horizontal_justify != layout->horizontal_justify)
-        fprintf(out, "text-align:%s;", table_entry(css_text_aligns, layout->horizontal_justify));
+        write_texts(out,
+                    {"text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";"});
     if (!base || base->linespacing_exact != layout->linespacing_exact) {
         if (layout->linespacing_exact)
             fprintf(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
@@ -232,13 +251,14 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
 
 void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
     if (!compare_css_borders(base, b)) return;
-    fprintf(out, "border-%s-style:%s;", side, table_entry(css_border_styles, b->kind));
+    write_texts(out, {"border-", side, "-style:", table_entry(css_border_styles, b->kind), ";"});
     const color black = {0, 0, 0};
-    if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black))
-        fprintf(out, "border-%s-color:#%02x%02x%02x;", side, b->color->red, b->color->green,
-                b->color->blue);
+    if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black)) {
+        write_texts(out, {"border-", side, "-color:"});
+        write_css_color(out, "", b->color, ";");
+    }
     if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE)
         fprintf(out, "border-%s-width:%.0fpx;", side, not_negative(b->thickness / 10.0 - 1.0));
     else if (b->kind != BORDER_NONE)
-        fprintf(out, "border-%s-width:1px;", side);
+        write_texts(out, {"border-", side, "-width:1px;"});
 }

@@ -57,7 +57,8 @@ void free_table(applied_table<L> &table) {
 // FNV-1a over the list's bytes, started from the layout's address (mixed
 // in whole: it differs between layouts in more than its low bits).
 uint64_t hash_of(const void *base, const uint8_t *bytes, uint32_t size) {
-    uint64_t hash = (14695981039346656037ull ^ reinterpret_cast<uintptr_t>(base)) * 1099511628211ull;
+    uint64_t hash =
+        (14695981039346656037ull ^ reinterpret_cast<uintptr_t>(base)) * 1099511628211ull;
     for (uint32_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return hash;
 }

@@ -142,8 +142,8 @@ status_code read_part_into(const buffer *b, int level, uint32_t offset, const re
 
 status_code read_color(const buffer *b, int level, uint32_t offset, uint32_t *length,
                        color **result) {
-    return read_record(b, level, offset, color_texts, new (std::nothrow) color{}, free_color, length,
-                       result, read_color_parts);
+    return read_record(b, level, offset, color_texts, new (std::nothrow) color{},
+                       free_color, length, result, read_color_parts);
 }
 
 status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *length,
@@ -156,19 +156,19 @@ status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *len
 
 status_code read_border(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         border **result) {
-    return read_record(b, level, offset, border_texts, new (std::nothrow) border{}, free_border, length,
-                       result, read_border_parts);
+    return read_record(b, level, offset, border_texts, new (std::nothrow) border{},
+                       free_border, length, result, read_border_parts);
 }
 
 status_code read_bullet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         bullet **result) {
-    return read_record(b, level, offset, bullet_texts, new (std::nothrow) bullet{}, free_bullet, length,
-                       result, read_bullet_parts);
+    return read_record(b, level, offset, bullet_texts, new (std::nothrow) bullet{},
+                       free_bullet, length, result, read_bullet_parts);
 }
 
 status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *length, tab **result) {
-    return read_record(b, level, offset, tab_texts, new (std::nothrow) tab{}, free_tab, length, result,
-                       read_tab_parts);
+    return read_record(b, level, offset, tab_texts, new (std::nothrow) tab{}, free_tab, length,
+                       result, read_tab_parts);
 }
 
 status_code read_color_into(const buffer *b, int level, uint32_t offset, uint32_t *length,

@@ -194,7 +194,8 @@ paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
 
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout) {
     const paragraph_block *b = block_of(layout);
-    return new_block(*layout, share(b->bullet), share(b->borders), share_tab_settings(layout->tabs));
+    return new_block(*layout, share(b->bullet), share(b->borders),
+                     share_tab_settings(layout->tabs));
 }
 
 // The count of owners is no part of the layout's value: sharing changes

@@ -81,7 +81,8 @@ codes paragraph_codes(unsigned &seed) {
 // A random byte string of the given number of bytes.
 bytes random_bytes(unsigned &seed, unsigned count) {
     bytes data;
-    for (unsigned i = 0; i < count; i++) data.push_back(static_cast<uint8_t>(next_random(seed, 256)));
+    for (unsigned i = 0; i < count; i++)
+        data.push_back(static_cast<uint8_t>(next_random(seed, 256)));
     return data;
 }
 

@@ -75,7 +75,8 @@ const command commands[] = {
      write_long_paragraphs},
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
-    {"varied", "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
+    {"varied",
+     "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},
 };
 
