@@ -3,8 +3,11 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
+
+#include "html_markup.h"
 
 namespace {
 
@@ -153,11 +156,42 @@ void write_texts(FILE *out, std::initializer_list<const char *> texts) {
     for (const char *text : texts) fputs(text, out);
 }
 
+// A number written through a format of that one conversion and its text
+// around it. The texts made last are kept, each for its format and value: a
+// document's runs and paragraphs repeat a few sizes, indents and spacings,
+// and formatted output of a number costs more than the rest of their markup.
+void write_css_number(FILE *out, const char *format, double value) {
+    struct made_text {
+        const char *format;
+        uint64_t value;  // the bits of the value
+        char text[48];
+    };
+    static made_text made[16];
+    uint64_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    uint64_t key = bits ^ bits >> 29 ^ bits >> 47 ^ reinterpret_cast<uintptr_t>(format) >> 4;
+    made_text &slot = made[key & 15];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (slot.format != format || slot.value != bits) {
+        int length = snprintf(slot.text, sizeof slot.text, format, value);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof slot.text) {
+            // A text too long to keep (a huge number) is made each time.
+            slot.format = nullptr;
+            fprintf(out, format, value);
+            return;
+        }
+        slot.format = format;
+        slot.value = bits;
+    }
+#pragma GCC diagnostic pop
+    fputs(slot.text, out);
+}
+
 void write_css_color(FILE *out, const char *before, const color *c, const char *after) {
-    static constexpr char digits[] = "0123456789abcdef";
-    const char hex[] = {'#', digits[c->red >> 4], digits[c->red & 15], digits[c->green >> 4],
-                        digits[c->green & 15], digits[c->blue >> 4], digits[c->blue & 15], '\0'};
-    write_texts(out, {before, hex, after});
+    fputs(before, out);
+    write_html_color(out, c);
+    fputs(after, out);
 }
 
 }  // namespace
@@ -177,7 +211,7 @@ void write_css_font_size(FILE *out, float size, const character_layout *enclosin
     // the page's own size, and inside an element of another size the
     // percentage is taken of that.
     double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
-    fprintf(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
+    write_css_number(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
 }
 
 void write_character_layout_css(FILE *out, const character_layout *base,
@@ -214,11 +248,11 @@ void write_character_css(FILE *out, const character_layout *base, const characte
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout) {
     if (!base || base->top_space != layout->top_space)
-        fprintf(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
+        write_css_number(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
     if (!base || base->indent_right != layout->indent_right)
-        fprintf(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
+        write_css_number(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
     if (!base || base->bottom_space != layout->bottom_space)
-        fprintf(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
+        write_css_number(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
     const bullet *b = layout->bullet;
     if (!base || base->bullet->on != b->on || base->bullet->indent != b->indent ||
         base->indent_left != layout->indent_left ||
@@ -231,15 +265,15 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
             left = layout->indent_left + layout->indent_first_line;
             first = layout->indent_left - layout->indent_first_line;
         }
-        fprintf(out, "margin-left:%.2fcm;text-indent:%.2fcm;", static_cast<double>(left),
-                static_cast<double>(first));
+        write_css_number(out, "margin-left:%.2fcm;", static_cast<double>(left));
+        write_css_number(out, "text-indent:%.2fcm;", static_cast<double>(first));
     }
     if (!base || base->horizontal_justify != layout->horizontal_justify)
         write_texts(out,
                     {"text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";"});
     if (!base || base->linespacing_exact != layout->linespacing_exact) {
         if (layout->linespacing_exact)
-            fprintf(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
+            write_css_number(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
         else
             fputs("line-height:normal;", out);
     }
@@ -257,8 +291,10 @@ void write_border_css(FILE *out, const char *side, const border *base, const bor
         write_texts(out, {"border-", side, "-color:"});
         write_css_color(out, "", b->color, ";");
     }
-    if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE)
-        fprintf(out, "border-%s-width:%.0fpx;", side, not_negative(b->thickness / 10.0 - 1.0));
-    else if (b->kind != BORDER_NONE)
+    if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE) {
+        write_texts(out, {"border-", side, "-width:"});
+        write_css_number(out, "%.0fpx;", not_negative(b->thickness / 10.0 - 1.0));
+    } else if (b->kind != BORDER_NONE) {
         write_texts(out, {"border-", side, "-width:1px;"});
+    }
 }
