@@ -25,10 +25,9 @@ paragraph_ptr default_paragraph() {
     return {new_default_paragraph_layout(), free_paragraph_layout};
 }
 
-// The layout's font replaced by one of the same screen font and this name
-// (a layout keeps the font it was made with in its own block).
-void rename_font(character_layout *l, const char *name) {
-    set_layout_font(l, new font{strdup(name), l->font->screen_font});
+void rename_font(font *f, const char *name) {
+    free(f->name);
+    f->name = strdup(name);
 }
 
 // What a writing routine wrote.
@@ -80,7 +79,7 @@ TEST(CssProperties, EachCharacterPropertyAgainstTheBase) {
         std::function<void(character_layout *)> change;
         std::string css;
     } cases[] = {
-        {"font name", [](character_layout *l) { rename_font(l, "Arial"); },
+        {"font name", [](character_layout *l) { rename_font(l->font, "Arial"); },
          "font-family:Arial,sans-serif,serif;"},
         {"screen font", [](character_layout *l) { l->font->screen_font = 2; },
          "font-family:Times New Roman,serif,monospace;"},
