@@ -3,7 +3,11 @@
 
 #include <strings.h>
 
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
+
+#include "html_markup.h"
 
 namespace {
 
@@ -143,14 +147,63 @@ int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_lay
                : 1;
 }
 
+namespace {
+
+// Pieces of a property written without formatted output, which costs more
+// than all the rest of a run's markup: texts in turn, and a colour as
+// "#rrggbb" between two texts.
+void write_texts(FILE *out, std::initializer_list<const char *> texts) {
+    for (const char *text : texts) fputs(text, out);
+}
+
+// A number written through a format of that one conversion and its text
+// around it. The texts made last are kept, each for its format and value: a
+// document's runs and paragraphs repeat a few sizes, indents and spacings,
+// and formatted output of a number costs more than the rest of their markup.
+void write_css_number(FILE *out, const char *format, double value) {
+    struct made_text {
+        const char *format;
+        uint64_t value;  // the bits of the value
+        char text[48];
+    };
+    static made_text made[16];
+    uint64_t bits = 0;
+    memcpy(&bits, &value, sizeof bits);
+    uint64_t key = bits ^ bits >> 29 ^ bits >> 47 ^ reinterpret_cast<uintptr_t>(format) >> 4;
+    made_text &slot = made[key & 15];
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    if (slot.format != format || slot.value != bits) {
+        int length = snprintf(slot.text, sizeof slot.text, format, value);
+        if (length < 0 || static_cast<size_t>(length) >= sizeof slot.text) {
+            // A text too long to keep (a huge number) is made each time.
+            slot.format = nullptr;
+            fprintf(out, format, value);
+            return;
+        }
+        slot.format = format;
+        slot.value = bits;
+    }
+#pragma GCC diagnostic pop
+    fputs(slot.text, out);
+}
+
+void write_css_color(FILE *out, const char *before, const color *c, const char *after) {
+    fputs(before, out);
+    write_html_color(out, c);
+    fputs(after, out);
+}
+
+}  // namespace
+
 void write_css_font_family(FILE *out, const font *f) {
     fputs("font-family:", out);
     if (is_unquoted_css_family_name(f->name))
         fputs(f->name, out);
     else
         write_css_string(out, f->name);
-    fprintf(out, ",%s,%s;", get_css_family_by_font_name(f->name),
-            get_css_family_by_screen_font(f->screen_font));
+    write_texts(out, {",", get_css_family_by_font_name(f->name), ",",
+                      get_css_family_by_screen_font(f->screen_font), ";"});
 }
 
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing) {
@@ -158,7 +211,7 @@ void write_css_font_size(FILE *out, float size, const character_layout *enclosin
     // the page's own size, and inside an element of another size the
     // percentage is taken of that.
     double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
-    fprintf(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
+    write_css_number(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
 }
 
 void write_character_layout_css(FILE *out, const character_layout *base,
@@ -172,17 +225,16 @@ void write_character_css(FILE *out, const character_layout *base, const characte
     if (!base || base->font_size != layout->font_size)
         write_css_font_size(out, layout->font_size, enclosing);
     if (!base || base->bold != layout->bold)
-        fprintf(out, "font-weight:%s;", layout->bold ? "bold" : "normal");
+        write_texts(out, {"font-weight:", layout->bold ? "bold" : "normal", ";"});
     if (!base || base->italic != layout->italic)
-        fprintf(out, "font-style:%s;", layout->italic ? "italic" : "normal");
+        write_texts(out, {"font-style:", layout->italic ? "italic" : "normal", ";"});
     if (!base || compare_css_colors(base->color, layout->color))
-        fprintf(out, "color:#%02x%02x%02x;", layout->color->red, layout->color->green,
-                layout->color->blue);
+        write_css_color(out, "color:", layout->color, ";");
     if (!base || compare_css_colors(base->background_color, layout->background_color))
-        fprintf(out, "background-color:#%02x%02x%02x;", layout->background_color->red,
-                layout->background_color->green, layout->background_color->blue);
+        write_css_color(out, "background-color:", layout->background_color, ";");
     if (!base || base->super_sub != layout->super_sub)
-        fprintf(out, "vertical-align:%s;", table_entry(css_vertical_aligns, layout->super_sub));
+        write_texts(out,
+                    {"vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";"});
     if (!base || base->underline != layout->underline ||
         base->strikethrough != layout->strikethrough) {
         fputs("text-decoration:", out);
@@ -196,11 +248,11 @@ void write_character_css(FILE *out, const character_layout *base, const characte
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout) {
     if (!base || base->top_space != layout->top_space)
-        fprintf(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
+        write_css_number(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
     if (!base || base->indent_right != layout->indent_right)
-        fprintf(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
+        write_css_number(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
     if (!base || base->bottom_space != layout->bottom_space)
-        fprintf(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
+        write_css_number(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
     const bullet *b = layout->bullet;
     if (!base || base->bullet->on != b->on || base->bullet->indent != b->indent ||
         base->indent_left != layout->indent_left ||
@@ -213,14 +265,15 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
             left = layout->indent_left + layout->indent_first_line;
             first = layout->indent_left - layout->indent_first_line;
         }
-        fprintf(out, "margin-left:%.2fcm;text-indent:%.2fcm;", static_cast<double>(left),
-                static_cast<double>(first));
+        write_css_number(out, "margin-left:%.2fcm;", static_cast<double>(left));
+        write_css_number(out, "text-indent:%.2fcm;", static_cast<double>(first));
     }
     if (!base || base->horizontal_justify != layout->horizontal_justify)
-        fprintf(out, "text-align:%s;", table_entry(css_text_aligns, layout->horizontal_justify));
+        write_texts(out,
+                    {"text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";"});
     if (!base || base->linespacing_exact != layout->linespacing_exact) {
         if (layout->linespacing_exact)
-            fprintf(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
+            write_css_number(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
         else
             fputs("line-height:normal;", out);
     }
@@ -232,13 +285,16 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
 
 void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
     if (!compare_css_borders(base, b)) return;
-    fprintf(out, "border-%s-style:%s;", side, table_entry(css_border_styles, b->kind));
+    write_texts(out, {"border-", side, "-style:", table_entry(css_border_styles, b->kind), ";"});
     const color black = {0, 0, 0};
-    if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black))
-        fprintf(out, "border-%s-color:#%02x%02x%02x;", side, b->color->red, b->color->green,
-                b->color->blue);
-    if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE)
-        fprintf(out, "border-%s-width:%.0fpx;", side, not_negative(b->thickness / 10.0 - 1.0));
-    else if (b->kind != BORDER_NONE)
-        fprintf(out, "border-%s-width:1px;", side);
+    if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black)) {
+        write_texts(out, {"border-", side, "-color:"});
+        write_css_color(out, "", b->color, ";");
+    }
+    if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE) {
+        write_texts(out, {"border-", side, "-width:"});
+        write_css_number(out, "%.0fpx;", not_negative(b->thickness / 10.0 - 1.0));
+    } else if (b->kind != BORDER_NONE) {
+        write_texts(out, {"border-", side, "-width:1px;"});
+    }
 }

@@ -54,8 +54,11 @@ void toggle(FILE *out, uint8_t from, uint8_t to, const char *const (&element)[2]
 }
 
 void write_font_element(FILE *out, const character_layout *to) {
-    fprintf(out, "<FONT SIZE=%s COLOR=#%02x%02x%02x FACE=\"", html3_font_size(to->font_size),
-            to->color->red, to->color->green, to->color->blue);
+    fputs("<FONT SIZE=", out);
+    fputs(html3_font_size(to->font_size), out);
+    fputs(" COLOR=", out);
+    write_html_color(out, to->color);
+    fputs(" FACE=\"", out);
     write_html_attribute_text(out, to->font->name);
     switch (to->font->screen_font) {
     case SCREEN_FONT_SANS_SERIF: fputs(", Sans-Serif\">", out); break;

@@ -12,3 +12,10 @@ void write_html_attribute_text(FILE *out, const char *text) {
         }
     }
 }
+
+void write_html_color(FILE *out, const color *c) {
+    static constexpr char digits[] = "0123456789abcdef";
+    const char hex[] = {'#', digits[c->red >> 4], digits[c->red & 15], digits[c->green >> 4],
+                        digits[c->green & 15], digits[c->blue >> 4], digits[c->blue & 15], '\0'};
+    fputs(hex, out);
+}

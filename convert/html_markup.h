@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "character_table.h"
+#include "text/layout_parts.h"
 
 // The entries that the HTML tables have in common: the four markup
 // characters as references, control bytes and 127 dropped, every other byte
@@ -22,6 +23,11 @@ constexpr const char *html_text_entry(int byte) {
     if (byte < 32 || byte == 127) return "";
     return unchanged_byte(byte);
 }
+
+// Writes a colour as "#rrggbb" (lower-case hexadecimal digits) in pieces,
+// not through formatted output, which would cost more than the rest of a
+// run's markup.
+void write_html_color(FILE *out, const color *c);
 
 // Writes text for a double-quoted attribute value: '"', '&', '<' and '>'
 // as character references, every other byte as it is.

@@ -26,11 +26,19 @@ void set_result(uint32_t *length, uint32_t length_value, status_code *status,
 // Reads size bytes least significant first; false when one lies past the end.
 bool read_little_endian(const buffer *b, uint32_t offset, int size, uint32_t *value) {
     uint32_t result = 0;
-    // A value that lies whole within the buffer is read from its bytes at once.
+    // A value that lies whole within the buffer is read from its bytes at once:
+    // the readers' most frequent reads, a byte and a long, each in one step.
     if (static_cast<uint64_t>(offset) + static_cast<uint64_t>(size) <= get_buffer_length(b)) {
         const uint8_t *bytes = get_buffer_byte(b, offset);
-        for (int i = 0; i < size; i++) result |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-        *value = result;
+        if (size == 1) {
+            *value = bytes[0];
+        } else if (size == 4) {
+            *value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                     static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        } else {
+            for (int i = 0; i < size; i++) result |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+            *value = result;
+        }
         return true;
     }
     for (int i = 0; i < size; i++) {
@@ -177,6 +185,11 @@ bool read_signed_value(const buffer *b, int level, uint32_t offset, const char *
 }  // namespace
 
 uint8_t read_byte(const buffer *b, int level, uint32_t offset, status_code *status) {
+    // The readers' most frequent read, taken straight from the buffer.
+    if (offset < get_buffer_length(b)) {
+        if (status) *status = STATUS_OK;
+        return *get_buffer_byte(b, offset);
+    }
     return static_cast<uint8_t>(
         read_unsigned(b, level, offset, 1, "Trying byte read past the end of the file", status));
 }

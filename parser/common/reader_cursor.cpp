@@ -33,14 +33,14 @@ reader_cursor open_cursor(const buffer *b, int level, uint32_t offset) {
     return reader_cursor{b, level + 2, offset, offset, offset, STATUS_OK};
 }
 
-void cursor_progress(const reader_cursor &c, const char *format, ...) {
+void show_cursor_progress(const reader_cursor &c, const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
     report_progress_list(c.level, c.position, format, arguments);
     va_end(arguments);
 }
 
-void cursor_debug(const reader_cursor &c, const char *format, ...) {
+void show_cursor_debug(const reader_cursor &c, const char *format, ...) {
     va_list arguments;
     va_start(arguments, format);
     report_debug_list(c.level, c.field, format, arguments);

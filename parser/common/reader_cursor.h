@@ -23,6 +23,7 @@
 #include <cstdint>
 
 #include "common/buffer.h"
+#include "common/diagnostics.h"
 #include "common/status.h"
 
 struct reader_cursor {
@@ -44,12 +45,20 @@ inline uint32_t cursor_consumed(const reader_cursor &c) {
 
 // Reports at the cursor's level: progress at the next field (the line before
 // a read), debug and warning at the field read last (the lines after it).
-void cursor_progress(const reader_cursor &c, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
-void cursor_debug(const reader_cursor &c, const char *format, ...)
-    __attribute__((format(printf, 2, 3)));
 void cursor_warning(const reader_cursor &c, const char *format, ...)
     __attribute__((format(printf, 2, 3)));
+// Progress and debug lines are made by these two, which cursor_progress and
+// cursor_debug call only when lines of their level are shown: a reader makes
+// a dozen such reports for each element of a layout, and at the default
+// verbosity a call that shows nothing would cost more than the read.
+void show_cursor_progress(const reader_cursor &c, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+void show_cursor_debug(const reader_cursor &c, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
+#define cursor_progress(c, ...) \
+    (is_report_shown(MESSAGE_PROGRESS) ? show_cursor_progress(c, __VA_ARGS__) : void())
+#define cursor_debug(c, ...) \
+    (is_report_shown(MESSAGE_DEBUG) ? show_cursor_debug(c, __VA_ARGS__) : void())
 
 // Field readers: each reads the value of the next field through the value
 // readers (with their reports and warnings), makes it the field read last and

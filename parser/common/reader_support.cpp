@@ -8,7 +8,8 @@ status_code end_reader(status_code status, int level, const reader_cursor &c,
         // Each reader's ending is a constant text with one %08x conversion.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        if (texts.ending) report_progress(level + 1, c.position - 1, texts.ending, consumed);
+        if (texts.ending && is_report_shown(MESSAGE_PROGRESS))
+            report_progress(level + 1, c.position - 1, texts.ending, consumed);
 #pragma GCC diagnostic pop
     } else {
         report_warning(level + 1, c.start, "%s", texts.failure);

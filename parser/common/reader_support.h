@@ -62,7 +62,7 @@ template <typename T, typename Body>
 status_code read_record(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
                         T *record, void (*release)(T *), uint32_t *length, T **result,
                         Body &&body) {
-    report_progress(level + 1, offset, "%s", texts.opening);
+    if (is_report_shown(MESSAGE_PROGRESS)) report_progress(level + 1, offset, "%s", texts.opening);
     reader_cursor c = open_cursor(b, level, offset);
     status_code status = record ? body(record, c) : STATUS_NO_MEMORY;
     status = end_reader(status, level, c, texts, length);
@@ -78,7 +78,7 @@ status_code read_record(const buffer *b, int level, uint32_t offset, const reade
 template <typename Body>
 status_code read_into(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
                       uint32_t *length, Body &&body) {
-    report_progress(level + 1, offset, "%s", texts.opening);
+    if (is_report_shown(MESSAGE_PROGRESS)) report_progress(level + 1, offset, "%s", texts.opening);
     reader_cursor c = open_cursor(b, level, offset);
     return end_reader(body(c), level, c, texts, length);
 }

@@ -1,6 +1,6 @@
 // The memo of applied layout codes lists: per layout kind, a hash table
-// (open addressing, a power-of-two number of slots, at most half of them in
-// use) over a list of entries.
+// (open addressing, a power-of-two number of slots, at most three quarters
+// of them in use) over a list of entries.
 #include "text/applied_codes.h"
 
 #include <cstdlib>
@@ -13,13 +13,14 @@
 
 namespace {
 
+// An entry: 24 bytes, of which a document whose lists hardly repeat keeps
+// one for nearly every list. The list's size is its length field's.
 template <typename L>
 struct applied_list {
-    uint64_t hash;
-    const L *base;         // a share
-    const uint8_t *bytes;  // the whole list, its length field first, in the input buffer
-    uint32_t size;
-    L *result;  // a share
+    const L *base;  // a share
+    L *result;      // a share
+    uint32_t hash;  // the low half of the list's hash
+    uint32_t offset;  // of the whole list, its length field first, in the input buffer
 };
 
 template <typename L>
@@ -53,35 +54,34 @@ void free_table(applied_table<L> &table) {
     free(table.slots);
 }
 
-// FNV-1a over the layout's address and the list's bytes.
+// FNV-1a over the list's bytes, started from the layout's address (mixed
+// in whole: it differs between layouts in more than its low bits).
 uint64_t hash_of(const void *base, const uint8_t *bytes, uint32_t size) {
-    uint64_t hash = 14695981039346656037ull;
-    uintptr_t address = reinterpret_cast<uintptr_t>(base);
-    for (unsigned i = 0; i < sizeof address; i++) {
-        hash = (hash ^ ((address >> (8 * i)) & 0xFF)) * 1099511628211ull;
-    }
+    uint64_t hash =
+        (14695981039346656037ull ^ reinterpret_cast<uintptr_t>(base)) * 1099511628211ull;
     for (uint32_t i = 0; i < size; i++) hash = (hash ^ bytes[i]) * 1099511628211ull;
     return hash;
 }
 
 // The entry for the bytes applied to base; none when there is none.
 template <typename L>
-applied_list<L> *find_entry(const applied_table<L> &table, uint64_t hash, const L *base,
-                            const uint8_t *bytes, uint32_t size) {
+applied_list<L> *find_entry(const applied_table<L> &table, const buffer *b, uint32_t hash,
+                            const L *base, const uint8_t *bytes, uint32_t size) {
     if (table.slot_count == 0) return nullptr;
-    for (uint32_t at = static_cast<uint32_t>(hash) & (table.slot_count - 1);;
-         at = (at + 1) & (table.slot_count - 1)) {
+    for (uint32_t at = hash & (table.slot_count - 1);; at = (at + 1) & (table.slot_count - 1)) {
         if (table.slots[at] == 0) return nullptr;
         applied_list<L> *entry = list_at<applied_list<L>>(table.entries, table.slots[at] - 1);
-        if (entry->hash == hash && entry->base == base && entry->size == size &&
-            memcmp(entry->bytes, bytes, size) == 0)
+        if (entry->hash != hash || entry->base != base) continue;
+        // Equal length fields first: the entry's list is then as long as this one.
+        const uint8_t *remembered = get_buffer_byte(b, entry->offset);
+        if (memcmp(remembered, bytes, 4) == 0 && memcmp(remembered + 4, bytes + 4, size - 4) == 0)
             return entry;
     }
 }
 
 template <typename L>
-void place_slot(applied_table<L> &table, uint64_t hash, uint32_t index) {
-    uint32_t at = static_cast<uint32_t>(hash) & (table.slot_count - 1);
+void place_slot(applied_table<L> &table, uint32_t hash, uint32_t index) {
+    uint32_t at = hash & (table.slot_count - 1);
     while (table.slots[at] != 0) at = (at + 1) & (table.slot_count - 1);
     table.slots[at] = index + 1;
 }
@@ -105,12 +105,13 @@ status_code grow_slots(applied_table<L> &table) {
 // Keeps the result; nothing is kept when memory is short (the memo only
 // saves work).
 template <typename L>
-void remember(applied_table<L> &table, uint64_t hash, const L *base, const uint8_t *bytes,
-              uint32_t size, L *result) {
+void remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t offset,
+              L *result) {
     uint32_t count = get_list_length(table.entries);
-    if ((static_cast<uint64_t>(count) + 1) * 2 > table.slot_count && grow_slots(table) != STATUS_OK)
+    if ((static_cast<uint64_t>(count) + 1) * 4 > static_cast<uint64_t>(table.slot_count) * 3 &&
+        grow_slots(table) != STATUS_OK)
         return;
-    applied_list<L> entry{hash, share(base), bytes, size, share(result)};
+    applied_list<L> entry{share(base), share(result), hash, offset};
     if (add_list_element(table.entries, &entry) != STATUS_OK) {
         release(entry.base);
         release(entry.result);
@@ -149,8 +150,8 @@ status_code apply_remembered(applied_table<L> &table,
     const uint8_t *bytes = list_bytes(b, offset, &size);
     if (!bytes) return apply(b, level, offset, length, slot);
     const L *base = *slot;
-    uint64_t hash = hash_of(base, bytes, size);
-    applied_list<L> *entry = find_entry(table, hash, base, bytes, size);
+    uint32_t hash = static_cast<uint32_t>(hash_of(base, bytes, size));
+    applied_list<L> *entry = find_entry(table, b, hash, base, bytes, size);
     if (entry && !is_report_shown(MESSAGE_PROGRESS)) {
         // The reading would show nothing and give an equal layout.
         L *result = share(entry->result);
@@ -174,7 +175,7 @@ status_code apply_remembered(applied_table<L> &table,
             *slot = result;
         }
     } else {
-        remember(table, hash, base, bytes, size, *slot);
+        remember(table, hash, base, offset, *slot);
     }
     return STATUS_OK;
 }

@@ -48,6 +48,10 @@ struct character_layout {
 character_layout *new_default_character_layout();
 // A deep copy: a layout of the caller's own, sharing nothing.
 character_layout *clone_character_layout(const character_layout *layout);
+// The copy that a reader makes of a shared layout before layout codes change
+// it: its own in everything but the font, which it shares until a font code
+// replaces it (see share_font).
+character_layout *copy_character_layout_for_change(const character_layout *layout);
 // Another owner of the same layout. The readers give every paragraph and run
 // that takes a layout unchanged a share of it instead of a copy, and copy a
 // shared layout before layout codes change it, so that a layout that is
@@ -55,4 +59,5 @@ character_layout *clone_character_layout(const character_layout *layout);
 // free_character_layout; the last release frees the layout.
 character_layout *share_character_layout(const character_layout *layout);
 void free_character_layout(character_layout *layout);
+void set_layout_font(character_layout *layout, font *f);
 int compare_character_layout(const character_layout *a, const character_layout *b);

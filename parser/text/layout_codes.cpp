@@ -5,7 +5,6 @@
 #include "text/layout_codes.h"
 
 #include <cstddef>
-#include <cstdio>
 #include <new>
 #include <type_traits>
 
@@ -181,26 +180,69 @@ struct codes_list_kind {
     const char *opening;
     const char *name;  // "character" or "paragraph"
     const char *unknown_code_warning;
+    const char *failure;  // the warning of a list that fails
 };
 
 const codes_list_kind<C> character_list = {
     character_codes, sizeof character_codes / sizeof character_codes[0],
-    "Going to read character layout codes", "character", "Unknown code in character layout list"};
+    "Going to read character layout codes", "character", "Unknown code in character layout list",
+    "Reading of character_layout_list failed"};
 const codes_list_kind<P> paragraph_list = {
     paragraph_codes, sizeof paragraph_codes / sizeof paragraph_codes[0],
     "Going to read paragraph layout list", "paragraph",
-    "Unknown code in paragraph layout codes list"};
+    "Unknown code in paragraph layout codes list", "Reading of paragraph_layout_list failed"};
 
-// Reads a new part and only then releases the old one in its place.
-template <typename Part>
-status_code replace_part(reader_cursor &c,
-                         status_code (*reader)(const buffer *, int, uint32_t, uint32_t *, Part **),
-                         void (*release)(Part *), Part *&slot) {
-    Part *part = nullptr;
-    RETURN_IF_FAILED(next_part(c, reader, &part));
-    release(slot);
-    slot = part;
+// What a part read does to the layout, which is the reader's own: a colour,
+// border or bullet is read into a record of the reader's and written over
+// the layout's own (which no other record holds, once own_borders or
+// own_bullet has made it the layout's own), so that a layout keeps its parts
+// in its blocks and a code costs no new record; a font takes the place of
+// the old one, which is released.
+template <typename L>
+status_code replace_part(reader_cursor &c, L *, color *slot) {
+    color read{};
+    RETURN_IF_FAILED(next_part(c, read_color_into, &read));
+    *slot = read;
     return STATUS_OK;
+}
+status_code replace_part(reader_cursor &c, character_layout *layout, font *) {
+    font *read = nullptr;
+    RETURN_IF_FAILED(next_part(c, read_font, &read));
+    set_layout_font(layout, read);
+    return STATUS_OK;
+}
+status_code replace_part(reader_cursor &c, paragraph_layout *layout, border *&slot) {
+    color read_color{};
+    border read{0, 0, &read_color};
+    RETURN_IF_FAILED(next_part(c, read_border_into, &read));
+    RETURN_IF_FAILED(c.status = own_borders(layout));
+    slot->kind = read.kind;
+    slot->thickness = read.thickness;
+    *slot->color = read_color;
+    return STATUS_OK;
+}
+status_code replace_part(reader_cursor &c, paragraph_layout *layout, bullet *&slot) {
+    color read_color{};
+    bullet read{};
+    read.color = &read_color;
+    status_code status = next_part(c, read_bullet_into, &read);
+    if (status == STATUS_OK) status = c.status = own_bullet(layout);
+    if (status != STATUS_OK) {
+        free_font(read.font);
+        return status;
+    }
+    slot->on = read.on;
+    slot->font_size = read.font_size;
+    slot->character = read.character;
+    slot->indent = read.indent;
+    *slot->color = read_color;
+    set_bullet_font(layout, read.font);
+    return STATUS_OK;
+}
+// The part kinds that a layout kind has not: no row names them.
+template <typename L, typename Part>
+status_code replace_part(reader_cursor &, L *, Part *) {
+    return STATUS_FAILED;
 }
 
 // The layout in the slot made the reader's own before a code changes it: a
@@ -211,7 +253,7 @@ struct layout_slot_mode {
 };
 
 character_layout *copy_for_change(const character_layout *layout) {
-    return clone_character_layout(layout);
+    return copy_character_layout_for_change(layout);
 }
 paragraph_layout *copy_for_change(const paragraph_layout *layout) {
     return copy_paragraph_layout_for_change(layout);
@@ -265,13 +307,13 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
     case CODE_ZERO_BYTE:
         break;
     case CODE_COLOR:
-        return replace_part(c, read_color, free_color, layout->*code.color_member);
+        return replace_part(c, layout, layout->*code.color_member);
     case CODE_FONT:
-        return replace_part(c, read_font, free_font, layout->*code.font_member);
+        return replace_part(c, layout, layout->*code.font_member);
     case CODE_BORDER:
-        return replace_part(c, read_border, free_border, layout->*code.border_member);
+        return replace_part(c, layout, layout->*code.border_member);
     case CODE_BULLET:
-        return replace_part(c, read_bullet, free_bullet, layout->*code.bullet_member);
+        return replace_part(c, layout, layout->*code.bullet_member);
     case CODE_SIZE:
         return next_size(c, &(layout->*code.float_member));
     case CODE_LENGTH:
@@ -298,12 +340,10 @@ status_code apply_code(reader_cursor &c, const layout_code<L> &code, L **slot,
         return STATUS_OK;
     }
     case CODE_EXTRA_TAB: {
-        tab *t = nullptr;
-        RETURN_IF_FAILED(next_part(c, read_tab, &t));
-        status_code status = own_tabs(&(layout->*code.tabs_member));
-        if (status == STATUS_OK) status = add_list_element((layout->*code.tabs_member)->extras, t);
-        free_tab(t);
-        return status;
+        tab t{};
+        RETURN_IF_FAILED(next_part(c, read_tab_into, &t));
+        RETURN_IF_FAILED(own_tabs(&(layout->*code.tabs_member)));
+        return add_list_element((layout->*code.tabs_member)->extras, &t);
     }
     }
     return STATUS_FAILED;
@@ -368,10 +408,7 @@ status_code read_elements(reader_cursor &c, const codes_list_kind<L> &kind, L **
 template <typename L>
 status_code read_codes_list(const buffer *b, int level, uint32_t offset, uint32_t *length,
                             const codes_list_kind<L> &kind, L **slot, layout_slot_mode mode) {
-    // The failure warning names the list kind, so it is made for the kind.
-    char failure[48];
-    snprintf(failure, sizeof failure, "Reading of %s_layout_list failed", kind.name);
-    const reader_texts texts = {kind.opening, nullptr, failure};
+    const reader_texts texts = {kind.opening, nullptr, kind.failure};
     return read_into(b, level, offset, texts, length,
                      [&](reader_cursor &c) { return read_elements(c, kind, slot, mode); });
 }

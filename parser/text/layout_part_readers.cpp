@@ -12,6 +12,17 @@
 
 namespace {
 
+constexpr reader_texts color_texts = {"Going to parse color", "End of color (total length: %08x)",
+                                      "Reading of Color failed"};
+constexpr reader_texts border_texts = {"Going to parse border data",
+                                       "End of border (total length: %08x)",
+                                       "Reading of Border failed"};
+constexpr reader_texts bullet_texts = {"Going to parse bullet data",
+                                       "End of bullet data (total length: %08x)",
+                                       "Reading of Bullet failed"};
+constexpr reader_texts tab_texts = {"Going to parse tab", "End of tab (total length: %08x)",
+                                    "Reading of Tab failed"};
+
 status_code read_color_parts(color *c, reader_cursor &cursor) {
     RETURN_IF_FAILED(next_byte(cursor, &c->red));
     RETURN_IF_FAILED(next_byte(cursor, &c->green));
@@ -43,6 +54,11 @@ status_code read_font_parts(font *f, reader_cursor &c) {
     });
 }
 
+// The colour of a part: into the record that color names, or a new one.
+status_code next_color(reader_cursor &c, color *&color) {
+    return color ? next_part(c, read_color_into, color) : next_part(c, read_color, &color);
+}
+
 status_code read_border_parts(border *r, reader_cursor &c) {
     cursor_progress(c, "Going to read border kind");
     uint8_t kind = 0;
@@ -58,7 +74,7 @@ status_code read_border_parts(border *r, reader_cursor &c) {
     RETURN_IF_FAILED(next_size(c, &r->thickness));
     cursor_debug(c, "Thickness: %f", static_cast<double>(r->thickness));
     cursor_progress(c, "Going to read the border color");
-    RETURN_IF_FAILED(next_part(c, read_color, &r->color));
+    RETURN_IF_FAILED(next_color(c, r->color));
     cursor_progress(c, "Going to read the final unknown byte (0x00 or 0x01 expected)");
     uint8_t last = 0;
     RETURN_IF_FAILED(next_byte(c, &last));
@@ -84,7 +100,7 @@ status_code read_bullet_parts(bullet *r, reader_cursor &c) {
     RETURN_IF_FAILED(next_bool(c, &r->indent));
     cursor_debug(c, "Indent on: %02x", r->indent);
     cursor_progress(c, "Going to read bullet color");
-    RETURN_IF_FAILED(next_part(c, read_color, &r->color));
+    RETURN_IF_FAILED(next_color(c, r->color));
     cursor_progress(c, "Going to read bullet font");
     RETURN_IF_FAILED(next_part(c, read_font, &r->font));
     uint32_t consumed = cursor_consumed(c);
@@ -113,15 +129,21 @@ status_code read_tab_parts(tab *t, reader_cursor &c) {
     return STATUS_OK;
 }
 
+// A part read into the caller's record by body (record, cursor).
+template <typename Part>
+status_code read_part_into(const buffer *b, int level, uint32_t offset, const reader_texts &texts,
+                           uint32_t *length, Part *into,
+                           status_code (*body)(Part *, reader_cursor &)) {
+    return read_into(b, level, offset, texts, length,
+                     [&](reader_cursor &c) { return body(into, c); });
+}
+
 }  // namespace
 
 status_code read_color(const buffer *b, int level, uint32_t offset, uint32_t *length,
                        color **result) {
-    static constexpr reader_texts texts = {"Going to parse color",
-                                           "End of color (total length: %08x)",
-                                           "Reading of Color failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) color{}, free_color, length,
-                       result, read_color_parts);
+    return read_record(b, level, offset, color_texts, new (std::nothrow) color{},
+                       free_color, length, result, read_color_parts);
 }
 
 status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *length,
@@ -134,25 +156,37 @@ status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *len
 
 status_code read_border(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         border **result) {
-    static constexpr reader_texts texts = {"Going to parse border data",
-                                           "End of border (total length: %08x)",
-                                           "Reading of Border failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) border{}, free_border, length,
-                       result, read_border_parts);
+    return read_record(b, level, offset, border_texts, new (std::nothrow) border{},
+                       free_border, length, result, read_border_parts);
 }
 
 status_code read_bullet(const buffer *b, int level, uint32_t offset, uint32_t *length,
                         bullet **result) {
-    static constexpr reader_texts texts = {"Going to parse bullet data",
-                                           "End of bullet data (total length: %08x)",
-                                           "Reading of Bullet failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) bullet{}, free_bullet, length,
-                       result, read_bullet_parts);
+    return read_record(b, level, offset, bullet_texts, new (std::nothrow) bullet{},
+                       free_bullet, length, result, read_bullet_parts);
 }
 
 status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *length, tab **result) {
-    static constexpr reader_texts texts = {"Going to parse tab", "End of tab (total length: %08x)",
-                                           "Reading of Tab failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) tab{}, free_tab, length, result,
-                       read_tab_parts);
+    return read_record(b, level, offset, tab_texts, new (std::nothrow) tab{}, free_tab, length,
+                       result, read_tab_parts);
+}
+
+status_code read_color_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                            color *into) {
+    return read_part_into(b, level, offset, color_texts, length, into, read_color_parts);
+}
+
+status_code read_border_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                             border *into) {
+    return read_part_into(b, level, offset, border_texts, length, into, read_border_parts);
+}
+
+status_code read_bullet_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                             bullet *into) {
+    return read_part_into(b, level, offset, bullet_texts, length, into, read_bullet_parts);
+}
+
+status_code read_tab_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                          tab *into) {
+    return read_part_into(b, level, offset, tab_texts, length, into, read_tab_parts);
 }

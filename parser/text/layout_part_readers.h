@@ -20,3 +20,18 @@ status_code read_bullet(const buffer *b, int level, uint32_t offset, uint32_t *l
                         bullet **result);
 status_code read_tab(const buffer *b, int level, uint32_t offset, uint32_t *length,
                      tab **result);
+
+// The same for a colour, border, bullet or tab read into a record of the
+// caller's (a layout's own part written over, a tab added to a list),
+// without a new record: a border's or bullet's colour is read into the
+// colour its record names, a bullet's font is a new one that the caller
+// takes over (none until it is read). On failure the record holds what was
+// read so far.
+status_code read_color_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                            color *into);
+status_code read_border_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                             border *into);
+status_code read_bullet_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                             bullet *into);
+status_code read_tab_into(const buffer *b, int level, uint32_t offset, uint32_t *length,
+                          tab *into);

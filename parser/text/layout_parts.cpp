@@ -11,7 +11,7 @@ color *clone_color(const color *c) {
 }
 
 font *clone_font(const font *f) {
-    font *copy = new (std::nothrow) font{nullptr, f->screen_font};
+    font *copy = new (std::nothrow) font{nullptr, f->screen_font, 0};
     if (!copy) return nullptr;
     copy->name = strdup(f->name);
     if (!copy->name) {
@@ -63,6 +63,10 @@ void free_color(color *c) {
 
 void free_font(font *f) {
     if (!f) return;
+    if (f->shares) {
+        f->shares--;
+        return;
+    }
     free(f->name);
     delete f;
 }
@@ -84,8 +88,13 @@ void free_tab(tab *t) {
     delete t;
 }
 
-// The count of owners is no part of the layout's value: sharing changes
-// nothing that an owner reads, and no owner changes a shared layout.
+// The counts of owners are no part of the parts' values: sharing changes
+// nothing that an owner reads, and no owner changes a shared part.
+font *share_font(const font *f) {
+    f->shares++;
+    return const_cast<font *>(f);
+}
+
 tab_settings *share_tab_settings(const tab_settings *t) {
     t->shares++;
     return const_cast<tab_settings *>(t);
@@ -99,6 +108,12 @@ void free_tab_settings(tab_settings *t) {
     }
     free_list(t->extras);
     delete t;
+}
+
+bool lies_in_part_block(const void *block, size_t size, const void *part) {
+    const char *start = static_cast<const char *>(block);
+    const char *at = static_cast<const char *>(part);
+    return at >= start && at <= start + size;
 }
 
 int compare_color(const color *a, const color *b) {

@@ -1,9 +1,11 @@
 // The parts that character and paragraph layouts are made of: colours, fonts,
 // borders, bullets and tab stops, with their deep copies, release routines
 // and comparators. Every part owns its members outright; of the parts, only
-// tab settings are shared between layouts (see share_tab_settings).
+// fonts and tab settings are shared between layouts (see share_font and
+// share_tab_settings).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "common/list.h"
@@ -37,6 +39,7 @@ struct color {
 struct font {
     char *name;           // raw bytes of the handheld's character set
     uint8_t screen_font;  // a screen_font, or whatever the file held
+    mutable uint32_t shares = 0;  // owners beside the first (see share_font)
 };
 
 // One side of a paragraph's frame.
@@ -72,6 +75,11 @@ font *clone_font(const font *f);
 border *clone_border(const border *b);
 bullet *clone_bullet(const bullet *b);
 tab_settings *clone_tab_settings(const tab_settings *t);
+// Another owner of the same font: the copy of a character layout that codes
+// are about to change takes its font unchanged (see
+// copy_character_layout_for_change). Each owner releases its share with
+// free_font; the last release frees the font.
+font *share_font(const font *f);
 // Another owner of the same tab settings: the readers let the layouts that
 // take a style's tabs unchanged share them (a style may hold very many), and
 // copy them only before a change. Each owner releases its share with
@@ -84,6 +92,11 @@ void free_border(border *b);
 void free_bullet(bullet *b);
 void free_tab(tab *t);
 void free_tab_settings(tab_settings *t);
+
+// Whether part lies in the size bytes at block, where a layout keeps the
+// parts it was made with, or starts at their end, where the name of a font
+// of the block starts.
+bool lies_in_part_block(const void *block, size_t size, const void *part);
 
 // 0 when equal, 1 otherwise (and whenever either side is none).
 int compare_color(const color *a, const color *b);

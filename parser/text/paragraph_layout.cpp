@@ -1,4 +1,6 @@
-// Default, copy, release and comparison of paragraph layouts.
+// Default, copy, release and comparison of paragraph layouts, each made in
+// a block with its background colour and holding shares of its bullet and
+// borders.
 #include "text/paragraph_layout.h"
 
 #include <cstdlib>
@@ -7,27 +9,129 @@
 
 namespace {
 
-border *new_default_border() {
-    border *b = new (std::nothrow) border{BORDER_NONE, 1.0f, nullptr};
-    if (!b) return nullptr;
-    b->color = new (std::nothrow) color{0, 0, 0};
-    if (!b->color) {
-        delete b;
-        return nullptr;
-    }
-    return b;
+// The bullet of a layout with its colour and font, the font's name behind
+// the block, in one block that layouts share until a code changes the
+// bullet.
+struct bullet_part {
+    uint32_t shares;  // owners beside the first
+    struct bullet bullet;
+    struct color color;
+    struct font font;
+    // The font's name follows the block.
+};
+
+// The four borders of a layout (left, right, top, bottom) with their
+// colours, in one block that layouts share until a code changes a border.
+struct borders_part {
+    uint32_t shares;  // owners beside the first
+    border borders[4];
+    color colors[4];
+};
+
+// A layout and its background colour, which codes change in place, in one
+// block with the shares it holds of its bullet and borders: the copy of a
+// layout that codes are about to change costs one allocation of 136 bytes
+// instead of fourteen, and one more for the bullet or the borders only when
+// codes change them. The tab settings are shared or copied on their own.
+struct paragraph_block {
+    paragraph_layout layout;  // first: the layout's address is the block's
+    color background_color;
+    bullet_part *bullet;
+    borders_part *borders;
+};
+
+paragraph_block *block_of(const paragraph_layout *layout) {
+    return reinterpret_cast<paragraph_block *>(const_cast<paragraph_layout *>(layout));
 }
 
-bullet *new_default_bullet() {
-    bullet *b = new (std::nothrow) bullet{0, 10.0f, 0x95, 1, nullptr, nullptr};
-    if (!b) return nullptr;
-    b->color = new (std::nothrow) color{0, 0, 0};
-    b->font = new (std::nothrow) font{strdup("Times New Roman"), SCREEN_FONT_MONOSPACE};
-    if (!b->color || !b->font || !b->font->name) {
-        free_bullet(b);
+border *paragraph_layout::*const border_members[4] = {
+    &paragraph_layout::left_border, &paragraph_layout::right_border, &paragraph_layout::top_border,
+    &paragraph_layout::bottom_border};
+
+// A bullet part holding a copy of b; none when memory is exhausted.
+bullet_part *new_bullet_part(const bullet &b) {
+    size_t name_size = strlen(b.font->name) + 1;
+    void *memory = malloc(sizeof(bullet_part) + name_size);
+    if (!memory) return nullptr;
+    bullet_part *part = new (memory) bullet_part{0, b, *b.color, *b.font};
+    part->font.name = static_cast<char *>(memory) + sizeof(bullet_part);
+    memcpy(part->font.name, b.font->name, name_size);
+    part->font.shares = 0;
+    part->bullet.color = &part->color;
+    part->bullet.font = &part->font;
+    return part;
+}
+
+// A borders part holding copies of the layout's borders; none when memory
+// is exhausted.
+borders_part *new_borders_part(const paragraph_layout &layout) {
+    borders_part *part = static_cast<borders_part *>(malloc(sizeof(borders_part)));
+    if (!part) return nullptr;
+    part->shares = 0;
+    for (int i = 0; i < 4; i++) {
+        const border *from = layout.*border_members[i];
+        part->colors[i] = *from->color;
+        part->borders[i] = border{from->kind, from->thickness, &part->colors[i]};
+    }
+    return part;
+}
+
+void release_bullet_part(bullet_part *part) {
+    if (!part) return;
+    if (part->shares) {
+        part->shares--;
+        return;
+    }
+    if (part->bullet.font != &part->font) free_font(part->bullet.font);
+    free(part);
+}
+
+void release_borders_part(borders_part *part) {
+    if (!part) return;
+    if (part->shares) {
+        part->shares--;
+        return;
+    }
+    free(part);
+}
+
+bullet_part *share(bullet_part *part) {
+    part->shares++;
+    return part;
+}
+borders_part *share(borders_part *part) {
+    part->shares++;
+    return part;
+}
+
+void point_at(paragraph_block *b, bullet_part *part) {
+    b->bullet = part;
+    b->layout.bullet = &part->bullet;
+}
+void point_at(paragraph_block *b, borders_part *part) {
+    b->borders = part;
+    for (int i = 0; i < 4; i++) b->layout.*border_members[i] = &part->borders[i];
+}
+
+// A layout of the scalars of fields with the parts given (taken over); none
+// when memory is exhausted or a part is none, the parts then released.
+paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
+                            borders_part *borders, tab_settings *tabs) {
+    paragraph_block *b = static_cast<paragraph_block *>(malloc(sizeof(paragraph_block)));
+    if (!b || !bullet || !borders || !tabs) {
+        free(b);
+        release_bullet_part(bullet);
+        release_borders_part(borders);
+        free_tab_settings(tabs);
         return nullptr;
     }
-    return b;
+    new (b) paragraph_block{fields, *fields.background_color, nullptr, nullptr};
+    b->layout.background_color = &b->background_color;
+    point_at(b, bullet);
+    point_at(b, borders);
+    b->layout.tabs = tabs;
+    b->layout.shares = 0;
+    return &b->layout;
 }
 
 tab_settings *new_default_tab_settings() {
@@ -41,57 +145,57 @@ tab_settings *new_default_tab_settings() {
 
 }  // namespace
 
+status_code own_bullet(paragraph_layout *layout) {
+    paragraph_block *b = block_of(layout);
+    if (b->bullet->shares == 0) return STATUS_OK;
+    bullet_part *copy = new_bullet_part(*layout->bullet);
+    if (!copy) return STATUS_NO_MEMORY;
+    release_bullet_part(b->bullet);
+    point_at(b, copy);
+    return STATUS_OK;
+}
+
+status_code own_borders(paragraph_layout *layout) {
+    paragraph_block *b = block_of(layout);
+    if (b->borders->shares == 0) return STATUS_OK;
+    borders_part *copy = new_borders_part(*layout);
+    if (!copy) return STATUS_NO_MEMORY;
+    release_borders_part(b->borders);
+    point_at(b, copy);
+    return STATUS_OK;
+}
+
+void set_bullet_font(paragraph_layout *layout, font *f) {
+    bullet_part *part = block_of(layout)->bullet;
+    if (part->bullet.font != &part->font) free_font(part->bullet.font);
+    part->bullet.font = f;
+}
+
 paragraph_layout *new_default_paragraph_layout() {
-    paragraph_layout *layout = new (std::nothrow) paragraph_layout{};
-    if (!layout) return nullptr;
-    layout->vertical_justify = 1;
-    layout->linespacing = 10.0f;
-    if (!(layout->background_color = new (std::nothrow) color{255, 255, 255}) ||
-        !(layout->bullet = new_default_bullet()) || !(layout->left_border = new_default_border()) ||
-        !(layout->right_border = new_default_border()) ||
-        !(layout->top_border = new_default_border()) ||
-        !(layout->bottom_border = new_default_border()) ||
-        !(layout->tabs = new_default_tab_settings())) {
-        free_paragraph_layout(layout);
-        return nullptr;
-    }
-    return layout;
+    color black{0, 0, 0}, white{255, 255, 255};
+    char name[] = "Times New Roman";
+    font bullet_font{name, SCREEN_FONT_MONOSPACE, 0};
+    bullet default_bullet{0, 10.0f, 0x95, 1, &black, &bullet_font};
+    border none{BORDER_NONE, 1.0f, &black};
+    paragraph_layout fields{};
+    fields.background_color = &white;
+    fields.vertical_justify = 1;
+    fields.linespacing = 10.0f;
+    fields.bullet = &default_bullet;
+    fields.left_border = fields.right_border = fields.top_border = fields.bottom_border = &none;
+    return new_block(fields, new_bullet_part(default_bullet), new_borders_part(fields),
+                     new_default_tab_settings());
 }
-
-namespace {
-
-// A copy of the layout whose tab settings are copied, or shared when
-// share_tabs is set.
-paragraph_layout *copy_paragraph_layout(const paragraph_layout *layout, bool share_tabs) {
-    paragraph_layout *copy = new (std::nothrow) paragraph_layout{*layout};
-    if (!copy) return nullptr;
-    copy->background_color = nullptr;
-    copy->bullet = nullptr;
-    copy->left_border = copy->right_border = copy->top_border = copy->bottom_border = nullptr;
-    copy->tabs = nullptr;
-    copy->shares = 0;
-    if (!(copy->background_color = clone_color(layout->background_color)) ||
-        !(copy->bullet = clone_bullet(layout->bullet)) ||
-        !(copy->left_border = clone_border(layout->left_border)) ||
-        !(copy->right_border = clone_border(layout->right_border)) ||
-        !(copy->top_border = clone_border(layout->top_border)) ||
-        !(copy->bottom_border = clone_border(layout->bottom_border)) ||
-        !(copy->tabs = share_tabs ? share_tab_settings(layout->tabs)
-                                  : clone_tab_settings(layout->tabs))) {
-        free_paragraph_layout(copy);
-        return nullptr;
-    }
-    return copy;
-}
-
-}  // namespace
 
 paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
-    return copy_paragraph_layout(layout, false);
+    return new_block(*layout, new_bullet_part(*layout->bullet), new_borders_part(*layout),
+                     clone_tab_settings(layout->tabs));
 }
 
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout) {
-    return copy_paragraph_layout(layout, true);
+    const paragraph_block *b = block_of(layout);
+    return new_block(*layout, share(b->bullet), share(b->borders),
+                     share_tab_settings(layout->tabs));
 }
 
 // The count of owners is no part of the layout's value: sharing changes
@@ -107,14 +211,13 @@ void free_paragraph_layout(paragraph_layout *layout) {
         layout->shares--;
         return;
     }
-    free_color(layout->background_color);
-    free_bullet(layout->bullet);
-    free_border(layout->left_border);
-    free_border(layout->right_border);
-    free_border(layout->top_border);
-    free_border(layout->bottom_border);
+    paragraph_block *b = block_of(layout);
+    if (!lies_in_part_block(b, sizeof(paragraph_block), layout->background_color))
+        free_color(layout->background_color);
+    release_bullet_part(b->bullet);
+    release_borders_part(b->borders);
     free_tab_settings(layout->tabs);
-    delete layout;
+    free(b);
 }
 
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b) {

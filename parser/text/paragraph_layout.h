@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "common/status.h"
 #include "text/layout_parts.h"
 
 enum horizontal_justify : uint8_t {
@@ -46,11 +47,19 @@ paragraph_layout *new_default_paragraph_layout();
 // A deep copy: a layout of the caller's own, sharing nothing.
 paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout);
 // The copy that a reader makes of a shared layout before layout codes change
-// it: its own in everything but the tab settings, which it shares until a
-// tab code changes them (see share_tab_settings).
+// it: its own in everything but the bullet, the borders and the tab
+// settings, which it shares until a code changes them (see own_bullet,
+// own_borders and share_tab_settings).
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout);
 // Another owner of the same layout, as share_character_layout.
 paragraph_layout *share_paragraph_layout(const paragraph_layout *layout);
 void free_paragraph_layout(paragraph_layout *layout);
+// The bullet and the borders of a layout of the caller's own made its own
+// too before a code changes them: the copy that a reader makes of a shared
+// layout shares them with the layout it copies. STATUS_NO_MEMORY when the
+// copy cannot be had, the layout unchanged.
+status_code own_bullet(paragraph_layout *layout);
+status_code own_borders(paragraph_layout *layout);
+void set_bullet_font(paragraph_layout *layout, font *f);
 // linespacing_exact and wrap_to_fit_cell_limits take no part.
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b);

@@ -1,9 +1,12 @@
 // Benchmark of tavdoc -T ASCII on large generated Word documents (not a
-// test), in two shapes: "long", paragraphs of prose of about 700 characters
-// with four character runs each (bold, plain, italic, plain), and "short",
-// paragraphs of 20 to 600 characters, each with a paragraph layout of its
-// own (justification, indents, spacing, some with a bullet), one of four
-// styles and one to six runs of varied character formats. For each shape
+// test), in three shapes: "long", paragraphs of prose of about 700
+// characters with four character runs each (bold, plain, italic, plain);
+// "short", paragraphs of 20 to 600 characters, each with a paragraph layout
+// of its own (justification, indents, spacing, some with a bullet), one of
+// four styles and one to six runs of a dozen character formats; and
+// "varied", paragraphs like the short ones whose paragraph and run codes
+// lists are drawn at random from every code, so that they hardly repeat,
+// as in a document formatted by hand. For each shape
 // and size it writes a document of that many megabytes of text and the same
 // text as a plain file; converts the document with the real tavdoc and the
 // plain text with iconv -c -f CP1252 -t UTF-8 (output to /dev/null), side by
@@ -16,7 +19,7 @@
 // cost grows linearly:
 //     build/release/tests/word_bench 16 32
 // With -k DIR the files are written to DIR and kept (for profiling); with
-// -s long or -s short only that shape is measured.
+// -s long, -s short or -s varied only that shape is measured.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,7 +107,8 @@ int main(int argc, char **argv) {
         directory = temporary;
     }
     const shape shapes[] = {{"long", kit::word_of_long_paragraphs},
-                            {"short", kit::word_of_short_paragraphs}};
+                            {"short", kit::word_of_short_paragraphs},
+                            {"varied", kit::word_of_varied_paragraphs}};
     printf("%6s %8s %8s %9s %9s %6s %8s %9s %10s\n", "shape", "text MB", "file MB", "tavdoc s",
            "iconv s", "ratio", "peak MB", "peak/file", "2xfile+16");
     int result = 0;

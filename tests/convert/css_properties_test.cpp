@@ -102,6 +102,11 @@ TEST(CssProperties, EachCharacterPropertyAgainstTheBase) {
          "font-size:0.0%;"},
         {"a huge size stays a plain number", [](character_layout *l) { l->font_size = 1e8f; },
          "font-size:1000000000.0%;"},
+        {"the largest size, whose text is long",
+         [](character_layout *l) { l->font_size = 3.40282347e38f; },
+         "font-size:3402823466385288598117041834845169254400.0%;"},
+        {"a size written before, after others", [](character_layout *l) { l->font_size = 12; },
+         "font-size:120.0%;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -263,6 +263,10 @@ TEST(Html4Writer, BulletsAndTheBlankRule) {
     } cases[] = {
         {"three blanks: a blank and two non-breaking ones", "a   b", {},
          "<P>a &nbsp;&nbsp;b</P>\n"},
+        {"two blanks in the first eight bytes of a longer text", "ab  cdefghijklmnop", {},
+         "<P>ab &nbsp;cdefghijklmnop</P>\n"},
+        {"two blanks on either side of the eighth byte", "abcdefg  hijklmnop", {},
+         "<P>abcdefg &nbsp;hijklmnop</P>\n"},
         {"a bullet in the paragraph's font, size and colour", " x",
          kit::bullet_bytes(10, 149, true, kit::color_bytes(0, 0, 0),
                            kit::font_bytes("Times New Roman", 3)),

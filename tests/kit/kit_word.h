@@ -33,6 +33,8 @@
 //   word_with_shared_tabs, texted_with_shared_tabs, word_of_empty_paragraphs
 //                                hostile shapes: many tabs times many paragraphs, a
 //                                text of paragraph ends alone
+//   word_of_long_paragraphs, word_of_short_paragraphs, word_of_varied_paragraphs
+//                                the benchmark's shapes, of a given size of text
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
 
@@ -275,9 +277,13 @@ bytes word_of_empty_paragraphs(uint32_t paragraphs);
 // four runs (bold, plain, italic, plain). Short: paragraphs of 20 to 600
 // characters, each with layout codes of its own (justification, indents,
 // spacing, a bullet on about every fifth), one of four styles and one to six
-// runs of a dozen formats.
+// runs of a dozen formats. Varied: short paragraphs whose paragraph and run
+// codes lists are drawn at random from every code, so that they hardly
+// repeat, with paragraph types, tabs, object runs, runs of length 0, six
+// styles, a header and a footer.
 bytes word_of_long_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 bytes word_of_short_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

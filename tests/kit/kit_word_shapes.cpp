@@ -1,6 +1,8 @@
 // Word documents of the shapes that the benchmark measures and the memory
-// tests bound: long paragraphs of prose with four runs each, and short
-// paragraphs with layouts, bullets, styles and runs of varied formats.
+// tests bound: long paragraphs of prose with four runs each, short
+// paragraphs with layouts, bullets, styles and runs of a dozen formats, and
+// varied ones whose codes lists are drawn at random from every code, so that
+// they hardly repeat.
 #include <string>
 #include <vector>
 
@@ -76,6 +78,120 @@ codes paragraph_codes(unsigned &seed) {
     return codes;
 }
 
+// A random byte string of the given number of bytes.
+bytes random_bytes(unsigned &seed, unsigned count) {
+    bytes data;
+    for (unsigned i = 0; i < count; i++)
+        data.push_back(static_cast<uint8_t>(next_random(seed, 256)));
+    return data;
+}
+
+// A stored length in twips or size in twentieths of a point.
+bytes stored_i32(int32_t value) {
+    return writer{}.i32(value).data;
+}
+
+const char *const font_names[] = {"Times New Roman", "Arial", "Courier New", "Symbol", "Garamond"};
+
+bytes random_font(unsigned &seed) {
+    const char *name = font_names[next_random(seed, 5)];
+    return font_bytes(name, static_cast<uint8_t>(1 + next_random(seed, 3)));
+}
+
+// One paragraph layout code other than the tab codes, drawn from all of
+// them, with a value from its whole valid range: lengths of up to 4 inches
+// in twips, sizes of up to 36 points, any 24-bit colour, every border kind,
+// bullets of any size, character, colour and font.
+void add_random_paragraph_code(codes &c, unsigned &seed) {
+    uint8_t id = static_cast<uint8_t>(1 + next_random(seed, 0x15));
+    switch (id) {
+    case 0x01:
+        c.element(id, random_bytes(seed, 3));
+        break;
+    case 0x02: case 0x03: case 0x04: case 0x10:
+        c.element(id, stored_i32(static_cast<int32_t>(next_random(seed, 5761))));
+        break;
+    case 0x05:
+        c.element(id, {static_cast<uint8_t>(next_random(seed, 4))});
+        break;
+    case 0x06:
+        c.element(id, {static_cast<uint8_t>(next_random(seed, 3))});
+        break;
+    case 0x07: case 0x09: case 0x0A:
+        c.element(id, stored_i32(static_cast<int32_t>(next_random(seed, 721))));
+        break;
+    case 0x11: case 0x12: case 0x13: case 0x14: {
+        writer border;
+        border.u8(next_random(seed, 7)).i32(static_cast<int32_t>(next_random(seed, 121)));
+        border.raw(random_bytes(seed, 3)).u8(next_random(seed, 2));
+        c.element(id, border.data);
+        break;
+    }
+    case 0x15:
+        c.bullet(bullet_bytes(0.05 * (80 + next_random(seed, 641)),
+                              static_cast<uint8_t>(0x20 + next_random(seed, 0xE0)),
+                              next_random(seed, 2) == 1, random_bytes(seed, 3), random_font(seed)));
+        break;
+    default:  // the flags: 0x08 and 0x0B to 0x0F
+        c.element(id, {static_cast<uint8_t>(next_random(seed, 2))});
+        break;
+    }
+}
+
+// A standard tab distance on about every third list, and one to four extra
+// tabs of every kind.
+void add_random_tabs(codes &c, unsigned &seed) {
+    if (next_random(seed, 3) == 0)
+        c.element(0x16, stored_i32(static_cast<int32_t>(360 + next_random(seed, 1081))));
+    for (unsigned n = 1 + next_random(seed, 4); n > 0; n--) {
+        writer t;
+        t.i32(static_cast<int32_t>(next_random(seed, 11521))).u8(1 + next_random(seed, 3));
+        c.element(0x17, t.data);
+    }
+}
+
+// One character layout code drawn from all of them: any 24-bit colour, five
+// fonts, eight sizes, the flags, and the codes that are skipped.
+void add_random_character_code(codes &c, unsigned &seed) {
+    static const int32_t sizes[] = {160, 180, 200, 220, 240, 280, 360, 480};
+    uint8_t id = static_cast<uint8_t>(0x18 + next_random(seed, 13));
+    switch (id) {
+    case 0x19: case 0x1A:
+        c.element(id, random_bytes(seed, 3));
+        break;
+    case 0x1C:
+        c.element(id, stored_i32(sizes[next_random(seed, 8)]));
+        break;
+    case 0x1F:
+        c.super_sub(static_cast<uint8_t>(next_random(seed, 3)));
+        break;
+    case 0x22:
+        c.element(id, random_font(seed));
+        break;
+    case 0x18: case 0x1B: case 0x23:
+        c.unknown_setting(id, static_cast<uint8_t>(next_random(seed, 256)));
+        break;
+    case 0x24:
+        c.code_24(0);
+        break;
+    default:  // the flags: 0x1D, 0x1E, 0x20 and 0x21
+        c.element(id, {static_cast<uint8_t>(next_random(seed, 2))});
+        break;
+    }
+}
+
+codes random_paragraph_codes(unsigned &seed, unsigned most) {
+    codes c;
+    for (unsigned n = next_random(seed, most + 1); n > 0; n--) add_random_paragraph_code(c, seed);
+    return c;
+}
+
+codes random_character_codes(unsigned &seed, unsigned most) {
+    codes c;
+    for (unsigned n = next_random(seed, most + 1); n > 0; n--) add_random_character_code(c, seed);
+    return c;
+}
+
 }  // namespace
 
 // A Word document of at least text_bytes of text, in paragraphs of about 700
@@ -138,5 +254,62 @@ bytes word_of_short_paragraphs(size_t text_bytes, std::string *text_only) {
     return word_file(plan);
 }
 
+
+// A Word document of at least text_bytes of text whose layouts hardly
+// repeat, as in a document formatted by hand: paragraphs of 20 to 600
+// characters, each with 0 to 4 paragraph codes drawn from every code (about
+// 15 % with tabs too) and one of six styles, or (about 12 %) one of eight
+// paragraph types unchanged; 1 to 6 runs of 0 to 3 character codes each,
+// about 5 % of them objects and some of length 0; five named styles, a
+// header and a footer. The text alone goes to text_only.
+bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
+    word_plan plan;
+    plan.texts.clear();
+    plan.layout = layout_plan{};
+    unsigned seed = 11;
+    std::vector<style_plan> named;
+    for (const char *name : {"Heading", "Quote", "Note", "Address", "Signature"}) {
+        named.push_back({name, style_built_in, 0, random_character_codes(seed, 2),
+                         random_paragraph_codes(seed, 2)});
+    }
+    plan.styles = styles_with(named);
+    const uint8_t styles[] = {0, 255, 254, 253, 252, 251};
+    for (uint32_t id = 1; id <= 8; id++) {
+        plan.layout->types.push_back({id, random_paragraph_codes(seed, 4),
+                                      styles[next_random(seed, 6)],
+                                      random_character_codes(seed, 3)});
+    }
+    plan.page.header = header_with({"Garden notes"});
+    plan.page.footer = header_with({"The orchard lane"}, 0);
+    size_t text = 0;
+    while (text < text_bytes) {
+        std::string p = prose(20 + next_random(seed, 581), seed);
+        uint32_t n = static_cast<uint32_t>(p.size());
+        paragraph_element_plan element{n + 1, 0, {}, 0, {}, std::nullopt};
+        if (next_random(seed, 100) < 12) {
+            element.type = static_cast<uint8_t>(1 + next_random(seed, 8));
+            text += add_paragraph(plan, std::move(p), std::move(element), text_only);
+            continue;
+        }
+        element.paragraph = random_paragraph_codes(seed, 4);
+        if (next_random(seed, 100) < 15) add_random_tabs(element.paragraph, seed);
+        element.style = styles[next_random(seed, 6)];
+        uint32_t runs = 1 + next_random(seed, 6);
+        if (runs > n) runs = n;
+        uint32_t at = 0;
+        for (uint32_t run = 0; run < runs; run++) {
+            // The last run covers the rest of the text and its paragraph end;
+            // about one run in twenty before it is of length 0.
+            uint32_t length = run + 1 == runs ? n + 1 - at
+                              : next_random(seed, 20) == 0 ? 0
+                                                           : n / runs;
+            uint8_t type = next_random(seed, 20) == 0 ? 1 : 0;
+            element.runs.push_back({length, random_character_codes(seed, 3), type});
+            at += length;
+        }
+        text += add_paragraph(plan, std::move(p), std::move(element), text_only);
+    }
+    return word_file(plan);
+}
 
 }  // namespace kit

@@ -69,6 +69,10 @@ int write_pictures(const char *directory) {
     return 0;
 }
 
+int write_varied_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_varied_paragraphs(8 << 20)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -83,6 +87,9 @@ const command commands[] = {
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
+    {"varied",
+     "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
+     write_varied_paragraphs},
 };
 
 }  // namespace

@@ -93,6 +93,48 @@ TEST(ModelMemory, ALayoutThatCodesChangeIsACopyOfItsOwn) {
     EXPECT_EQ(paragraph_of(f, 0).base_character, normal->character);
 }
 
+// A copy of a layout that codes change shares what they leave with the
+// layout it copies: a paragraph's bullet and borders, a run's font.
+TEST(ModelMemory, ACopyOfALayoutSharesTheBulletBordersAndFontThatItsCodesLeave) {
+    kit::word_plan plan = kit::word_with({"Hello", "Hello", "Hello"});
+    auto &elements = plan.layout->paragraphs;
+    elements[0].paragraph.top_border(kit::border_bytes(1, 2.0, kit::color_bytes(255, 0, 0)));
+    elements[1].paragraph.bullet(kit::bullet_bytes(
+        12, '>', true, kit::color_bytes(0, 0, 255), kit::font_bytes("Courier New", 2)));
+    elements[2].paragraph.indent_left(1.0);
+    kit::codes bold;
+    bold.bold();
+    elements[0].runs = {{6, bold, 0}};
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    const word_style *normal = static_cast<word_file *>(f->file)->styles->normal;
+    const paragraph_layout *style = normal->paragraph;
+    const paragraph_layout *bordered = paragraph_of(f, 0).base_paragraph;
+    const paragraph_layout *bulleted = paragraph_of(f, 1).base_paragraph;
+    const paragraph_layout *indented = paragraph_of(f, 2).base_paragraph;
+    EXPECT_EQ(bordered->top_border->kind, BORDER_SOLID);
+    EXPECT_EQ(bordered->top_border->color->red, 255);
+    EXPECT_EQ(style->top_border->kind, BORDER_NONE);
+    EXPECT_EQ(style->top_border->color->red, 0);
+    EXPECT_NE(bordered->top_border, style->top_border);
+    EXPECT_EQ(bordered->bullet, style->bullet);
+    EXPECT_EQ(bulleted->bullet->on, 1);
+    EXPECT_STREQ(bulleted->bullet->font->name, "Courier New");
+    EXPECT_EQ(style->bullet->on, 0);
+    EXPECT_STREQ(style->bullet->font->name, "Times New Roman");
+    EXPECT_NE(bulleted->bullet, style->bullet);
+    EXPECT_EQ(bulleted->top_border, style->top_border);
+    EXPECT_NE(indented, style);
+    EXPECT_EQ(indented->bullet, style->bullet);
+    EXPECT_EQ(indented->left_border, style->left_border);
+    EXPECT_EQ(style->indent_left, 0.0f);
+    const character_layout *run = list_at<in_line_layout>(paragraph_of(f, 0).in_lines, 0)->layout;
+    EXPECT_EQ(run->bold, 1);
+    EXPECT_EQ(normal->character->bold, 0);
+    EXPECT_EQ(run->font, normal->character->font);
+}
+
 TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) {
     kit::word_plan plan = kit::word_with({"Hello world", "Hello again"});
     kit::codes bold;
@@ -221,10 +263,11 @@ TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
 
 // The benchmark's shapes: the model of a document of short paragraphs,
 // each with its own layout codes and runs of varied formats, is no larger
-// than that of long ones: the conversion peaks below 2 x the file + 16 MB.
-// The kit program writes the files, so that this program stays small.
+// than that of long ones, nor is one whose codes lists hardly repeat: the
+// conversion peaks below 2 x the file + 16 MB. The kit program writes the
+// files, so that this program stays small.
 TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
-    for (const char *shape : {"long", "short"}) {
+    for (const char *shape : {"long", "short", "varied"}) {
         SCOPED_TRACE(shape);
         temporary_directory directory;
         std::string path = directory.file("shape.wrd");
