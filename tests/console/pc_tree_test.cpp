@@ -101,6 +101,43 @@ TEST_P(PcTree, AFileSwappedForAFifoDuringARestoreIsSkippedNotWaitedOn) {
     EXPECT_FALSE(file_exists(drive_path("B.TXT")));
 }
 
+TEST_P(PcTree, ACopysTemporarySwappedForALinkIsNotWrittenThrough) {
+    // While the copy waits, its temporary is replaced by a link to an outside
+    // file: the copy goes into the temporary it made, never to the link's target.
+    temporary_directory outside;
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    std::string faults = std::string(GetParam()) + (GetParam()[0] == '\0' ? "" : ";");
+    std::vector<std::string> env = {"TAVLNK_FAULTS=" + faults + "link_copy_from_psion=delay:1000*1"};
+    struct copy_case {
+        std::vector<std::string> arguments;
+        std::string copy;  // where the copy goes, beneath the PC folder
+    };
+    const std::vector<copy_case> cases = {{{"get", "Docs\\Note.txt"}, "Note.txt"},
+                                          {{"mget", "Docs"}, "Docs/Note.txt"},
+                                          {{"backup", "C:\\", "back"}, "back/01/Docs/Note.txt"}};
+    for (const copy_case &c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        write_file(outside.file("victim.conf"), "victim");
+        pty_session *session = start_pty_session(TAVRIX_PATH, c.arguments, tavrix_env(root, env), pc);
+        ASSERT_NE(session, nullptr);
+        std::string temporary;
+        for (uint64_t started = monotonic_ms(); temporary.empty() && monotonic_ms() - started < 10000; sleep_ms(5))
+            temporary = temporaries_in_tree(pc);
+        ASSERT_FALSE(temporary.empty());
+        temporary.pop_back();  // the blank after the path
+        ASSERT_EQ(unlink(temporary.c_str()), 0);
+        ASSERT_EQ(symlink(outside.file("victim.conf").c_str(), temporary.c_str()), 0);
+        EXPECT_TRUE(wait_for_exit(session, 10000));
+        free_pty_session(session);
+        EXPECT_EQ(read_file(outside.file("victim.conf")), "victim");
+        // Nor is the link renamed into the copy's place.
+        struct stat status {};
+        EXPECT_FALSE(lstat((pc + "/" + c.copy).c_str(), &status) == 0 && S_ISLNK(status.st_mode));
+        EXPECT_EQ(temporaries_in_tree(pc), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, PcTree, ::testing::Values("", "openat2=1"));
 
 }  // namespace
