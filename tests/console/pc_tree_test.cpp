@@ -101,6 +101,28 @@ TEST_P(PcTree, AFileSwappedForAFifoDuringARestoreIsSkippedNotWaitedOn) {
     EXPECT_FALSE(file_exists(drive_path("B.TXT")));
 }
 
+TEST_P(PcTree, TheIdFolderIsMadeAndOpenedBeneathTheFolderNamed) {
+    // Serial numbers are on: the tree of the handheld with unique id 0 1 is
+    // <folder>/01, and a link there that leads out is skipped as any other.
+    temporary_directory outside;
+    write_file(outside.file("secret.txt"), "outside");
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    mkdir(drive_path("Restored").c_str(), 0755);
+    ASSERT_EQ(symlink(outside.path().c_str(), (pc + "/back/01").c_str()), 0);
+    program_result result = commands("restore back C:\\Restored\\\nbackup C:\\ back\n", walk_env());
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(file_exists(drive_path("Restored/secret.txt")));
+    EXPECT_EQ(names_in(outside.path()), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(count_of(result.err, "Link out of the folder skipped back/01\n"), 2u) << result.err;
+    // A link to a folder beside it stays inside and is followed.
+    unlink((pc + "/back/01").c_str());
+    mkdir((pc + "/back/kept").c_str(), 0755);
+    ASSERT_EQ(symlink("kept", (pc + "/back/01").c_str()), 0);
+    result = commands("backup C:\\ back\n", walk_env());
+    EXPECT_EQ(read_file(pc + "/back/kept/Docs/Note.txt"), "note");
+}
+
 TEST_P(PcTree, ACopysTemporarySwappedForALinkIsNotWrittenThrough) {
     // While the copy waits, its temporary is replaced by a link to an outside
     // file: the copy goes into the temporary it made, never to the link's target.
