@@ -69,9 +69,9 @@ std::set<std::pair<dev_t, ino_t>> walked_folders;
 bool folder_skipped(const struct stat &folder, const char *pc_path) {
     std::pair<dev_t, ino_t> identity(folder.st_dev, folder.st_ino);
     if (std::find(walk_folders.begin(), walk_folders.end(), identity) != walk_folders.end())
-        show_program_error(ERROR_FOLDER_LOOP, pc_path);
+        show_skipped_entry(ERROR_FOLDER_LOOP, pc_path);
     else if (walked_folders.count(identity) != 0)
-        show_program_error(ERROR_FOLDER_WALKED, pc_path);
+        show_skipped_entry(ERROR_FOLDER_WALKED, pc_path);
     else
         return false;
     return true;

@@ -66,6 +66,6 @@ int open_parent_in_pc_tree(const std::string &path, owned_descriptor *folder, st
 }
 
 int skip_link_out_of_tree(const std::string &path) {
-    show_program_error(ERROR_LINK_OUT_OF_TREE, path.c_str());
+    show_skipped_entry(ERROR_LINK_OUT_OF_TREE, path.c_str());
     return 0;
 }

@@ -123,6 +123,24 @@ TEST_P(PcTree, TheIdFolderIsMadeAndOpenedBeneathTheFolderNamed) {
     EXPECT_EQ(read_file(pc + "/back/kept/Docs/Note.txt"), "note");
 }
 
+TEST_P(PcTree, AtATerminalTheLineOfASkippedEntryNamesIt) {
+    // Serial numbers are on: the tree of the handheld with unique id 0 1 is back/01.
+    temporary_directory outside;
+    write_file(pc + "/back/01/Docs/a.txt", "a");
+    symlink(outside.path().c_str(), (pc + "/back/01/Out\x1b[2J").c_str());
+    symlink("..", (pc + "/back/01/Docs/Up").c_str());
+    symlink("Docs", (pc + "/back/01/Same").c_str());
+    pty_session *session = start_pty_session(TAVRIX_PATH, {"restore", "back", "C:\\"}, tavrix_env(root, walk_env()), pc);
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(wait_for_exit(session, 10000));
+    std::string screen = strip_terminal_controls(session->output);
+    free_pty_session(session);
+    EXPECT_THAT(screen, HasSubstr("Link out of the folder skipped back/01/Out\\x1b[2J\r\n")) << screen;
+    EXPECT_THAT(screen, HasSubstr("Folder loop skipped back/01/Docs/Up\r\n"));
+    EXPECT_THAT(screen, HasSubstr("Folder already copied skipped back/01/"));
+    EXPECT_EQ(read_file(drive_path("Docs/a.txt")), "a");
+}
+
 TEST_P(PcTree, ACopysTemporarySwappedForALinkIsNotWrittenThrough) {
     // While the copy waits, its temporary is replaced by a link to an outside
     // file: the copy goes into the temporary it made, never to the link's target.
