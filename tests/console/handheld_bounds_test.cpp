@@ -108,19 +108,24 @@ TEST_F(HandheldBounds, TheInfoFileIsReadOnlyWhenItIsARegularFileBeneathTheRoot) 
 
 TEST_F(HandheldBounds, AFirstRunWithoutTheHandheldsFolderNamesTavcom) {
     struct port_case {
+        std::vector<std::string> arguments;
         std::vector<std::string> env;
         std::string tried;
     } cases[] = {
-        {{"TAVCOM="}, "COM1"},
-        {{"TAVCOM=" + pc + "/none"}, pc + "/none"},
+        {{"dir"}, {"TAVCOM="}, "COM1"},
+        {{"dir"}, {"TAVCOM=" + pc + "/none"}, pc + "/none"},
+        {{"dir", "-c:3"}, {"TAVCOM="}, "COM3"},  // the port named by the option
     };
     for (const port_case &c : cases) {
         SCOPED_TRACE(c.tried);
-        program_result result = run({"dir"}, "", c.env, pc);
+        program_result result = run(c.arguments, "", c.env, pc);
         EXPECT_EQ(result.exit_code, 110);
         EXPECT_THAT(result.out, HasSubstr("Program error \"110\"."));
-        EXPECT_THAT(result.out, HasSubstr("TAVCOM must name the folder of the emulated handheld; tried \"" + c.tried +
-                                          "\".\n"));
+        std::string hint = "The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
+                           c.tried + "\".\n";
+        EXPECT_THAT(result.out, HasSubstr(hint));
+        // The line goes where the error it follows goes: also into the copy on standard error.
+        EXPECT_THAT(result.err, HasSubstr(hint)) << result.err;
     }
 }
 
