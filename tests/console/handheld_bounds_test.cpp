@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace {
 constexpr long OLD_TIME = 946684800;  // 2000-01-01
 
 using HandheldBounds = BackupTest;
+
+// How many folders lie below top, at any depth, links not followed.
+size_t folders_below(const std::string &top) {
+    size_t count = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(top))
+        count += entry.is_directory() && !entry.is_symlink();
+    return count;
+}
 
 TEST_F(HandheldBounds, FifosDevicesAndLinksToThemAreNotThere) {
     write_file(drive_path("plain.txt"), "plain");
@@ -63,6 +72,11 @@ TEST_F(HandheldBounds, AWalkEntersEachFolderOnceWhateverTheLinksToIt) {
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.out, HasSubstr("Total 12 file(s)")) << result.out;
     EXPECT_EQ(files_below(pc + "/back").size(), static_cast<size_t>(FOLDERS));
+    // A second path to a folder is no entry at all: no refusal, no question,
+    // no empty PC folder for it.
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("Access denied"))) << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr("Retry"))) << result.out;
+    EXPECT_EQ(folders_below(pc + "/back"), static_cast<size_t>(FOLDERS));
     // The same shape on the PC: a restore enters each PC folder once.
     remove_tree(pc + "/back");
     for (int number = 1; number <= FOLDERS; ++number) {
