@@ -69,9 +69,9 @@ std::set<std::pair<dev_t, ino_t>> walked_folders;
 bool folder_skipped(const struct stat &folder, const char *pc_path) {
     std::pair<dev_t, ino_t> identity(folder.st_dev, folder.st_ino);
     if (std::find(walk_folders.begin(), walk_folders.end(), identity) != walk_folders.end())
-        show_program_error(ERROR_FOLDER_LOOP, pc_path);
+        show_skipped_entry(ERROR_FOLDER_LOOP, pc_path);
     else if (walked_folders.count(identity) != 0)
-        show_program_error(ERROR_FOLDER_WALKED, pc_path);
+        show_skipped_entry(ERROR_FOLDER_WALKED, pc_path);
     else
         return false;
     return true;
@@ -506,15 +506,22 @@ int begin_tree_command(char *argument, char *pc_directory, size_t size, bool bac
             show_program_error(code, argument);
         return code;
     }
+    // With serial numbers on, the tree is the id folder inside the folder named.
+    const char *id = serial_number_backup == 1 ? pc_directory + strlen(argument) + 1 : nullptr;
     struct stat folder {};
     int made = 0;
-    if (backing_up && stat(pc_directory, &folder) != 0 && mkdir(pc_directory, 0777) != 0)
+    if (backing_up && id == nullptr && stat(pc_directory, &folder) != 0 && mkdir(pc_directory, 0777) != 0)
         made = errno;
     std::string base;
-    if (stat(pc_directory, &folder) == 0 && S_ISDIR(folder.st_mode) &&
-        name_part_base(pc_directory, false, &base) == 0 && open_pc_tree(pc_directory, base) == 0)
+    int error = name_part_base(pc_directory, false, &base) == 0 ? open_pc_tree(argument, id, backing_up, base)
+                                                                : ENAMETOOLONG;
+    if (error == 0)
         return 0;
-    int code = backing_up ? pc_failure_code(made, LINK_ERROR_WRITE_FILE) : LINK_ERROR_FILE_NOT_FOUND;
+    if (error == EXDEV) {
+        skip_link_out_of_tree(pc_directory);
+        return ERROR_LINK_OUT_OF_TREE;
+    }
+    int code = backing_up ? pc_failure_code(made != 0 ? made : error, LINK_ERROR_WRITE_FILE) : LINK_ERROR_FILE_NOT_FOUND;
     show_program_error(code, pc_directory);
     return code;
 }

@@ -1,4 +1,4 @@
-// show_program_error. Texts come from the console's message table; a
+// show_program_error and show_skipped_entry. Texts come from the console's message table; a
 // program-level code without a text falls back to the system's message for
 // that number, a channel error without one is shown as its number.
 #include "error_display.h"
@@ -75,4 +75,17 @@ void show_program_error(int code, const char *name) {
     console_puts("\n\r");
     console_puts("\n\r");
     fflush(stderr);
+}
+
+void show_skipped_entry(int code, const char *name) {
+    char text[MESSAGE_BUFFER_SIZE];
+    if (load_console_message(code + MESSAGE_BASE_LINK_ERROR, text) <= 0)
+        get_system_message(code, text, sizeof text);
+    std::string shown_name = printable_text(name);
+    console_clear_status_line();
+    console_printf("%s %s\r\n", text, shown_name.c_str());
+    if (!isatty(STDERR_FILENO)) {
+        fprintf(stderr, "%s %s\n", text, shown_name.c_str());
+        fflush(stderr);
+    }
 }

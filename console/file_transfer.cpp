@@ -34,9 +34,18 @@ int transfer_into_folder(const char *psion_path, int folder, const char *name, m
     if (descriptor < 0)
         return LINK_ERROR_WRITE_FILE;
     fchmod(descriptor, mode);
-    close(descriptor);
     std::string temporary_name = temporary.substr(temporary.rfind('/') + 1);
-    int result = get_psion_file(psion_path, temporary.c_str());
+    // The copy goes into the temporary held open, never to whatever its name
+    // names by then (a link put there would be written through), and only
+    // that very file is renamed over the target.
+    int result = get_psion_file(psion_path, path_of_descriptor(descriptor).c_str());
+    struct stat made {};
+    struct stat named {};
+    if (result == 0 && (fstat(descriptor, &made) != 0 ||
+                        fstatat(folder, temporary_name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+                        made.st_dev != named.st_dev || made.st_ino != named.st_ino))
+        result = LINK_ERROR_WRITE_FILE;
+    close(descriptor);
     if (result == 0 && renameat(folder, temporary_name.c_str(), folder, name) != 0)
         result = LINK_ERROR_WRITE_FILE;
     if (result != 0)

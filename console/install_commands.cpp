@@ -112,8 +112,12 @@ void close_control_file(control_file *control) {
 bool open_control_file(const char *control_path, control_file *control) {
     control->directory = control_file_directory(control_path);
     control->folder = open_folder_handle(control->directory.c_str());
-    // A control file that is no regular file (a folder, a FIFO) is none.
-    int descriptor = control->folder < 0 ? -1 : open_regular_file(control_path);
+    // The control file is opened beneath the folder just opened, so that its
+    // lines are read beneath the very folder it was found in. A control file
+    // that is no regular file (a folder, a FIFO) is none.
+    std::string beneath = control->folder < 0 ? std::string()
+        : path_of_descriptor(control->folder) + "/" + (control_path + control->directory.size());
+    int descriptor = control->folder < 0 ? -1 : open_regular_file(beneath.c_str());
     control->lines = descriptor < 0 ? nullptr : fdopen(descriptor, "r");
     if (control->lines == nullptr && descriptor >= 0)
         close(descriptor);

@@ -3,9 +3,11 @@
 #include "pc_tree.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "error_display.h"
 #include "local_files.h"
@@ -26,10 +28,24 @@ std::string relative_path(const std::string &path) {
 
 }  // namespace
 
-int open_pc_tree(const char *path, const std::string &base) {
-    tree_folder = owned_descriptor(open_folder_handle(path));
+int open_pc_tree(const char *path, const char *id, bool make, const std::string &base) {
+    owned_descriptor named(open_folder_handle(path));
+    if (named.fd < 0)
+        return errno;
+    if (id != nullptr) {
+        // The id folder is made and opened beneath the folder named: a link
+        // standing there may lead to another folder inside it, never out.
+        struct stat found {};
+        if (make && fstatat(named.fd, id, &found, AT_SYMLINK_NOFOLLOW) != 0 && mkdirat(named.fd, id, 0777) != 0)
+            return errno;
+        owned_descriptor inner;
+        if (int error = open_beneath(named.fd, id, O_PATH | O_DIRECTORY, &inner); error != 0)
+            return error;
+        named = std::move(inner);
+    }
+    tree_folder = std::move(named);
     tree_base = base;
-    return tree_folder.fd < 0 ? errno : 0;
+    return 0;
 }
 
 void close_pc_tree() {
@@ -50,6 +66,6 @@ int open_parent_in_pc_tree(const std::string &path, owned_descriptor *folder, st
 }
 
 int skip_link_out_of_tree(const std::string &path) {
-    show_program_error(ERROR_LINK_OUT_OF_TREE, path.c_str());
+    show_skipped_entry(ERROR_LINK_OUT_OF_TREE, path.c_str());
     return 0;
 }

@@ -9,9 +9,12 @@
 
 #include "open_beneath.h"
 
-// Opens the folder at path (the walk's PC paths all begin with base) as the
-// tree of the running command. Returns 0 or an errno value.
-int open_pc_tree(const char *path, const std::string &base);
+// Opens the folder at path as the tree of the running command (the walk's
+// PC paths all begin with base); with an id (a handheld's own folder in a
+// folder of backups), the folder of that name beneath path instead, made
+// first when make is set and it is missing. Returns 0 or an errno value:
+// EXDEV for an id folder that is a link leading out of path.
+int open_pc_tree(const char *path, const char *id, bool make, const std::string &base);
 void close_pc_tree();
 
 // Opens the tree's path (one built from its base) with open flags beneath

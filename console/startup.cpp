@@ -293,9 +293,17 @@ int run_console(int argc, char **argv) {
     int result = connect_and_run(quiet, loop_result);
     if (result != 0)
         show_program_error(result, nullptr);
-    if (port_not_opened)
-        console_printf("TAVCOM must name the folder of the emulated handheld; tried \"%s\".\r\n",
-                       printable_text(link_port_name).c_str());
+    if (port_not_opened) {
+        // The line follows the error: on the screen, and in its copy on
+        // standard error when that is not a terminal.
+        std::string hint = "The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
+                           printable_text(link_port_name) + "\".";
+        console_printf("%s\r\n", hint.c_str());
+        if (!isatty(STDERR_FILENO)) {
+            fprintf(stderr, "%s\n", hint.c_str());
+            fflush(stderr);
+        }
+    }
     if ((result != 0 || loop_result != 0) && prompting)
         pause_for_key();
     return exit_status_from_code(result);

@@ -4,7 +4,7 @@
 // descriptor opened beneath its drive, and each entry is opened beneath the
 // drive too: an entry that is a link leading out of the drive, or no regular
 // file or folder, is not listed. Within a walk (link_begin_walk) no folder is
-// listed twice.
+// listed twice, nor given twice as an entry.
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -20,9 +20,11 @@
 
 namespace {
 
-// The folders listed since link_begin_walk, by device and inode.
+// The folders listed since link_begin_walk, and the folders that its
+// listings gave as entries, by device and inode.
 bool walking = false;
 std::set<std::pair<dev_t, ino_t>> walked_folders;
+std::set<std::pair<dev_t, ino_t>> listed_folders;
 
 // False when a walk runs and listed the folder that fd holds already: a
 // walk costs what the drive holds, not the number of paths through it.
@@ -32,6 +34,17 @@ bool enter_walk_folder(int fd) {
         return true;
     }
     return walked_folders.insert({status.st_dev, status.st_ino}).second;
+}
+
+// False when a walk runs and the folder of the status given was listed, or
+// given as an entry, already: a second path to a folder is then no entry at
+// all, so that the walk neither refuses it nor makes a PC folder for it.
+bool first_path_to_folder(const struct stat &status) {
+    if (!walking || !S_ISDIR(status.st_mode)) {
+        return true;
+    }
+    std::pair<dev_t, ino_t> folder{status.st_dev, status.st_ino};
+    return walked_folders.count(folder) == 0 && listed_folders.insert(folder).second;
 }
 
 void release_listing() {
@@ -98,15 +111,21 @@ int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries)
         return current_errors().access_denied;
     }
     std::string prefix = directory.relative.empty() ? "" : directory.relative + "/";
+    // Taken in name order, so that of two paths to a folder the same one is
+    // listed whatever order the PC's folder keeps.
+    std::vector<std::string> names;
     while (dirent *item = readdir(listing)) {
         std::string name = item->d_name;
-        if (name == "." || name == ".." || !match_psion_pattern(name, pattern)) {
-            continue;
+        if (name != "." && name != ".." && match_psion_pattern(name, pattern)) {
+            names.push_back(name);
         }
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string &name : names) {
         owned_descriptor entry;
         struct stat status {};
         if (open_beneath(directory.drive.fd, prefix + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0 ||
-            (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode))) {
+            (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) || !first_path_to_folder(status)) {
             continue;
         }
         add_entry(entries, name, status, read_psion_attributes(entry.fd));
@@ -148,11 +167,13 @@ int link_list_dir(const char *pattern) {
 void link_begin_walk(void) {
     walking = true;
     walked_folders.clear();
+    listed_folders.clear();
 }
 
 void link_end_walk(void) {
     walking = false;
     walked_folders.clear();
+    listed_folders.clear();
 }
 
 int link_set_dir(const char *path) {

@@ -256,10 +256,11 @@ int link_get_dir(char *buffer);
 // link_dir_list and link_dir_count (releasing any listing they held).
 int link_list_dir(const char *pattern);
 // A walk of the handheld's tree (a backup): from link_begin_walk to
-// link_end_walk, a folder that the walk listed already (the same folder by
-// device and inode, reached by another path) is not listed again, with the
-// handheld's access denied, so that a walk costs what the drive holds and
-// never the number of paths through it.
+// link_end_walk, a folder that the walk listed or gave as an entry already
+// (the same folder by device and inode, reached by another path) is left
+// out of later listings, and is not listed again (the handheld's access
+// denied), so that a walk costs what the drive holds and never the number
+// of paths through it.
 void link_begin_walk(void);
 void link_end_walk(void);
 

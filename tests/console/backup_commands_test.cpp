@@ -313,14 +313,16 @@ std::vector<std::string> files_reached(const std::string &prefix) {
 // or that it entered already by another path, is reported and skipped, and
 // everything else is copied.
 TEST_F(BackupAndRestore, AFolderThatLeadsBackIntoTheWalkIsSkippedAndTheRestCopied) {
-    // On the handheld, through backup: the handheld refuses to enter them.
+    // On the handheld, through backup: a folder the walk listed, or was given
+    // as an entry, already is left out of later listings, so that no second
+    // path to it is refused or asked about, and each folder is reached by its
+    // first path in name order.
     make_looping_links(root + "/C", "");
     program_result result = commands("snumb off\nbackup C:\\ back\n");
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.out, HasSubstr("were backed up"));
-    for (const char *looping : {"C:\\Docs\\loop", "C:\\Docs\\up", "C:\\One\\toTwo\\toOne", "C:\\Two"})
-        EXPECT_THAT(result.err, HasSubstr(std::string("Access denied ") + looping + "\n")) << result.err;
-    EXPECT_EQ(files_below(pc + "/back"), files_reached(""));
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("Access denied"))) << result.out;
+    EXPECT_EQ(files_below(pc + "/back"), (std::vector<std::string>{"Docs/A.TXT", "One/O.TXT", "Two/T.TXT"}));
     // The same tree on the PC, through restore: each is skipped by its PC path.
     remove_tree(root + "/C");
     mkdir((root + "/C").c_str(), 0755);

@@ -9,6 +9,7 @@
 
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,14 @@ namespace {
 constexpr long OLD_TIME = 946684800;  // 2000-01-01
 
 using HandheldBounds = BackupTest;
+
+// How many folders lie below top, at any depth, links not followed.
+size_t folders_below(const std::string &top) {
+    size_t count = 0;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(top))
+        count += entry.is_directory() && !entry.is_symlink();
+    return count;
+}
 
 TEST_F(HandheldBounds, FifosDevicesAndLinksToThemAreNotThere) {
     write_file(drive_path("plain.txt"), "plain");
@@ -63,6 +72,11 @@ TEST_F(HandheldBounds, AWalkEntersEachFolderOnceWhateverTheLinksToIt) {
     ASSERT_TRUE(result.finished);
     EXPECT_THAT(result.out, HasSubstr("Total 12 file(s)")) << result.out;
     EXPECT_EQ(files_below(pc + "/back").size(), static_cast<size_t>(FOLDERS));
+    // A second path to a folder is no entry at all: no refusal, no question,
+    // no empty PC folder for it.
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("Access denied"))) << result.out;
+    EXPECT_THAT(result.out, Not(HasSubstr("Retry"))) << result.out;
+    EXPECT_EQ(folders_below(pc + "/back"), static_cast<size_t>(FOLDERS));
     // The same shape on the PC: a restore enters each PC folder once.
     remove_tree(pc + "/back");
     for (int number = 1; number <= FOLDERS; ++number) {
@@ -108,19 +122,24 @@ TEST_F(HandheldBounds, TheInfoFileIsReadOnlyWhenItIsARegularFileBeneathTheRoot) 
 
 TEST_F(HandheldBounds, AFirstRunWithoutTheHandheldsFolderNamesTavcom) {
     struct port_case {
+        std::vector<std::string> arguments;
         std::vector<std::string> env;
         std::string tried;
     } cases[] = {
-        {{"TAVCOM="}, "COM1"},
-        {{"TAVCOM=" + pc + "/none"}, pc + "/none"},
+        {{"dir"}, {"TAVCOM="}, "COM1"},
+        {{"dir"}, {"TAVCOM=" + pc + "/none"}, pc + "/none"},
+        {{"dir", "-c:3"}, {"TAVCOM="}, "COM3"},  // the port named by the option
     };
     for (const port_case &c : cases) {
         SCOPED_TRACE(c.tried);
-        program_result result = run({"dir"}, "", c.env, pc);
+        program_result result = run(c.arguments, "", c.env, pc);
         EXPECT_EQ(result.exit_code, 110);
         EXPECT_THAT(result.out, HasSubstr("Program error \"110\"."));
-        EXPECT_THAT(result.out, HasSubstr("TAVCOM must name the folder of the emulated handheld; tried \"" + c.tried +
-                                          "\".\n"));
+        std::string hint = "The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
+                           c.tried + "\".\n";
+        EXPECT_THAT(result.out, HasSubstr(hint));
+        // The line goes where the error it follows goes: also into the copy on standard error.
+        EXPECT_THAT(result.err, HasSubstr(hint)) << result.err;
     }
 }
 

@@ -177,6 +177,28 @@ TEST_F(Install, TheControlFilesFolderIsOpenedOnceAndEveryLineReadBeneathIt) {
     EXPECT_EQ(read_file(drive_path("System/secret.txt")), "inside");
 }
 
+TEST_F(Install, TheControlFileIsOpenedBeneathItsFolder) {
+    // The package's folder keeps changing places with a link to a folder
+    // that holds no control file: when the control file comes from the
+    // package while its folder was the linked one, the package's line would
+    // read the outside file. Many installs make the moment between the two
+    // opens come round.
+    temporary_directory outside;
+    ASSERT_TRUE(write_file(outside.file("secret.txt"), "outside"));
+    write_file(pc + "/kit/game.ctl", "[\\System\\]secret.txt\n");
+    ASSERT_EQ(symlink(outside.path().c_str(), (pc + "/other").c_str()), 0);
+    std::string lines;
+    for (int i = 0; i < 300; ++i)
+        lines += "install kit/game.ctl c\n";
+    program_result result;
+    {
+        name_swapper swapper(pc + "/kit", pc + "/other");
+        result = commands(lines);
+    }
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(file_exists(drive_path("System/secret.txt")));
+}
+
 TEST_F(Install, ControlTextsAreShownWithEscapes) {
     // A line's ESC and CR would move the cursor or rewrite the screen.
     write_file(pc + "/kit/a\x1b[2Jb.app", "escape");

@@ -101,6 +101,83 @@ TEST_P(PcTree, AFileSwappedForAFifoDuringARestoreIsSkippedNotWaitedOn) {
     EXPECT_FALSE(file_exists(drive_path("B.TXT")));
 }
 
+TEST_P(PcTree, TheIdFolderIsMadeAndOpenedBeneathTheFolderNamed) {
+    // Serial numbers are on: the tree of the handheld with unique id 0 1 is
+    // <folder>/01, and a link there that leads out is skipped as any other.
+    temporary_directory outside;
+    write_file(outside.file("secret.txt"), "outside");
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    mkdir(drive_path("Restored").c_str(), 0755);
+    ASSERT_EQ(symlink(outside.path().c_str(), (pc + "/back/01").c_str()), 0);
+    program_result result = commands("restore back C:\\Restored\\\nbackup C:\\ back\n", walk_env());
+    ASSERT_TRUE(result.finished);
+    EXPECT_FALSE(file_exists(drive_path("Restored/secret.txt")));
+    EXPECT_EQ(names_in(outside.path()), std::vector<std::string>{"secret.txt"});
+    EXPECT_EQ(count_of(result.err, "Link out of the folder skipped back/01\n"), 2u) << result.err;
+    // A link to a folder beside it stays inside and is followed.
+    unlink((pc + "/back/01").c_str());
+    mkdir((pc + "/back/kept").c_str(), 0755);
+    ASSERT_EQ(symlink("kept", (pc + "/back/01").c_str()), 0);
+    result = commands("backup C:\\ back\n", walk_env());
+    EXPECT_EQ(read_file(pc + "/back/kept/Docs/Note.txt"), "note");
+}
+
+TEST_P(PcTree, AtATerminalTheLineOfASkippedEntryNamesIt) {
+    // Serial numbers are on: the tree of the handheld with unique id 0 1 is back/01.
+    temporary_directory outside;
+    write_file(pc + "/back/01/Docs/a.txt", "a");
+    symlink(outside.path().c_str(), (pc + "/back/01/Out\x1b[2J").c_str());
+    symlink("..", (pc + "/back/01/Docs/Up").c_str());
+    symlink("Docs", (pc + "/back/01/Same").c_str());
+    pty_session *session = start_pty_session(TAVRIX_PATH, {"restore", "back", "C:\\"}, tavrix_env(root, walk_env()), pc);
+    ASSERT_NE(session, nullptr);
+    EXPECT_TRUE(wait_for_exit(session, 10000));
+    std::string screen = strip_terminal_controls(session->output);
+    free_pty_session(session);
+    EXPECT_THAT(screen, HasSubstr("Link out of the folder skipped back/01/Out\\x1b[2J\r\n")) << screen;
+    EXPECT_THAT(screen, HasSubstr("Folder loop skipped back/01/Docs/Up\r\n"));
+    EXPECT_THAT(screen, HasSubstr("Folder already copied skipped back/01/"));
+    EXPECT_EQ(read_file(drive_path("Docs/a.txt")), "a");
+}
+
+TEST_P(PcTree, ACopysTemporarySwappedForALinkIsNotWrittenThrough) {
+    // While the copy waits, its temporary is replaced by a link to an outside
+    // file: the copy goes into the temporary it made, never to the link's target.
+    temporary_directory outside;
+    make_handheld_file(drive_path("Docs/Note.txt"), "note", OLD_TIME, 0x20);
+    mkdir((pc + "/back").c_str(), 0755);
+    std::string faults = std::string(GetParam()) + (GetParam()[0] == '\0' ? "" : ";");
+    std::vector<std::string> env = {"TAVLNK_FAULTS=" + faults + "link_copy_from_psion=delay:1000*1"};
+    struct copy_case {
+        std::vector<std::string> arguments;
+        std::string copy;  // where the copy goes, beneath the PC folder
+    };
+    const std::vector<copy_case> cases = {{{"get", "Docs\\Note.txt"}, "Note.txt"},
+                                          {{"mget", "Docs"}, "Docs/Note.txt"},
+                                          {{"backup", "C:\\", "back"}, "back/01/Docs/Note.txt"}};
+    for (const copy_case &c : cases) {
+        SCOPED_TRACE(c.arguments[0]);
+        write_file(outside.file("victim.conf"), "victim");
+        pty_session *session = start_pty_session(TAVRIX_PATH, c.arguments, tavrix_env(root, env), pc);
+        ASSERT_NE(session, nullptr);
+        std::string temporary;
+        for (uint64_t started = monotonic_ms(); temporary.empty() && monotonic_ms() - started < 10000; sleep_ms(5))
+            temporary = temporaries_in_tree(pc);
+        ASSERT_FALSE(temporary.empty());
+        temporary.pop_back();  // the blank after the path
+        ASSERT_EQ(unlink(temporary.c_str()), 0);
+        ASSERT_EQ(symlink(outside.file("victim.conf").c_str(), temporary.c_str()), 0);
+        EXPECT_TRUE(wait_for_exit(session, 10000));
+        free_pty_session(session);
+        EXPECT_EQ(read_file(outside.file("victim.conf")), "victim");
+        // Nor is the link renamed into the copy's place.
+        struct stat status {};
+        EXPECT_FALSE(lstat((pc + "/" + c.copy).c_str(), &status) == 0 && S_ISLNK(status.st_mode));
+        EXPECT_EQ(temporaries_in_tree(pc), "");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Walks, PcTree, ::testing::Values("", "openat2=1"));
 
 }  // namespace
