@@ -113,7 +113,7 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     expect_greys(greys_read_back({outputs[1]}), icons);
 }
 
-TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
+TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     std::map<std::string, kit::bytes> files = realistic_files();
     struct count_case {
         const char *file;
@@ -126,6 +126,11 @@ TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
     most.resize(256);
     files["icons-256"] = kit::mbm_file(most);
     files["icons-2"] = kit::mbm_file({most[0], most[1]});
+    for (uint32_t side : {4216u, 4217u}) {
+        std::string n = std::to_string(side);
+        files[n + "x1"] = kit::mbm_file({kit::grey_pattern(side, 1, 1, true)});
+        files["1x" + n] = kit::mbm_file({kit::grey_pattern(1, side, 1)});
+    }
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
@@ -142,6 +147,12 @@ TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
         {"icons-2", "HDR", 0},
         {"icons-2", "PDB", 0},
         {"icons-2", "VIPS", 0},
+        // HEIC's encoder gives a broken file for a picture wider or taller
+        // than 4,216 pixels (unless it is tall or wide enough as well).
+        {"4216x1", "HEIC", 1},
+        {"1x4216", "HEIC", 1},
+        {"4217x1", "HEIC", 0},
+        {"1x4217", "HEIC", 0},
     };
     temporary_directory dir;
     typed_batch b = convert_cases(dir, files, cases);
