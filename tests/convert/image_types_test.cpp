@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -126,11 +127,10 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     most.resize(256);
     files["icons-256"] = kit::mbm_file(most);
     files["icons-2"] = kit::mbm_file({most[0], most[1]});
-    for (uint32_t side : {4216u, 4217u}) {
-        std::string n = std::to_string(side);
-        files[n + "x1"] = kit::mbm_file({kit::grey_pattern(side, 1, 1, true)});
-        files["1x" + n] = kit::mbm_file({kit::grey_pattern(1, side, 1)});
-    }
+    files["4216x1"] = kit::mbm_file({kit::grey_pattern(4216, 1, 1, true)});
+    files["1x4216"] = kit::mbm_file({kit::grey_pattern(1, 4216, 1)});
+    files["4217x1"] = kit::mbm_file({kit::grey_pattern(4217, 1, 1, true)});
+    files["1x4217"] = kit::mbm_file({kit::grey_pattern(1, 4217, 1)});
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
@@ -155,7 +155,18 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
         {"1x4217", "HEIC", 0},
     };
     temporary_directory dir;
+    // The HEVC encoder keeps a block of its own to the end of a run, which
+    // an instrumented build would count as the converter's leak.
+    write_file(dir.file("leaks.supp"), "leak:libx265.so\n");
+    const char *leak_options = getenv("LSAN_OPTIONS");
+    std::string kept_leak_options = leak_options != nullptr ? leak_options : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + dir.file("leaks.supp")).c_str(), 1);
     typed_batch b = convert_cases(dir, files, cases);
+    if (leak_options != nullptr) {
+        setenv("LSAN_OPTIONS", kept_leak_options.c_str(), 1);
+    } else {
+        unsetenv("LSAN_OPTIONS");
+    }
     const std::vector<program_result> &results = b.results;
     const std::vector<std::string> &outputs = b.outputs;
     for (size_t i = 0; i < b.batch.size(); i++) {
