@@ -114,28 +114,33 @@ constexpr image_type_cost costs[] = {
 };
 
 // What a type holds, where the benchmark's 300 and 1,100 icons found less
-// than the library's flag of several images says.
+// than the library's flag of several images says, or pictures of 256 to
+// 65,536 pixels in a row or a column found less than the library allows.
 constexpr image_type_limit limits[] = {
     // A page table of 1,023 entries: the 1,024th picture and those after it
     // come out as one broken page.
-    {"DCX", TYPE_HOLDS_AT_MOST, 1023},
+    {"DCX", TYPE_HOLDS_AT_MOST, 1023, 0},
     // These write the first picture alone, whatever the sequence holds.
-    {"DDS", TYPE_HOLDS_AT_MOST, 1},
-    {"DXT1", TYPE_HOLDS_AT_MOST, 1},
-    {"DXT5", TYPE_HOLDS_AT_MOST, 1},
-    {"EPT3", TYPE_HOLDS_AT_MOST, 1},
-    {"HDR", TYPE_HOLDS_AT_MOST, 1},
+    {"DDS", TYPE_HOLDS_AT_MOST, 1, 0},
+    {"DXT1", TYPE_HOLDS_AT_MOST, 1, 0},
+    {"DXT5", TYPE_HOLDS_AT_MOST, 1, 0},
+    {"EPT3", TYPE_HOLDS_AT_MOST, 1, 0},
+    {"HDR", TYPE_HOLDS_AT_MOST, 1, 0},
+    // The encoder fails on a picture wider or taller than 4,216 pixels that
+    // is not tall or wide enough as well (4,217 x 16 fails, 4,217 x 32 not),
+    // and the library reports success for the broken file it leaves.
+    {"HEIC", TYPE_HOLDS_WHAT_FITS, 0, 4216},
     // An icon file's directory has 256 entries (the library's writer keeps
     // them in a fixed array).
-    {"ICO", TYPE_HOLDS_AT_MOST, 256},
+    {"ICO", TYPE_HOLDS_AT_MOST, 256, 0},
     // The installed module wants a call that the installed library lacks:
     // the program would end on loading it.
-    {"MAT", TYPE_CANNOT_WRITE, 0},
-    {"PDB", TYPE_HOLDS_AT_MOST, 1},
+    {"MAT", TYPE_CANNOT_WRITE, 0, 0},
+    {"PDB", TYPE_HOLDS_AT_MOST, 1, 0},
     // The picture directory is written in the format of the name's extension.
-    {"VID", TYPE_NEEDS_EXTENSION, 0},
-    {"VIPS", TYPE_HOLDS_AT_MOST, 1},
-    {nullptr, TYPE_HOLDS_WHAT_FITS, 0},
+    {"VID", TYPE_NEEDS_EXTENSION, 0, 0},
+    {"VIPS", TYPE_HOLDS_AT_MOST, 1, 0},
+    {nullptr, TYPE_HOLDS_WHAT_FITS, 0, 0},
 };
 
 template <typename T, size_t N>
@@ -147,6 +152,7 @@ const T &find_row(const T (&rows)[N], const char *type_name) {
 }
 
 bool holds(const image_type_limit &limit, const picture_load &load, bool writable_extension) {
+    if (limit.most_side != 0 && load.longest_side > limit.most_side) return false;
     switch (limit.reach) {
     case TYPE_CANNOT_WRITE:
         return false;

@@ -5,9 +5,9 @@
 // the file plus 64 MB and 30 seconds. The parser has already held the
 // pictures to the least that any type costs; a type's encoder may take far
 // more than its pixels (a PostScript preview, an AV1 encoder), and some
-// types hold only so many pictures. (Pictures wider or taller than a type
-// holds the library refuses itself: 256 pixels for icons, and every type
-// past the 16,384 of its security policy.)
+// types hold only so many pictures or pictures only so wide and tall. (Most
+// of those the library refuses itself: 256 pixels for icons, and every type
+// past the 16,000 of its security policy.)
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,7 @@ struct image_type_limit {
     const char *name;  // the type; none in the last row
     image_type_reach reach;
     uint32_t most_pictures;
+    uint32_t most_side;  // pixels wide or tall that a picture may have; 0: no limit of its own
 };
 
 // The rows of a type (its name upper-cased, as the writer receives it).
@@ -43,6 +44,7 @@ const image_type_limit &find_image_type_limit(const char *type_name);
 struct picture_load {
     uint64_t pictures;
     uint64_t pixels;
+    uint32_t longest_side = 0;  // the greatest width or height of a picture
 };
 
 // What writing the load in the type is charged, in bytes and seconds.
@@ -51,7 +53,7 @@ double charged_seconds(const image_type_cost &cost, const picture_load &load);
 
 enum image_cost_verdict {
     IMAGE_COST_FITS,
-    IMAGE_COST_NOT_HELD,   // more pictures than the type holds, or none at all
+    IMAGE_COST_NOT_HELD,   // more pictures or larger ones than the type holds, or none at all
     IMAGE_COST_TOO_LARGE,  // the type would pass the file's bound
 };
 

@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -113,7 +114,7 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     expect_greys(greys_read_back({outputs[1]}), icons);
 }
 
-TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
+TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     std::map<std::string, kit::bytes> files = realistic_files();
     struct count_case {
         const char *file;
@@ -126,6 +127,10 @@ TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
     most.resize(256);
     files["icons-256"] = kit::mbm_file(most);
     files["icons-2"] = kit::mbm_file({most[0], most[1]});
+    files["4216x1"] = kit::mbm_file({kit::grey_pattern(4216, 1, 1, true)});
+    files["1x4216"] = kit::mbm_file({kit::grey_pattern(1, 4216, 1)});
+    files["4217x1"] = kit::mbm_file({kit::grey_pattern(4217, 1, 1, true)});
+    files["1x4217"] = kit::mbm_file({kit::grey_pattern(1, 4217, 1)});
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
@@ -142,9 +147,26 @@ TEST(ImageTypes, ATypeThatHoldsAFixedNumberOfPicturesRefusesMore) {
         {"icons-2", "HDR", 0},
         {"icons-2", "PDB", 0},
         {"icons-2", "VIPS", 0},
+        // HEIC's encoder gives a broken file for a picture wider or taller
+        // than 4,216 pixels (unless it is tall or wide enough as well).
+        {"4216x1", "HEIC", 1},
+        {"1x4216", "HEIC", 1},
+        {"4217x1", "HEIC", 0},
+        {"1x4217", "HEIC", 0},
     };
     temporary_directory dir;
+    // The HEVC encoder keeps a block of its own to the end of a run, which
+    // an instrumented build would count as the converter's leak.
+    write_file(dir.file("leaks.supp"), "leak:libx265.so\n");
+    const char *leak_options = getenv("LSAN_OPTIONS");
+    std::string kept_leak_options = leak_options != nullptr ? leak_options : "";
+    setenv("LSAN_OPTIONS", ("suppressions=" + dir.file("leaks.supp")).c_str(), 1);
     typed_batch b = convert_cases(dir, files, cases);
+    if (leak_options != nullptr) {
+        setenv("LSAN_OPTIONS", kept_leak_options.c_str(), 1);
+    } else {
+        unsetenv("LSAN_OPTIONS");
+    }
     const std::vector<program_result> &results = b.results;
     const std::vector<std::string> &outputs = b.outputs;
     for (size_t i = 0; i < b.batch.size(); i++) {
