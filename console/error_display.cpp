@@ -81,11 +81,14 @@ void show_skipped_entry(int code, const char *name) {
     char text[MESSAGE_BUFFER_SIZE];
     if (load_console_message(code + MESSAGE_BASE_LINK_ERROR, text) <= 0)
         get_system_message(code, text, sizeof text);
-    std::string shown_name = printable_text(name);
     console_clear_status_line();
-    console_printf("%s %s\r\n", text, shown_name.c_str());
+    show_line_with_copy(std::string(text) + " " + printable_text(name));
+}
+
+void show_line_with_copy(const std::string &line) {
+    console_printf("%s\r\n", line.c_str());
     if (!isatty(STDERR_FILENO)) {
-        fprintf(stderr, "%s %s\n", text, shown_name.c_str());
+        fprintf(stderr, "%s\n", line.c_str());
         fflush(stderr);
     }
 }

@@ -4,6 +4,8 @@
 // entry a walk leaves out.
 #pragma once
 
+#include <string>
+
 // Shows code and the pending channel error, then clears the file and RPC
 // channels' errors. name (a file or directory, or none) goes only into the
 // standard-error copy.
@@ -14,3 +16,6 @@ void show_program_error(int code, const char *name);
 // the screen where the copy lines go, with its copy on standard error when
 // that is not a terminal.
 void show_skipped_entry(int code, const char *name);
+// Shows one line of outside text, already escaped, on the screen, with its
+// copy on standard error when that is not a terminal.
+void show_line_with_copy(const std::string &line);

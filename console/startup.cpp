@@ -296,13 +296,8 @@ int run_console(int argc, char **argv) {
     if (port_not_opened) {
         // The line follows the error: on the screen, and in its copy on
         // standard error when that is not a terminal.
-        std::string hint = "The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
-                           printable_text(link_port_name) + "\".";
-        console_printf("%s\r\n", hint.c_str());
-        if (!isatty(STDERR_FILENO)) {
-            fprintf(stderr, "%s\n", hint.c_str());
-            fflush(stderr);
-        }
+        show_line_with_copy("The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
+                            printable_text(link_port_name) + "\".");
     }
     if ((result != 0 || loop_result != 0) && prompting)
         pause_for_key();
