@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "character_table.h"
+#include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
 #include "writer_kit.h"
@@ -18,7 +19,7 @@ void write_header_lines(FILE *out, const page_header *header, const char *line_e
     for (uint32_t i = 0; i < get_list_length(lines); i++) {
         const paragraph *p = list_at<paragraph>(lines, i);
         write_ascii_text(out, p->text, strlen(p->text));
-        fputs(line_end, out);
+        put_text(out, line_end);
     }
 }
 
@@ -37,26 +38,29 @@ void write_ascii_text(FILE *out, const char *bytes, size_t count) {
 
 void write_ascii_paragraph(FILE *out, const paragraph *p, bool word) {
     const bullet *b = p->base_paragraph ? p->base_paragraph->bullet : nullptr;
-    if (b && b->on) fprintf(out, "%s ", ascii_character_table[b->character]);
+    if (b && b->on) {
+        put_text(out, ascii_character_table[b->character]);
+        put_char(out, ' ');
+    }
     write_ascii_text(out, p->text, strlen(p->text));
-    fputs(word ? "\n\n" : "\n", out);
+    put_text(out, word ? "\n\n" : "\n");
 }
 
 void write_ascii_word(FILE *out, const word_file *file) {
     const page_layout_section *page = file->page_layout;
     if (page->header->on_first_page) write_header_lines(out, page->header, "\n\n");
-    fputs("\n\n", out);
+    put_text(out, "\n\n");
     write_paragraphs(out, file->paragraphs, true);
-    fputs("\n\n", out);
+    put_text(out, "\n\n");
     write_header_lines(out, page->footer, "\n\n");
 }
 
 void write_ascii_texted(FILE *out, const texted_file *file) {
     const page_layout_section *page = file->page_layout;
     if (page->header->on_first_page) write_header_lines(out, page->header, "\n");
-    fputs("\n", out);
+    put_text(out, "\n");
     write_paragraphs(out, file->texted->paragraphs, false);
-    fputs("\n", out);
+    put_text(out, "\n");
     write_header_lines(out, page->footer, "\n");
 }
 

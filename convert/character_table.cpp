@@ -1,44 +1,133 @@
-// Writing text through a writer's character table, in chunks.
+// Writing text through a writer's character table.
 #include "character_table.h"
 
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "output_bytes.h"
+
 namespace {
 
-// Collects output in a block and writes it when full.
-struct output_chunk {
-    static constexpr size_t DIRECT = 512;
-    FILE *out;
-    char data[4096];  // not cleared: only the used bytes are written
-    size_t used = 0;
+// Sixteen bytes at a time, for a table whose changed bytes lie in the four
+// blocks of its description (character_table.h), with the SSE2 instructions
+// that every x86-64 processor has; elsewhere the bytes are looked up eight
+// at a time only.
+#if defined(__SSE2__)
+constexpr bool sixteen_at_a_time = true;
 
-    explicit output_chunk(FILE *stream) : out(stream) {}
-    output_chunk(const output_chunk &) = delete;
-    output_chunk &operator=(const output_chunk &) = delete;
-
-    void put(const char *bytes, size_t n) {
-        if (used + n > sizeof data || (n >= DIRECT && used > 0)) {
-            fwrite(data, 1, used, out);
-            used = 0;
-        }
-        if (n >= DIRECT) {
-            // A long piece goes to the stream as it is, not copied twice.
-            fwrite(bytes, 1, n, out);
-        } else {
-            memcpy(data + used, bytes, n);
-            used += n;
-        }
-    }
-    ~output_chunk() {
-        if (used > 0) fwrite(data, 1, used, out);
-    }
+struct unchanged_lanes {
+    bool usable = false;
+    // Each block as its first byte and its length less one, in every lane;
+    // a block of length 0 repeats the first, which changes nothing.
+    __m128i starts[4];
+    __m128i lasts[4];
+    __m128i blank;
 };
 
-// The end of the bytes from i on that pass unchanged: eight are looked up
-// at a time while they last, as prose passes whole.
+// The lanes of a table's blocks, made once for the table last written through.
+const unchanged_lanes &lanes_of(const character_table &table) {
+    static const character_table *made_for = nullptr;
+    static unchanged_lanes lanes;
+    if (made_for == &table) return lanes;
+    const unchanged_byte_set &set = table.unchanged_set;
+    lanes.usable = set.described && set.block_lengths[0] > 0;
+    for (int k = 0; k < 4; k++) {
+        const int block = set.block_lengths[k] > 0 ? k : 0;
+        lanes.starts[k] = _mm_set1_epi8(static_cast<char>(set.block_starts[block]));
+        lanes.lasts[k] = _mm_set1_epi8(static_cast<char>(set.block_lengths[block] - 1));
+    }
+    lanes.blank = _mm_set1_epi8(' ');
+    made_for = &table;
+    return lanes;
+}
+
+// The end of the sixteens from i on whose bytes pass unchanged; with
+// blanks, also without a blank that follows a blank (after_blank: the byte
+// before i was one, and then whether the last byte passed is one). Fewer
+// than sixteen bytes left at the end are tested as the last sixteen of the
+// text, with bytes before them that have passed already, when there are
+// such bytes; both tests agree on the bytes tested twice.
+//
+// A lane stops the sixteens when its byte lies in a block: a byte the table
+// changes, or one of the few it passes that a block holds too. A byte lies
+// in a block when its distance above the block's first byte, with
+// wrap-around, is at most the block's length less one, that is when that
+// distance less the length less one, with saturation at 0, is 0. The lanes
+// are copied first, so that nothing written through after_blank can make
+// them be read again.
+template <bool blanks>
+size_t end_of_unchanged_sixteens(const unchanged_lanes &lanes, const uint8_t *at, size_t i,
+                                 size_t count, bool &after_blank) {
+    const __m128i start0 = lanes.starts[0], last0 = lanes.lasts[0];
+    const __m128i start1 = lanes.starts[1], last1 = lanes.lasts[1];
+    const __m128i start2 = lanes.starts[2], last2 = lanes.lasts[2];
+    const __m128i start3 = lanes.starts[3], last3 = lanes.lasts[3];
+    const __m128i blank_lanes = lanes.blank;
+    // Whether the sixteen bytes from at + from stop the test: one lies in
+    // a block, or, with blanks, a blank follows a blank among them.
+    const auto stops = [&](size_t from) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at + from));
+        const __m128i outside = _mm_min_epu8(
+            _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(bytes, start0), last0),
+                         _mm_subs_epu8(_mm_sub_epi8(bytes, start1), last1)),
+            _mm_min_epu8(_mm_subs_epu8(_mm_sub_epi8(bytes, start2), last2),
+                         _mm_subs_epu8(_mm_sub_epi8(bytes, start3), last3)));
+        __m128i stop = _mm_cmpeq_epi8(outside, _mm_setzero_si128());
+        if constexpr (blanks) {
+            const __m128i blank = _mm_cmpeq_epi8(bytes, blank_lanes);
+            stop = _mm_or_si128(stop, _mm_and_si128(blank, _mm_srli_si128(blank, 1)));
+        }
+        return _mm_movemask_epi8(stop) != 0;
+    };
+    bool blank_before = after_blank;
+    for (; count - i >= 16; i += 16) {
+        if ((blanks && blank_before && at[i] == ' ') || stops(i)) {
+            after_blank = blank_before;
+            return i;
+        }
+        if constexpr (blanks) blank_before = at[i + 15] == ' ';
+    }
+    // The last sixteen start before i, so that the pair of the byte before
+    // i and the byte at i lies among them.
+    if (i < count && count >= 16 && count - 16 < i && !stops(count - 16)) {
+        i = count;
+        if constexpr (blanks) blank_before = at[count - 1] == ' ';
+    }
+    after_blank = blank_before;
+    return i;
+}
+#else
+constexpr bool sixteen_at_a_time = false;
+
+struct unchanged_lanes {
+    bool usable = false;
+};
+
+const unchanged_lanes &lanes_of(const character_table &) {
+    static const unchanged_lanes none;
+    return none;
+}
+
+template <bool blanks>
+size_t end_of_unchanged_sixteens(const unchanged_lanes &, const uint8_t *, size_t i, size_t,
+                                 bool &) {
+    return i;
+}
+#endif
+
+// The end of the bytes from i on that pass unchanged: sixteen or eight are
+// looked at a time while they last, as prose passes whole.
 size_t end_of_unchanged(const character_table &table, const char *bytes, size_t i, size_t count) {
     const uint8_t *at = reinterpret_cast<const uint8_t *>(bytes);
+    const unchanged_lanes &lanes = lanes_of(table);
+    if (sixteen_at_a_time && lanes.usable) {
+        bool after_blank = false;
+        i = end_of_unchanged_sixteens<false>(lanes, at, i, count, after_blank);
+    }
     const bool *unchanged = table.unchanged;
     while (count - i >= 8 && (unchanged[at[i]] & unchanged[at[i + 1]] & unchanged[at[i + 2]] &
                               unchanged[at[i + 3]] & unchanged[at[i + 4]] & unchanged[at[i + 5]] &
@@ -49,12 +138,15 @@ size_t end_of_unchanged(const character_table &table, const char *bytes, size_t 
 }
 
 // The end of the bytes from i on that pass unchanged and hold no blank that
-// follows a blank (after_blank: the byte before i was one), eight at a time
-// while they last; after_blank then tells whether the last byte passed is a
-// blank. The bytes from the end on are looked at one by one.
+// follows a blank (after_blank: the byte before i was one), sixteen or eight
+// at a time while they last; after_blank then tells whether the last byte
+// passed is a blank. The bytes from the end on are looked at one by one.
 size_t end_of_single_blanks(const character_table &table, const char *bytes, size_t i,
                             size_t count, bool &after_blank) {
     const uint8_t *at = reinterpret_cast<const uint8_t *>(bytes);
+    const unchanged_lanes &lanes = lanes_of(table);
+    if (sixteen_at_a_time && lanes.usable)
+        i = end_of_unchanged_sixteens<true>(lanes, at, i, count, after_blank);
     const bool *unchanged = table.unchanged;
     constexpr uint64_t low7 = 0x7F7F7F7F7F7F7F7Full;
     while (count - i >= 8 && (unchanged[at[i]] & unchanged[at[i + 1]] & unchanged[at[i + 2]] &
@@ -74,11 +166,11 @@ size_t end_of_single_blanks(const character_table &table, const char *bytes, siz
     return i;
 }
 
-// The text loop: bytes that pass unchanged are copied a run at a time. With
+// The text loop: bytes that pass unchanged are copied a run at a time,
+// straight into the stream's buffer while it has room (output_bytes.h). With
 // a blank text, a blank that follows a blank is written as that text.
 void write_through(FILE *out, const character_table &table, const char *bytes, size_t count,
                    int *blank_state, const char *blank_text) {
-    output_chunk chunk(out);
     const size_t blank_length = blank_text != nullptr ? strlen(blank_text) : 0;
     bool after_blank = blank_text != nullptr && *blank_state != 0;
     size_t i = 0;
@@ -94,13 +186,13 @@ void write_through(FILE *out, const character_table &table, const char *bytes, s
                 after_blank = blank;
             }
         }
-        chunk.put(bytes + i, end - i);
+        put_bytes(out, bytes + i, end - i);
         if (end == count) break;
         const uint8_t byte = static_cast<uint8_t>(bytes[end]);
         if (blank_text != nullptr && byte == ' ' && after_blank) {
-            chunk.put(blank_text, blank_length);
+            put_bytes(out, blank_text, blank_length);
         } else {
-            chunk.put(table.texts[byte], table.lengths[byte]);
+            put_bytes(out, table.texts[byte], table.lengths[byte]);
             after_blank = byte == ' ';
         }
         i = end + 1;

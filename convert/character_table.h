@@ -15,10 +15,25 @@
 #include <cstdint>
 #include <cstdio>
 
+// A test of sixteen bytes at once for whether a table passes them all
+// unchanged: four blocks of bytes (block_lengths bytes from block_starts; a
+// length may be 0) hold every byte that the table changes. A block may hold
+// bytes that pass unchanged too (the tab between the control bytes, "=" between
+// "<" and ">"), whose sixteen then go the slower way, one by one; it never
+// holds a blank or a letter, so that prose passes sixteen bytes at a time.
+// Tables that cannot be told so (described false) are looked up byte by
+// byte only.
+struct unchanged_byte_set {
+    bool described;
+    uint8_t block_starts[4];
+    uint8_t block_lengths[4];
+};
+
 struct character_table {
     const char *texts[256];
     uint8_t lengths[256];  // the string length of each text
     bool unchanged[256];   // whether the text is the byte itself
+    unchanged_byte_set unchanged_set;
 
     const char *operator[](int byte) const { return texts[static_cast<uint8_t>(byte)]; }
 };
@@ -37,6 +52,57 @@ constexpr const char *unchanged_byte(int byte) {
     return single_bytes.text[static_cast<uint8_t>(byte)];
 }
 
+// The blocks of a table's changed bytes: its runs of changed bytes, of
+// which the two with the fewest unchanged bytes between them (and no blank
+// or letter) are joined while there are more than four.
+constexpr unchanged_byte_set describe_unchanged_bytes(const bool (&unchanged)[256]) {
+    int starts[128] = {};
+    int ends[128] = {};  // one past the last byte
+    int runs = 0;
+    for (int byte = 0; byte < 256; byte++) {
+        if (unchanged[byte]) continue;
+        if (runs > 0 && ends[runs - 1] == byte) {
+            ends[runs - 1] = byte + 1;
+        } else {
+            starts[runs] = byte;
+            ends[runs++] = byte + 1;
+        }
+    }
+    // The unchanged bytes between two runs, or more than any when they hold
+    // a blank or a letter.
+    const auto gap = [&starts, &ends](int k) {
+        for (int byte = ends[k]; byte < starts[k + 1]; byte++) {
+            const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+            if (byte == ' ' || letter) return 256;
+        }
+        return starts[k + 1] - ends[k];
+    };
+    while (runs > 4) {
+        int closest = 0;
+        for (int k = 1; k + 1 < runs; k++)
+            if (gap(k) < gap(closest)) closest = k;
+        ends[closest] = ends[closest + 1];
+        for (int k = closest + 1; k + 1 < runs; k++) {
+            starts[k] = starts[k + 1];
+            ends[k] = ends[k + 1];
+        }
+        runs--;
+    }
+    // A table that changes no byte has nothing to test against.
+    unchanged_byte_set set{};
+    if (runs == 0) return set;
+    for (int k = 0; k < runs; k++) {
+        for (int byte = starts[k]; byte < ends[k]; byte++) {
+            const bool letter = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z');
+            if (byte == ' ' || letter) return unchanged_byte_set{};
+        }
+        set.block_starts[k] = static_cast<uint8_t>(starts[k]);
+        set.block_lengths[k] = static_cast<uint8_t>(ends[k] - starts[k]);
+    }
+    set.described = true;
+    return set;
+}
+
 // The table whose entry for each byte is entry(byte). An entry longer than
 // 255 characters does not compile.
 template <typename Entry>
@@ -51,6 +117,7 @@ constexpr character_table make_character_table(Entry entry) {
         table.lengths[i] = static_cast<uint8_t>(n);
         table.unchanged[i] = n == 1 && static_cast<uint8_t>(text[0]) == i;
     }
+    table.unchanged_set = describe_unchanged_bytes(table.unchanged);
     return table;
 }
 

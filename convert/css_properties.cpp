@@ -6,8 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
+#include <string>
 
+#include "fixed_numbers.h"
 #include "html_markup.h"
+#include "output_bytes.h"
 
 namespace {
 
@@ -43,7 +47,7 @@ bool listed(const char *const (&names)[n], const char *name, bool ignore_case) {
 }
 
 bool same_font(const font *a, const font *b) {
-    return a->screen_font == b->screen_font && strcmp(a->name, b->name) == 0;
+    return a == b || (a->screen_font == b->screen_font && strcmp(a->name, b->name) == 0);
 }
 
 // The bytes that the page's character set (windows-1252, the browsers'
@@ -59,20 +63,6 @@ bool identifier_start(unsigned char c) {
 
 bool identifier_part(unsigned char c) {
     return identifier_start(c) || (c >= '0' && c <= '9') || c == '-';
-}
-
-// A CSS string in single quotes, since it may stand in a double-quoted
-// STYLE attribute; every character that could end it, the attribute or the
-// STYLE element around it, and every control character, as a hex escape.
-void write_css_string(FILE *out, const char *text) {
-    putc('\'', out);
-    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(text); *c; c++) {
-        if (*c < 0x20 || *c == 0x7f || undefined_byte(*c) || strchr("\"'\\<>&", *c) != nullptr)
-            fprintf(out, "\\%x ", *c);
-        else
-            putc(*c, out);
-    }
-    putc('\'', out);
 }
 
 // A number for a property that takes none below zero.
@@ -113,10 +103,12 @@ bool is_unquoted_css_family_name(const char *name) {
 }
 
 int compare_css_colors(const color *a, const color *b) {
-    return a->red == b->red && a->green == b->green && a->blue == b->blue ? 0 : 1;
+    return a == b || (a->red == b->red && a->green == b->green && a->blue == b->blue) ? 0 : 1;
 }
 
 int compare_css_character_layouts(const character_layout *a, const character_layout *b) {
+    // Runs of one format share one layout.
+    if (a == b) return 0;
     return same_font(a->font, b->font) && a->font_size == b->font_size &&
                    !compare_css_colors(a->color, b->color) &&
                    !compare_css_colors(a->background_color, b->background_color) &&
@@ -150,60 +142,93 @@ int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_lay
 namespace {
 
 // Pieces of a property written without formatted output, which costs more
-// than all the rest of a run's markup: texts in turn, and a colour as
-// "#rrggbb" between two texts.
-void write_texts(FILE *out, std::initializer_list<const char *> texts) {
-    for (const char *text : texts) fputs(text, out);
+// than all the rest of a run's markup: texts in turn (a literal's length is
+// known when it is compiled), and a number or a colour between two literals,
+// made in one piece.
+template <typename... Texts>
+void write_texts(FILE *out, const Texts *...texts) {
+    (put_text(out, texts), ...);
 }
 
-// A number written through a format of that one conversion and its text
-// around it. The texts made last are kept, each for its format and value: a
-// document's runs and paragraphs repeat a few sizes, indents and spacings,
-// and formatted output of a number costs more than the rest of their markup.
-void write_css_number(FILE *out, const char *format, double value) {
-    struct made_text {
-        const char *format;
-        uint64_t value;  // the bits of the value
-        char text[48];
-    };
-    static made_text made[16];
-    uint64_t bits = 0;
-    memcpy(&bits, &value, sizeof bits);
-    uint64_t key = bits ^ bits >> 29 ^ bits >> 47 ^ reinterpret_cast<uintptr_t>(format) >> 4;
-    made_text &slot = made[key & 15];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    if (slot.format != format || slot.value != bits) {
-        int length = snprintf(slot.text, sizeof slot.text, format, value);
-        if (length < 0 || static_cast<size_t>(length) >= sizeof slot.text) {
-            // A text too long to keep (a huge number) is made each time.
-            slot.format = nullptr;
-            fprintf(out, format, value);
-            return;
+template <size_t before_size, size_t after_size>
+void write_css_number(FILE *out, const char (&before)[before_size], double value, int decimals,
+                      const char (&after)[after_size]) {
+    char text[before_size + FIXED_NUMBER_ROOM + after_size];
+    memcpy(text, before, before_size - 1);
+    size_t length = before_size - 1;
+    length += format_fixed(text + length, value, decimals);
+    memcpy(text + length, after, after_size - 1);
+    put_bytes(out, text, length + after_size - 1);
+}
+
+template <size_t before_size>
+void write_css_color(FILE *out, const char (&before)[before_size], const color *c) {
+    char text[before_size + 8];
+    memcpy(text, before, before_size - 1);
+    char *end = make_html_color(text + before_size - 1, c);
+    *end++ = ';';
+    put_bytes(out, text, static_cast<size_t>(end - text));
+}
+
+// The property of a font, as write_css_font_family writes it, for the fonts
+// written last: a document's runs take a few fonts again and again, and
+// telling whether a name may stand unquoted, and which family it names,
+// costs more than the rest of a run's markup.
+struct font_family_property {
+    uint8_t screen_font = 0;
+    std::string name;
+    std::string text;
+};
+
+std::string make_font_family_property(const font *f) {
+    std::string text = "font-family:";
+    if (is_unquoted_css_family_name(f->name)) {
+        text += f->name;
+    } else {
+        // A CSS string in single quotes, since it may stand in a double-
+        // quoted STYLE attribute; every character that could end it, the
+        // attribute or the STYLE element around it, and every control
+        // character, as a hex escape.
+        text += '\'';
+        for (const unsigned char *c = reinterpret_cast<const unsigned char *>(f->name); *c; c++) {
+            if (*c < 0x20 || *c == 0x7f || undefined_byte(*c) || strchr("\"'\\<>&", *c) != nullptr) {
+                static constexpr char digits[] = "0123456789abcdef";
+                text += '\\';
+                if (*c >= 16) text += digits[*c >> 4];
+                text += digits[*c & 15];
+                text += ' ';
+            } else {
+                text += static_cast<char>(*c);
+            }
         }
-        slot.format = format;
-        slot.value = bits;
+        text += '\'';
     }
-#pragma GCC diagnostic pop
-    fputs(slot.text, out);
+    for (const char *piece : {",", get_css_family_by_font_name(f->name), ",",
+                              get_css_family_by_screen_font(f->screen_font), ";"})
+        text += piece;
+    return text;
 }
 
-void write_css_color(FILE *out, const char *before, const color *c, const char *after) {
-    fputs(before, out);
-    write_html_color(out, c);
-    fputs(after, out);
+const std::string &font_family_text(const font *f) {
+    static font_family_property made[8];
+    static unsigned next = 0;
+    for (const font_family_property &property : made) {
+        if (!property.text.empty() && property.screen_font == f->screen_font &&
+            property.name == f->name)
+            return property.text;
+    }
+    font_family_property &slot = made[next++ % std::size(made)];
+    slot.screen_font = f->screen_font;
+    slot.name = f->name;
+    slot.text = make_font_family_property(f);
+    return slot.text;
 }
 
 }  // namespace
 
 void write_css_font_family(FILE *out, const font *f) {
-    fputs("font-family:", out);
-    if (is_unquoted_css_family_name(f->name))
-        fputs(f->name, out);
-    else
-        write_css_string(out, f->name);
-    write_texts(out, {",", get_css_family_by_font_name(f->name), ",",
-                      get_css_family_by_screen_font(f->screen_font), ";"});
+    const std::string &text = font_family_text(f);
+    put_bytes(out, text.data(), text.size());
 }
 
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing) {
@@ -211,7 +236,7 @@ void write_css_font_size(FILE *out, float size, const character_layout *enclosin
     // the page's own size, and inside an element of another size the
     // percentage is taken of that.
     double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
-    write_css_number(out, "font-size:%.1f%%;", not_negative(size * 100.0 / basis));
+    write_css_number(out, "font-size:", not_negative(size * 100.0 / basis), 1, "%;");
 }
 
 void write_character_layout_css(FILE *out, const character_layout *base,
@@ -225,34 +250,33 @@ void write_character_css(FILE *out, const character_layout *base, const characte
     if (!base || base->font_size != layout->font_size)
         write_css_font_size(out, layout->font_size, enclosing);
     if (!base || base->bold != layout->bold)
-        write_texts(out, {"font-weight:", layout->bold ? "bold" : "normal", ";"});
+        write_texts(out, "font-weight:", layout->bold ? "bold" : "normal", ";");
     if (!base || base->italic != layout->italic)
-        write_texts(out, {"font-style:", layout->italic ? "italic" : "normal", ";"});
+        write_texts(out, "font-style:", layout->italic ? "italic" : "normal", ";");
     if (!base || compare_css_colors(base->color, layout->color))
-        write_css_color(out, "color:", layout->color, ";");
+        write_css_color(out, "color:", layout->color);
     if (!base || compare_css_colors(base->background_color, layout->background_color))
-        write_css_color(out, "background-color:", layout->background_color, ";");
+        write_css_color(out, "background-color:", layout->background_color);
     if (!base || base->super_sub != layout->super_sub)
-        write_texts(out,
-                    {"vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";"});
+        write_texts(out, "vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";");
     if (!base || base->underline != layout->underline ||
         base->strikethrough != layout->strikethrough) {
-        fputs("text-decoration:", out);
-        if (layout->strikethrough) fputs("line-through ", out);
-        if (layout->underline) fputs("underline", out);
-        if (!layout->strikethrough && !layout->underline) fputs("none", out);
-        fputs(";", out);
+        put_text(out, "text-decoration:");
+        if (layout->strikethrough) put_text(out, "line-through ");
+        if (layout->underline) put_text(out, "underline");
+        if (!layout->strikethrough && !layout->underline) put_text(out, "none");
+        put_char(out, ';');
     }
 }
 
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout) {
     if (!base || base->top_space != layout->top_space)
-        write_css_number(out, "margin-top:%.1fpt;", static_cast<double>(layout->top_space));
+        write_css_number(out, "margin-top:", static_cast<double>(layout->top_space), 1, "pt;");
     if (!base || base->indent_right != layout->indent_right)
-        write_css_number(out, "margin-right:%.2fcm;", static_cast<double>(layout->indent_right));
+        write_css_number(out, "margin-right:", static_cast<double>(layout->indent_right), 2, "cm;");
     if (!base || base->bottom_space != layout->bottom_space)
-        write_css_number(out, "margin-bottom:%.1fpt;", static_cast<double>(layout->bottom_space));
+        write_css_number(out, "margin-bottom:", static_cast<double>(layout->bottom_space), 1, "pt;");
     const bullet *b = layout->bullet;
     if (!base || base->bullet->on != b->on || base->bullet->indent != b->indent ||
         base->indent_left != layout->indent_left ||
@@ -265,17 +289,16 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
             left = layout->indent_left + layout->indent_first_line;
             first = layout->indent_left - layout->indent_first_line;
         }
-        write_css_number(out, "margin-left:%.2fcm;", static_cast<double>(left));
-        write_css_number(out, "text-indent:%.2fcm;", static_cast<double>(first));
+        write_css_number(out, "margin-left:", static_cast<double>(left), 2, "cm;");
+        write_css_number(out, "text-indent:", static_cast<double>(first), 2, "cm;");
     }
     if (!base || base->horizontal_justify != layout->horizontal_justify)
-        write_texts(out,
-                    {"text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";"});
+        write_texts(out, "text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";");
     if (!base || base->linespacing_exact != layout->linespacing_exact) {
         if (layout->linespacing_exact)
-            write_css_number(out, "line-height:%.1fpt;", not_negative(layout->linespacing));
+            write_css_number(out, "line-height:", not_negative(layout->linespacing), 1, "pt;");
         else
-            fputs("line-height:normal;", out);
+            put_text(out, "line-height:normal;");
     }
     write_border_css(out, "left", base ? base->left_border : nullptr, layout->left_border);
     write_border_css(out, "right", base ? base->right_border : nullptr, layout->right_border);
@@ -285,16 +308,16 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
 
 void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
     if (!compare_css_borders(base, b)) return;
-    write_texts(out, {"border-", side, "-style:", table_entry(css_border_styles, b->kind), ";"});
+    write_texts(out, "border-", side, "-style:", table_entry(css_border_styles, b->kind), ";");
     const color black = {0, 0, 0};
     if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black)) {
-        write_texts(out, {"border-", side, "-color:"});
-        write_css_color(out, "", b->color, ";");
+        write_texts(out, "border-", side, "-color:");
+        write_css_color(out, "", b->color);
     }
     if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE) {
-        write_texts(out, {"border-", side, "-width:"});
-        write_css_number(out, "%.0fpx;", not_negative(b->thickness / 10.0 - 1.0));
+        write_texts(out, "border-", side, "-width:");
+        write_css_number(out, "", not_negative(b->thickness / 10.0 - 1.0), 0, "px;");
     } else if (b->kind != BORDER_NONE) {
-        write_texts(out, {"border-", side, "-width:1px;"});
+        write_texts(out, "border-", side, "-width:1px;");
     }
 }

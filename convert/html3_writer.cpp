@@ -8,6 +8,7 @@
 
 #include "character_run_walk.h"
 #include "html_markup.h"
+#include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
 #include "writer_kit.h"
@@ -40,30 +41,30 @@ bool same_font_and_size(const character_layout *a, const character_layout *b) {
 // Closes (or opens) the elements of a layout's attributes, in the order
 // I, B, U, STRIKE, SUP or SUB.
 void write_attribute_elements(FILE *out, const character_layout *layout, bool closing) {
-    if (layout->italic) fputs(closing ? "</I>" : "<I>", out);
-    if (layout->bold) fputs(closing ? "</B>" : "<B>", out);
-    if (layout->underline) fputs(closing ? "</U>" : "<U>", out);
-    if (layout->strikethrough) fputs(closing ? "</STRIKE>" : "<STRIKE>", out);
-    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) fputs(closing ? "</SUP>" : "<SUP>", out);
-    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) fputs(closing ? "</SUB>" : "<SUB>", out);
+    if (layout->italic) put_text(out, closing ? "</I>" : "<I>");
+    if (layout->bold) put_text(out, closing ? "</B>" : "<B>");
+    if (layout->underline) put_text(out, closing ? "</U>" : "<U>");
+    if (layout->strikethrough) put_text(out, closing ? "</STRIKE>" : "<STRIKE>");
+    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, closing ? "</SUP>" : "<SUP>");
+    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, closing ? "</SUB>" : "<SUB>");
 }
 
 // element: the opening and the closing tag.
 void toggle(FILE *out, uint8_t from, uint8_t to, const char *const (&element)[2]) {
-    if (from != to) fputs(element[from ? 1 : 0], out);
+    if (from != to) put_text(out, element[from ? 1 : 0]);
 }
 
 void write_font_element(FILE *out, const character_layout *to) {
-    fputs("<FONT SIZE=", out);
-    fputs(html3_font_size(to->font_size), out);
-    fputs(" COLOR=", out);
+    put_text(out, "<FONT SIZE=");
+    put_text(out, html3_font_size(to->font_size));
+    put_text(out, " COLOR=");
     write_html_color(out, to->color);
-    fputs(" FACE=\"", out);
+    put_text(out, " FACE=\"");
     write_html_attribute_text(out, to->font->name);
     switch (to->font->screen_font) {
-    case SCREEN_FONT_SANS_SERIF: fputs(", Sans-Serif\">", out); break;
-    case SCREEN_FONT_MONOSPACE: fputs(", Monospace\">", out); break;
-    default: fputs(", Serif\">", out); break;
+    case SCREEN_FONT_SANS_SERIF: put_text(out, ", Sans-Serif\">"); break;
+    case SCREEN_FONT_MONOSPACE: put_text(out, ", Monospace\">"); break;
+    default: put_text(out, ", Serif\">"); break;
     }
 }
 
@@ -81,7 +82,7 @@ void write_page(FILE *out, const list *paragraphs, character_layout *base) {
           "<BODY>\n",
           out);
     if (base != nullptr) write_paragraphs(out, paragraphs, base);
-    fputs("</BODY>\n</HTML>\n", out);
+    put_text(out, "</BODY>\n</HTML>\n");
     free_character_layout(base);
 }
 
@@ -110,15 +111,15 @@ void write_html3_layout_change(FILE *out, const character_layout *from,
         toggle(out, from->underline, to->underline, {"<U>", "</U>"});
         toggle(out, from->strikethrough, to->strikethrough, {"<STRIKE>", "</STRIKE>"});
         if (from->super_sub != to->super_sub) {
-            if (from->super_sub == SUPER_SUB_SUPERSCRIPT) fputs("</SUP>", out);
-            if (from->super_sub == SUPER_SUB_SUBSCRIPT) fputs("</SUB>", out);
-            if (to->super_sub == SUPER_SUB_SUPERSCRIPT) fputs("<SUP>", out);
-            if (to->super_sub == SUPER_SUB_SUBSCRIPT) fputs("<SUB>", out);
+            if (from->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, "</SUP>");
+            if (from->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, "</SUB>");
+            if (to->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, "<SUP>");
+            if (to->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, "<SUB>");
         }
         return;
     }
     write_attribute_elements(out, from, true);
-    if (*flags & RUN_FLAG_WRITER) fputs("</FONT>", out);
+    if (*flags & RUN_FLAG_WRITER) put_text(out, "</FONT>");
     if (!(*flags & RUN_FLAG_CLOSING)) {
         *flags |= RUN_FLAG_WRITER;
         write_font_element(out, to);
@@ -131,14 +132,16 @@ void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout
                                              " ALIGN=left"};  // full justification as left
     const paragraph_layout *layout = p->base_paragraph;
     const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
-    fprintf(out, "<P%s>", aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
-    if (bulleted) fputs("<UL><LI>", out);
+    put_text(out, "<P");
+    put_text(out, aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
+    put_char(out, '>');
+    if (bulleted) put_text(out, "<UL><LI>");
     character_run_walk walk = start_character_runs(out, html3_runs, base);
     write_character_runs(&walk, p);
-    if (p->text[0] == '\0') fputs("<BR>", out);
+    if (p->text[0] == '\0') put_text(out, "<BR>");
     close_character_runs(&walk, base);
-    if (bulleted) fputs("</UL>", out);
-    fputs("</P>\n", out);
+    if (bulleted) put_text(out, "</UL>");
+    put_text(out, "</P>\n");
 }
 
 void write_html3_word(FILE *out, const word_file *file) {

@@ -9,6 +9,7 @@
 #include "character_run_walk.h"
 #include "css_properties.h"
 #include "html_markup.h"
+#include "output_bytes.h"
 #include "html3_writer.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
@@ -27,14 +28,16 @@ constexpr const char *html4_entry(int byte) {
 }
 
 // The class of a paragraph's style: empty for the normal style (and for a
-// style the sheet does not have, which the parser never gives).
-const std::string &class_of(const word_style *style, const word_file *file,
+// style the sheet does not have, which the parser never gives). Style n is
+// element 255 - n of the style list, whose class has that index too.
+const std::string &class_of(const paragraph *p, const word_style *style, const word_file *file,
                             const std::vector<std::string> &classes) {
     static const std::string none;
-    const list *styles = file->styles->styles;
-    for (uint32_t i = 0; i < get_list_length(styles) && i < classes.size(); i++)
-        if (list_at<word_style>(styles, i) == style) return classes[i];
-    return none;
+    const uint32_t index = static_cast<uint32_t>(255 - p->base_style);
+    if (p->base_style < 1 || index >= classes.size() ||
+        list_at<word_style>(file->styles->styles, index) != style)
+        return none;
+    return classes[index];
 }
 
 const word_style *style_of(const paragraph *p, const word_file *file) {
@@ -43,13 +46,18 @@ const word_style *style_of(const paragraph *p, const word_file *file) {
 }
 
 void write_bullet(FILE *out, const bullet *b, const character_layout *base, int *blank_state) {
-    fputs("<SPAN STYLE=\"", out);
+    put_text(out, "<SPAN STYLE=\"");
     if (b->font->screen_font != base->font->screen_font || strcmp(b->font->name, base->font->name))
         write_css_font_family(out, b->font);
     if (b->font_size != base->font_size) write_css_font_size(out, b->font_size, base);
-    if (compare_css_colors(b->color, base->color))
-        fprintf(out, "color:#%02x%02x%02x;", b->color->red, b->color->green, b->color->blue);
-    fprintf(out, "\">%s </SPAN>", html4_character_table[b->character]);
+    if (compare_css_colors(b->color, base->color)) {
+        put_text(out, "color:");
+        write_html_color(out, b->color);
+        put_char(out, ';');
+    }
+    put_text(out, "\">");
+    put_text(out, html4_character_table[b->character]);
+    put_text(out, " </SPAN>");
     *blank_state = 1;
 }
 
@@ -101,14 +109,14 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
     size_t j = 0;
     while (j < spans.size() && compare_css_character_layouts(spans[j], to)) j++;
     if (j < spans.size() && j <= kept) {
-        for (; spans.size() > j; spans.pop_back()) fputs("</SPAN>", out);
+        for (; spans.size() > j; spans.pop_back()) put_text(out, "</SPAN>");
         return;
     }
     const character_layout *outside = kept < spans.size() ? spans[kept] : from;
-    for (; spans.size() > kept; spans.pop_back()) fputs("</SPAN>", out);
-    fputs("<SPAN STYLE=\"", out);
+    for (; spans.size() > kept; spans.pop_back()) put_text(out, "</SPAN>");
+    put_text(out, "<SPAN STYLE=\"");
     write_character_css(out, outside, to, outside);
-    fputs("\">", out);
+    put_text(out, "\">");
     spans.push_back(outside);
 }
 
@@ -117,6 +125,7 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
 // layout's.
 character_layout carried_by_element(const character_layout *layout, const paragraph *p) {
     character_layout carried = *layout;
+    if (!carried.underline && !carried.strikethrough) return carried;
     const size_t length = strlen(p->text);
     size_t position = 0;
     for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
@@ -140,9 +149,9 @@ void write_title(FILE *out, const page_header *header) {
     const paragraph *first = list_at<paragraph>(header->text->paragraphs, 0);
     if (first == nullptr) return;
     int blank_state = 0;
-    fputs("  <TITLE>", out);
+    put_text(out, "  <TITLE>");
     write_html4_text(out, first->text, strlen(first->text), &blank_state);
-    fputs("</TITLE>\n", out);
+    put_text(out, "</TITLE>\n");
 }
 
 }  // namespace
@@ -186,23 +195,31 @@ std::vector<std::string> make_css_class_names(const word_styles_section *styles)
 void write_html4_style_rule(FILE *out, const word_style *base, const word_style *style,
                             const std::string &class_name) {
     if (style->name == nullptr)
-        fputs("  P {", out);
+        put_text(out, "  P {");
     else
         fprintf(out, "  P.%s {", class_name.c_str());
     write_paragraph_layout_css(out, base ? base->paragraph : nullptr, style->paragraph);
     write_character_layout_css(out, base ? base->character : nullptr, style->character);
-    fputs("}\n", out);
+    put_text(out, "}\n");
 }
 
 void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
                            const std::vector<std::string> &classes) {
     const word_style *style = style_of(p, file);
     const paragraph_layout *layout = p->base_paragraph;
-    html4_runs runs;
+    // One stack serves every paragraph, so that its room is had once.
+    static html4_runs runs;
+    runs.spans.clear();
     runs.spans.reserve(get_list_length(p->in_lines));
+    runs.blank_state = 0;
 
-    fputs("<P", out);
-    if (style->name != nullptr) fprintf(out, " CLASS=\"%s\"", class_of(style, file, classes).c_str());
+    put_text(out, "<P");
+    if (style->name != nullptr) {
+        const std::string &class_name = class_of(p, style, file, classes);
+        put_text(out, " CLASS=\"");
+        put_bytes(out, class_name.data(), class_name.size());
+        put_char(out, '"');
+    }
     // The P element's own layout: its style's, or its base character layout
     // where that differs; without the decorations that a run drops, which
     // the runs that have them carry instead.
@@ -212,12 +229,12 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
         p);
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
         compare_css_character_layouts(style->character, &paragraph_character)) {
-        fputs(" STYLE=\"", out);
+        put_text(out, " STYLE=\"");
         write_paragraph_layout_css(out, style->paragraph, layout);
         write_character_layout_css(out, style->character, &paragraph_character);
-        fputs("\"", out);
+        put_text(out, "\"");
     }
-    fputs(">", out);
+    put_text(out, ">");
     if (layout->bullet != nullptr && layout->bullet->on)
         write_bullet(out, layout->bullet, p->base_character, &runs.blank_state);
 
@@ -229,8 +246,8 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
         start_character_runs(out, html4_run_writer, &paragraph_character, &runs);
     write_character_runs(&walk, p);
     close_character_runs(&walk, &paragraph_character);
-    if (p->text[0] == '\0') fputs("&nbsp;", out);
-    fputs("</P>\n", out);
+    if (p->text[0] == '\0') put_text(out, "&nbsp;");
+    put_text(out, "</P>\n");
 }
 
 void write_html4_word(FILE *out, const word_file *file) {
@@ -241,7 +258,7 @@ void write_html4_word(FILE *out, const word_file *file) {
           " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n",
           out);
     write_title(out, file->page_layout->header);
-    fputs("  <STYLE TYPE=\"text/css\"><!--\n", out);
+    put_text(out, "  <STYLE TYPE=\"text/css\"><!--\n");
     const color *background = styles->normal->paragraph->background_color;
     fprintf(out, "  BODY { background-color: #%02x%02x%02x }\n", background->red,
             background->green, background->blue);
@@ -249,10 +266,10 @@ void write_html4_word(FILE *out, const word_file *file) {
     for (uint32_t i = 0; i < get_list_length(styles->styles); i++)
         write_html4_style_rule(out, styles->normal, list_at<word_style>(styles->styles, i),
                                classes[i]);
-    fputs("  --></STYLE>\n</HEAD>\n<BODY>\n", out);
+    put_text(out, "  --></STYLE>\n</HEAD>\n<BODY>\n");
     for (uint32_t i = 0; i < get_list_length(file->paragraphs); i++)
         write_html4_paragraph(out, list_at<paragraph>(file->paragraphs, i), file, classes);
-    fputs("</BODY>\n</HTML>\n", out);
+    put_text(out, "</BODY>\n</HTML>\n");
 }
 
 int write_html4(const char *output_name, const psion_file *file, const char *type_name) {

@@ -28,6 +28,8 @@ constexpr const char *html_text_entry(int byte) {
 // not through formatted output, which would cost more than the rest of a
 // run's markup.
 void write_html_color(FILE *out, const color *c);
+// The same seven characters at to, without a terminating zero; returns their end.
+char *make_html_color(char *to, const color *c);
 
 // Writes text for a double-quoted attribute value: '"', '&', '<' and '>'
 // as character references, every other byte as it is.

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "css_properties.h"
+#include "stream_text.h"
 
 namespace {
 
@@ -32,14 +33,7 @@ void rename_font(font *f, const char *name) {
 
 // What a writing routine wrote.
 std::string written(const std::function<void(FILE *)> &write) {
-    char *text = nullptr;
-    size_t size = 0;
-    FILE *out = open_memstream(&text, &size);
-    write(out);
-    fclose(out);
-    std::string result(text, size);
-    free(text);
-    return result;
+    return written_to_stream(write);
 }
 
 std::string character_css(const character_layout *base, const character_layout *layout) {

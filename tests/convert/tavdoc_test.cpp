@@ -23,6 +23,7 @@
 #include "kit_word.h"
 #include "parser_support.h"
 #include "psion_file.h"
+#include "pty_session.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
 
@@ -469,6 +470,34 @@ TEST(Tavdoc, TypeLookupWriterRefusalAndWhereTheOutputGoes) {
         run_program({.path = TAVDOC_PATH, .arguments = {"-T", "ascii"}, .input = letter, .output_path = output});
     EXPECT_EQ(r.exit_code, 0);
     EXPECT_EQ(read_file(output), earlier + written);
+}
+
+// A terminal's stream writes each line at once, so the writers' pieces go
+// through the stream's own writes there: the page is the same as in a file.
+TEST(Tavdoc, APageOnATerminalIsThePageInAFile) {
+    temporary_directory dir;
+    const std::string input = dir.file("long.wrd");
+    ASSERT_TRUE(write_file(input, as_string(kit::word_of_long_paragraphs(100000))));
+    for (const char *type : {"ASCII", "HTML3", "HTML4"}) {
+        SCOPED_TRACE(type);
+        const std::string in_a_file = run_tavdoc({"-T", type, input}, "").out;
+        ASSERT_GT(in_a_file.size(), 100000u);
+        pty_session *session = start_pty_session(TAVDOC_PATH, {"-T", type, input});
+        ASSERT_NE(session, nullptr);
+        EXPECT_TRUE(wait_for_exit(session, 30000));
+        EXPECT_EQ(exit_code(session), 0);
+        // The terminal ends each line with a carriage return too.
+        std::string on_the_terminal;
+        for (size_t i = 0; i < session->output.size(); i++) {
+            if (session->output[i] == '\r' && i + 1 < session->output.size() &&
+                session->output[i + 1] == '\n')
+                continue;
+            on_the_terminal += session->output[i];
+        }
+        free_pty_session(session);
+        EXPECT_TRUE(on_the_terminal == in_a_file) << "terminal " << on_the_terminal.size()
+                                                 << " bytes, file " << in_a_file.size();
+    }
 }
 
 // A few cuts of each kit file for the runs of the real program: nothing,

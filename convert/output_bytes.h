@@ -1,0 +1,41 @@
+// Putting bytes on a text writer's output stream without a library call for
+// every piece. A writer's markup is many pieces of a few bytes (a tag, a
+// property, a colour), and a call of the stream's own writing routines costs
+// more than the piece: so a piece that fits in the room left in the stream's
+// buffer is copied there, as the C library's own putc does for one byte, and
+// only a piece that does not fit goes through fwrite, which flushes. A stream
+// that writes each line at once (a terminal's) leaves no room in its buffer,
+// so every piece of it goes through fwrite.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+
+inline void put_bytes(FILE *out, const char *bytes, size_t count) {
+    if (count == 0) return;
+#if defined(__GLIBC__)
+    // The room between the stream's write position and the end of its
+    // buffer. A stream that writes each line at once keeps the end at the
+    // start of its buffer, below the position, as one before its first
+    // write keeps both unset: no room.
+    char *const position = out->_IO_write_ptr;
+    char *const end = out->_IO_write_end;
+    if (position < end && count <= static_cast<size_t>(end - position)) {
+        memcpy(position, bytes, count);
+        out->_IO_write_ptr = position + count;
+        return;
+    }
+#endif
+    fwrite(bytes, 1, count, out);
+}
+
+// A text without its terminating zero; the length of a literal is worked
+// out at compile time.
+inline void put_text(FILE *out, const char *text) {
+    put_bytes(out, text, strlen(text));
+}
+
+inline void put_char(FILE *out, char c) {
+    putc_unlocked(c, out);
+}
