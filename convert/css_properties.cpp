@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "fixed_numbers.h"
 #include "html_markup.h"
@@ -15,11 +16,11 @@
 
 namespace {
 
-const char *const css_vertical_aligns[] = {"baseline", "super", "sub"};
-const char *const css_text_aligns[] = {"left", "center", "right", "justify"};
+constexpr std::string_view css_vertical_aligns[] = {"baseline", "super", "sub"};
+constexpr std::string_view css_text_aligns[] = {"left", "center", "right", "justify"};
 // Kinds 5 and 6 repeat dashed and dotted.
-const char *const css_border_styles[] = {"none", "solid", "double", "dotted",
-                                         "dashed", "dashed", "dotted"};
+constexpr std::string_view css_border_styles[] = {"none",   "solid",  "double", "dotted",
+                                                  "dashed", "dashed", "dotted"};
 const char *const sans_serif_font_names[] = {"Arial", "Univers", "Sans Serif"};
 const char *const monospace_font_names[] = {
     "Courier New", "Courier", "Mono", "Lineprinter", "Elite", "Swiss",
@@ -34,7 +35,7 @@ const char *const css_wide_keywords[] = {"inherit", "initial", "unset", "revert"
                                          "revert-layer", "default"};
 
 template <size_t n>
-const char *table_entry(const char *const (&table)[n], unsigned index) {
+std::string_view table_entry(const std::string_view (&table)[n], unsigned index) {
     return table[index < n ? index : 0];
 }
 
@@ -107,13 +108,14 @@ int compare_css_colors(const color *a, const color *b) {
 }
 
 int compare_css_character_layouts(const character_layout *a, const character_layout *b) {
-    // Runs of one format share one layout.
+    // Runs of one format share one layout. The fields in the layout's own
+    // block are compared before the fonts, which lie in blocks of their own.
     if (a == b) return 0;
-    return same_font(a->font, b->font) && a->font_size == b->font_size &&
-                   !compare_css_colors(a->color, b->color) &&
+    return a->italic == b->italic && a->bold == b->bold && a->super_sub == b->super_sub &&
+                   a->underline == b->underline && a->strikethrough == b->strikethrough &&
+                   a->font_size == b->font_size && !compare_css_colors(a->color, b->color) &&
                    !compare_css_colors(a->background_color, b->background_color) &&
-                   a->italic == b->italic && a->bold == b->bold && a->super_sub == b->super_sub &&
-                   a->underline == b->underline && a->strikethrough == b->strikethrough
+                   same_font(a->font, b->font)
                ? 0
                : 1;
 }
@@ -145,13 +147,13 @@ namespace {
 // than all the rest of a run's markup: texts in turn (a literal's length is
 // known when it is compiled), and a number or a colour between two literals,
 // made in one piece.
-template <typename... Texts>
-void write_texts(FILE *out, const Texts *...texts) {
-    (put_text(out, texts), ...);
+template <typename Out, typename... Texts>
+void write_texts(Out out, const Texts &...texts) {
+    (put_text(out, std::string_view(texts)), ...);
 }
 
-template <size_t before_size, size_t after_size>
-void write_css_number(FILE *out, const char (&before)[before_size], double value, int decimals,
+template <typename Out, size_t before_size, size_t after_size>
+void write_css_number(Out out, const char (&before)[before_size], double value, int decimals,
                       const char (&after)[after_size]) {
     char text[before_size + FIXED_NUMBER_ROOM + after_size];
     memcpy(text, before, before_size - 1);
@@ -161,8 +163,8 @@ void write_css_number(FILE *out, const char (&before)[before_size], double value
     put_bytes(out, text, length + after_size - 1);
 }
 
-template <size_t before_size>
-void write_css_color(FILE *out, const char (&before)[before_size], const color *c) {
+template <typename Out, size_t before_size>
+void write_css_color(Out out, const char (&before)[before_size], const color *c) {
     char text[before_size + 8];
     memcpy(text, before, before_size - 1);
     char *end = make_html_color(text + before_size - 1, c);
@@ -170,16 +172,7 @@ void write_css_color(FILE *out, const char (&before)[before_size], const color *
     put_bytes(out, text, static_cast<size_t>(end - text));
 }
 
-// The property of a font, as write_css_font_family writes it, for the fonts
-// written last: a document's runs take a few fonts again and again, and
-// telling whether a name may stand unquoted, and which family it names,
-// costs more than the rest of a run's markup.
-struct font_family_property {
-    uint8_t screen_font = 0;
-    std::string name;
-    std::string text;
-};
-
+// The property of a font, as write_css_font_family writes it.
 std::string make_font_family_property(const font *f) {
     std::string text = "font-family:";
     if (is_unquoted_css_family_name(f->name)) {
@@ -210,18 +203,48 @@ std::string make_font_family_property(const font *f) {
 }
 
 const std::string &font_family_text(const font *f) {
-    static font_family_property made[8];
-    static unsigned next = 0;
-    for (const font_family_property &property : made) {
-        if (!property.text.empty() && property.screen_font == f->screen_font &&
-            property.name == f->name)
-            return property.text;
+    static made_font_texts families;
+    return made_font_text(families, f, make_font_family_property);
+}
+
+// The properties of a character layout against a base, written to a
+// stream or added to a text.
+template <typename Out>
+void font_size_css(Out out, float size, const character_layout *enclosing) {
+    // A percentage is of the enclosing element's size: 10 points stand for
+    // the page's own size, and inside an element of another size the
+    // percentage is taken of that.
+    double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
+    write_css_number(out, "font-size:", not_negative(size * 100.0 / basis), 1, "%;");
+}
+
+template <typename Out>
+void character_css(Out out, const character_layout *base, const character_layout *layout,
+                   const character_layout *enclosing) {
+    if (!base || !same_font(base->font, layout->font)) {
+        const std::string &family = font_family_text(layout->font);
+        put_bytes(out, family.data(), family.size());
     }
-    font_family_property &slot = made[next++ % std::size(made)];
-    slot.screen_font = f->screen_font;
-    slot.name = f->name;
-    slot.text = make_font_family_property(f);
-    return slot.text;
+    if (!base || base->font_size != layout->font_size)
+        font_size_css(out, layout->font_size, enclosing);
+    if (!base || base->bold != layout->bold)
+        put_text(out, layout->bold ? std::string_view("font-weight:bold;") : "font-weight:normal;");
+    if (!base || base->italic != layout->italic)
+        put_text(out, layout->italic ? std::string_view("font-style:italic;") : "font-style:normal;");
+    if (!base || compare_css_colors(base->color, layout->color))
+        write_css_color(out, "color:", layout->color);
+    if (!base || compare_css_colors(base->background_color, layout->background_color))
+        write_css_color(out, "background-color:", layout->background_color);
+    if (!base || base->super_sub != layout->super_sub)
+        write_texts(out, "vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";");
+    if (!base || base->underline != layout->underline ||
+        base->strikethrough != layout->strikethrough) {
+        put_text(out, std::string_view("text-decoration:"));
+        if (layout->strikethrough) put_text(out, std::string_view("line-through "));
+        if (layout->underline) put_text(out, std::string_view("underline"));
+        if (!layout->strikethrough && !layout->underline) put_text(out, std::string_view("none"));
+        put_char(out, ';');
+    }
 }
 
 }  // namespace
@@ -232,41 +255,22 @@ void write_css_font_family(FILE *out, const font *f) {
 }
 
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing) {
-    // A percentage is of the enclosing element's size: 10 points stand for
-    // the page's own size, and inside an element of another size the
-    // percentage is taken of that.
-    double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
-    write_css_number(out, "font-size:", not_negative(size * 100.0 / basis), 1, "%;");
+    font_size_css(out, size, enclosing);
 }
 
 void write_character_layout_css(FILE *out, const character_layout *base,
                                 const character_layout *layout) {
-    write_character_css(out, base, layout, nullptr);
+    character_css(out, base, layout, nullptr);
 }
 
 void write_character_css(FILE *out, const character_layout *base, const character_layout *layout,
                          const character_layout *enclosing) {
-    if (!base || !same_font(base->font, layout->font)) write_css_font_family(out, layout->font);
-    if (!base || base->font_size != layout->font_size)
-        write_css_font_size(out, layout->font_size, enclosing);
-    if (!base || base->bold != layout->bold)
-        write_texts(out, "font-weight:", layout->bold ? "bold" : "normal", ";");
-    if (!base || base->italic != layout->italic)
-        write_texts(out, "font-style:", layout->italic ? "italic" : "normal", ";");
-    if (!base || compare_css_colors(base->color, layout->color))
-        write_css_color(out, "color:", layout->color);
-    if (!base || compare_css_colors(base->background_color, layout->background_color))
-        write_css_color(out, "background-color:", layout->background_color);
-    if (!base || base->super_sub != layout->super_sub)
-        write_texts(out, "vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";");
-    if (!base || base->underline != layout->underline ||
-        base->strikethrough != layout->strikethrough) {
-        put_text(out, "text-decoration:");
-        if (layout->strikethrough) put_text(out, "line-through ");
-        if (layout->underline) put_text(out, "underline");
-        if (!layout->strikethrough && !layout->underline) put_text(out, "none");
-        put_char(out, ';');
-    }
+    character_css(out, base, layout, enclosing);
+}
+
+void append_character_css(std::string &text, const character_layout *base,
+                          const character_layout *layout, const character_layout *enclosing) {
+    character_css(&text, base, layout, enclosing);
 }
 
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,

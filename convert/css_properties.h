@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "text/character_layout.h"
 #include "text/paragraph_layout.h"
@@ -32,6 +33,9 @@ void write_character_layout_css(FILE *out, const character_layout *base,
 // the text comes out in its own size and not in a product of percentages.
 void write_character_css(FILE *out, const character_layout *base, const character_layout *layout,
                          const character_layout *enclosing);
+// The same properties added to the end of text.
+void append_character_css(std::string &text, const character_layout *base,
+                          const character_layout *layout, const character_layout *enclosing);
 // "font-size:" size as a percentage of the enclosing layout's size (of 10
 // points when there is none or it has no size), never negative, "%;".
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing);

@@ -41,12 +41,15 @@ size_t format_fixed(char *text, double value, int decimals) {
         const uint64_t half = uint64_t{1} << (shift - 1);
         if (rest > half || (rest == half && (rounded & 1) != 0)) rounded++;
     }
-    // The digits from the last, then the minus, the integer part and the point.
-    char digits[24];
+    // The decimals and the integer part, their digits made from the last;
+    // then the minus, the integer part, the point and the decimals.
+    char decimal_digits[3];
+    for (int i = decimals - 1; i >= 0; i--) {
+        decimal_digits[i] = static_cast<char>('0' + rounded % 10);
+        rounded /= 10;
+    }
+    char digits[20];
     size_t count = 0;
-    for (int i = 0; i < decimals; i++, rounded /= 10)
-        digits[count++] = static_cast<char>('0' + rounded % 10);
-    if (decimals > 0) digits[count++] = '.';
     do {
         digits[count++] = static_cast<char>('0' + rounded % 10);
         rounded /= 10;
@@ -54,6 +57,10 @@ size_t format_fixed(char *text, double value, int decimals) {
     size_t length = 0;
     if (negative) text[length++] = '-';
     while (count > 0) text[length++] = digits[--count];
+    if (decimals > 0) {
+        text[length++] = '.';
+        for (int i = 0; i < decimals; i++) text[length++] = decimal_digits[i];
+    }
     text[length] = '\0';
     return length;
 }

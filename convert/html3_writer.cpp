@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "character_run_walk.h"
 #include "html_markup.h"
@@ -54,18 +55,29 @@ void toggle(FILE *out, uint8_t from, uint8_t to, const char *const (&element)[2]
     if (from != to) put_text(out, element[from ? 1 : 0]);
 }
 
-void write_font_element(FILE *out, const character_layout *to) {
-    put_text(out, "<FONT SIZE=");
-    put_text(out, html3_font_size(to->font_size));
-    put_text(out, " COLOR=");
-    write_html_color(out, to->color);
-    put_text(out, " FACE=\"");
-    write_html_attribute_text(out, to->font->name);
-    switch (to->font->screen_font) {
-    case SCREEN_FONT_SANS_SERIF: put_text(out, ", Sans-Serif\">"); break;
-    case SCREEN_FONT_MONOSPACE: put_text(out, ", Monospace\">"); break;
-    default: put_text(out, ", Serif\">"); break;
+// The FACE attribute of a font and the end of the FONT tag.
+std::string make_face_text(const font *f) {
+    std::string text = " FACE=\"";
+    write_html_attribute_text(&text, f->name);
+    switch (f->screen_font) {
+    case SCREEN_FONT_SANS_SERIF: text += ", Sans-Serif\">"; break;
+    case SCREEN_FONT_MONOSPACE: text += ", Monospace\">"; break;
+    default: text += ", Serif\">"; break;
     }
+    return text;
+}
+
+void write_font_element(FILE *out, const character_layout *to) {
+    // "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, in one piece.
+    char tag[32] = "<FONT SIZE=";
+    char *end = tag + strlen(tag);
+    *end++ = html3_font_size(to->font_size)[0];
+    memcpy(end, " COLOR=", 7);
+    end = make_html_color(end + 7, to->color);
+    put_bytes(out, tag, static_cast<size_t>(end - tag));
+    static made_font_texts faces;
+    const std::string &face = made_font_text(faces, to->font, make_face_text);
+    put_bytes(out, face.data(), face.size());
 }
 
 void write_paragraphs(FILE *out, const list *paragraphs, const character_layout *base) {

@@ -61,12 +61,38 @@ void write_bullet(FILE *out, const bullet *b, const character_layout *base, int 
     *blank_state = 1;
 }
 
-// The state of a paragraph's run walk: its SPAN stack, whose entry k is the
-// layout current outside the k-th open SPAN, and its blank state.
+// The state of a paragraph's run walk: the page, whose SPAN stack's entry k
+// is the layout current outside the k-th open SPAN; the blank state; and
+// the paragraph's own copy of a layout, which no made tag may stand for.
 struct html4_runs {
-    std::vector<const character_layout *> spans;
+    html4_page *page;
     int blank_state = 0;
+    const character_layout *own_copy = nullptr;
 };
+
+// The opening tag of a SPAN of layout to inside outside, from the tags made
+// last where one was made for the two.
+void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside,
+                    const character_layout *to) {
+    std::vector<html4_made_span> &made = runs.page->made_spans;
+    if (outside == runs.own_copy || to == runs.own_copy) {
+        put_text(out, "<SPAN STYLE=\"");
+        write_character_css(out, outside, to, outside);
+        put_text(out, "\">");
+        return;
+    }
+    const uintptr_t key = reinterpret_cast<uintptr_t>(outside) * 31 + reinterpret_cast<uintptr_t>(to);
+    html4_made_span &slot =
+        made[(key ^ key >> 17) / alignof(character_layout) % html4_page::MADE_SPANS];
+    if (slot.outside != outside || slot.layout != to) {
+        slot.outside = outside;
+        slot.layout = to;
+        slot.tag = "<SPAN STYLE=\"";
+        append_character_css(slot.tag, outside, to, outside);
+        slot.tag += "\">";
+    }
+    put_bytes(out, slot.tag.data(), slot.tag.size());
+}
 
 // Whether text in layout to would be drawn with a decoration of layout from
 // that it does not have itself, were its element inside from's.
@@ -102,7 +128,8 @@ size_t spans_around(const std::vector<const character_layout *> &spans,
 void write_html4_layout_change(FILE *out, const character_layout *from,
                                const character_layout *to, int *flags, void *state) {
     if (!compare_css_character_layouts(from, to)) return;
-    std::vector<const character_layout *> &spans = static_cast<html4_runs *>(state)->spans;
+    html4_runs &runs = *static_cast<html4_runs *>(state);
+    std::vector<const character_layout *> &spans = runs.page->spans;
     const size_t kept =
         (*flags & RUN_FLAG_NO_TEXT) ? spans.size() : spans_around(spans, from, to);
     // A layout seen before, outside a SPAN that may stay open.
@@ -114,9 +141,7 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
     }
     const character_layout *outside = kept < spans.size() ? spans[kept] : from;
     for (; spans.size() > kept; spans.pop_back()) put_text(out, "</SPAN>");
-    put_text(out, "<SPAN STYLE=\"");
-    write_character_css(out, outside, to, outside);
-    put_text(out, "\">");
+    write_span_tag(out, runs, outside, to);
     spans.push_back(outside);
 }
 
@@ -203,35 +228,43 @@ void write_html4_style_rule(FILE *out, const word_style *base, const word_style 
     put_text(out, "}\n");
 }
 
+html4_page make_html4_page(const word_file *file) {
+    html4_page page;
+    page.classes = make_css_class_names(file->styles);
+    return page;
+}
+
 void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
-                           const std::vector<std::string> &classes) {
+                           html4_page &page) {
     const word_style *style = style_of(p, file);
     const paragraph_layout *layout = p->base_paragraph;
-    // One stack serves every paragraph, so that its room is had once.
-    static html4_runs runs;
-    runs.spans.clear();
-    runs.spans.reserve(get_list_length(p->in_lines));
-    runs.blank_state = 0;
+    html4_runs runs{&page};
+    page.spans.clear();
+    page.spans.reserve(get_list_length(p->in_lines));
 
     put_text(out, "<P");
     if (style->name != nullptr) {
-        const std::string &class_name = class_of(p, style, file, classes);
+        const std::string &class_name = class_of(p, style, file, page.classes);
         put_text(out, " CLASS=\"");
         put_bytes(out, class_name.data(), class_name.size());
         put_char(out, '"');
     }
     // The P element's own layout: its style's, or its base character layout
     // where that differs; without the decorations that a run drops, which
-    // the runs that have them carry instead.
-    const character_layout paragraph_character = carried_by_element(
+    // the runs that have them carry instead (in a copy of the paragraph's
+    // own).
+    const character_layout *element =
         compare_css_character_layouts(style->character, p->base_character) ? p->base_character
-                                                                           : style->character,
-        p);
+                                                                           : style->character;
+    const character_layout carried = carried_by_element(element, p);
+    const character_layout *paragraph_character = element;
+    if (carried.underline != element->underline || carried.strikethrough != element->strikethrough)
+        runs.own_copy = paragraph_character = &carried;
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
-        compare_css_character_layouts(style->character, &paragraph_character)) {
+        compare_css_character_layouts(style->character, paragraph_character)) {
         put_text(out, " STYLE=\"");
         write_paragraph_layout_css(out, style->paragraph, layout);
-        write_character_layout_css(out, style->character, &paragraph_character);
+        write_character_layout_css(out, style->character, paragraph_character);
         put_text(out, "\"");
     }
     put_text(out, ">");
@@ -243,16 +276,16 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
     character_run_walk walk =
-        start_character_runs(out, html4_run_writer, &paragraph_character, &runs);
+        start_character_runs(out, html4_run_writer, paragraph_character, &runs);
     write_character_runs(&walk, p);
-    close_character_runs(&walk, &paragraph_character);
+    close_character_runs(&walk, paragraph_character);
     if (p->text[0] == '\0') put_text(out, "&nbsp;");
     put_text(out, "</P>\n");
 }
 
 void write_html4_word(FILE *out, const word_file *file) {
     const word_styles_section *styles = file->styles;
-    const std::vector<std::string> classes = make_css_class_names(styles);
+    html4_page page = make_html4_page(file);
     fputs("<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">"
           "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\""
           " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n",
@@ -265,10 +298,10 @@ void write_html4_word(FILE *out, const word_file *file) {
     write_html4_style_rule(out, nullptr, styles->normal, "");
     for (uint32_t i = 0; i < get_list_length(styles->styles); i++)
         write_html4_style_rule(out, styles->normal, list_at<word_style>(styles->styles, i),
-                               classes[i]);
+                               page.classes[i]);
     put_text(out, "  --></STYLE>\n</HEAD>\n<BODY>\n");
     for (uint32_t i = 0; i < get_list_length(file->paragraphs); i++)
-        write_html4_paragraph(out, list_at<paragraph>(file->paragraphs, i), file, classes);
+        write_html4_paragraph(out, list_at<paragraph>(file->paragraphs, i), file, page);
     put_text(out, "</BODY>\n</HTML>\n");
 }
 

@@ -35,11 +35,35 @@ std::vector<std::string> make_css_class_names(const word_styles_section *styles)
 // The class name that the letters and digits of a style name make.
 std::string css_class_name(const char *style_name);
 
-// classes: from make_css_class_names; base none for the normal style's rule.
+// A SPAN's opening tag, made for the layout outside it and its own.
+struct html4_made_span {
+    const character_layout *outside = nullptr;
+    const character_layout *layout = nullptr;
+    std::string tag;
+};
+
+// What the paragraphs of one page share: the class names of its styles
+// (make_css_class_names), the SPAN stack of the paragraph being written,
+// and the opening tags of the SPANs made last, by the two layouts they were
+// made for. A document's runs go from one of a few layouts to another again
+// and again, and the layouts of the document stay as they are while its
+// page is written, so a tag made for two of them serves every later SPAN
+// between the same two.
+struct html4_page {
+    static constexpr size_t MADE_SPANS = 4096;
+    std::vector<std::string> classes;
+    std::vector<const character_layout *> spans;
+    std::vector<html4_made_span> made_spans = std::vector<html4_made_span>(MADE_SPANS);
+};
+
+// The page state for a document's paragraphs, before the first.
+html4_page make_html4_page(const word_file *file);
+
+// base none for the normal style's rule.
 void write_html4_style_rule(FILE *out, const word_style *base, const word_style *style,
                             const std::string &class_name);
 void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
-                           const std::vector<std::string> &classes);
+                           html4_page &page);
 
 // Writes count bytes through the table with the blank rule: a blank after a
 // blank is "&nbsp;". blank_state is 1 when the last character written was a

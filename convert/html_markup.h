@@ -4,7 +4,9 @@
 // element.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "character_table.h"
 #include "text/layout_parts.h"
@@ -34,3 +36,23 @@ char *make_html_color(char *to, const color *c);
 // Writes text for a double-quoted attribute value: '"', '&', '<' and '>'
 // as character references, every other byte as it is.
 void write_html_attribute_text(FILE *out, const char *text);
+// The same added to the end of a text.
+void write_html_attribute_text(std::string *out, const char *text);
+
+// Texts made from a font's name and screen font, kept for the fonts made
+// last: a document's runs take a few fonts again and again, and making such
+// a text (escaping the name, telling its family) costs more than the rest of
+// a run's markup.
+struct made_font_texts {
+    struct entry {
+        uint8_t screen_font = 0;
+        std::string name;
+        std::string text;  // empty while the entry is unused
+    };
+    entry entries[8];
+    unsigned next = 0;
+};
+
+// The text that make gives for the font, made now unless it is kept.
+const std::string &made_font_text(made_font_texts &made, const font *f,
+                                  std::string (*make)(const font *));

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 inline void put_bytes(FILE *out, const char *bytes, size_t count) {
     if (count == 0) return;
@@ -36,6 +38,24 @@ inline void put_text(FILE *out, const char *text) {
     put_bytes(out, text, strlen(text));
 }
 
+inline void put_text(FILE *out, std::string_view text) {
+    put_bytes(out, text.data(), text.size());
+}
+
 inline void put_char(FILE *out, char c) {
     putc_unlocked(c, out);
+}
+
+// The same pieces added to a text instead, for markup that a writer makes
+// once and puts on the stream many times.
+inline void put_bytes(std::string *out, const char *bytes, size_t count) {
+    out->append(bytes, count);
+}
+
+inline void put_text(std::string *out, std::string_view text) {
+    out->append(text);
+}
+
+inline void put_char(std::string *out, char c) {
+    out->push_back(c);
 }

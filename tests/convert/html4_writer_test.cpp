@@ -238,6 +238,42 @@ TEST(Html4Writer, ADecorationThatARunDropsIsOnNoElementAroundIt) {
     }
 }
 
+// The writer keeps the SPAN tags it made, by the two layouts they were made
+// for, and the layouts of one codes list are one layout through the whole
+// document. A paragraph whose runs drop a decoration of its style stands in
+// a layout of its own that differs from paragraph to paragraph: no tag made
+// inside one paragraph's serves another's, which comes out as it does alone.
+TEST(Html4Writer, ATagMadeInsideOneParagraphsOwnLayoutServesNoOtherParagraph) {
+    kit::codes style, keeps_strike, drops_strike;
+    style.underline().strikethrough().bold();
+    keeps_strike.underline(0).bold(0);
+    drops_strike.strikethrough(0);
+    const auto page_of = [&](const std::vector<std::vector<std::pair<uint32_t, kit::codes>>> &runs) {
+        std::vector<std::string> texts;
+        for (const auto &paragraph : runs) {
+            std::string text;
+            for (const auto &run : paragraph) text += std::string(run.first, 'a');
+            texts.push_back(text);
+        }
+        kit::word_plan plan = kit::word_with(texts);
+        plan.styles.normal_character = style;
+        for (size_t i = 0; i < runs.size(); i++) {
+            kit::paragraph_element_plan &element = plan.layout->paragraphs[i];
+            element.runs.clear();
+            for (const auto &[length, codes] : runs[i]) element.runs.push_back({length, codes, 0});
+            element.runs.back().length += 1;
+        }
+        return body_of(converted(kit::word_file(plan), html4));
+    };
+    // Alone, the first drops both decorations around its runs, the second
+    // only the underline.
+    const std::string both = page_of({{{2, keeps_strike}, {2, drops_strike}}});
+    const std::string underline = page_of({{{2, keeps_strike}}});
+    ASSERT_NE(both, underline);
+    EXPECT_EQ(page_of({{{2, keeps_strike}, {2, drops_strike}}, {{2, keeps_strike}}}), both + underline);
+    EXPECT_EQ(page_of({{{2, keeps_strike}}, {{2, keeps_strike}, {2, drops_strike}}}), underline + both);
+}
+
 TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
     // A paragraph of 11 points (110% of the page's 10), a run of 22 points
     // inside it (twice the paragraph's size), and inside that one of 11.
