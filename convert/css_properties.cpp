@@ -184,7 +184,8 @@ std::string make_font_family_property(const font *f) {
         // character, as a hex escape.
         text += '\'';
         for (const unsigned char *c = reinterpret_cast<const unsigned char *>(f->name); *c; c++) {
-            if (*c < 0x20 || *c == 0x7f || undefined_byte(*c) || strchr("\"'\\<>&", *c) != nullptr) {
+            if (*c < 0x20 || *c == 0x7f || undefined_byte(*c) ||
+                strchr("\"'\\<>&", *c) != nullptr) {
                 static constexpr char digits[] = "0123456789abcdef";
                 text += '\\';
                 if (*c >= 16) text += digits[*c >> 4];
@@ -230,13 +231,15 @@ void character_css(Out out, const character_layout *base, const character_layout
     if (!base || base->bold != layout->bold)
         put_text(out, layout->bold ? std::string_view("font-weight:bold;") : "font-weight:normal;");
     if (!base || base->italic != layout->italic)
-        put_text(out, layout->italic ? std::string_view("font-style:italic;") : "font-style:normal;");
+        put_text(out,
+                 layout->italic ? std::string_view("font-style:italic;") : "font-style:normal;");
     if (!base || compare_css_colors(base->color, layout->color))
         write_css_color(out, "color:", layout->color);
     if (!base || compare_css_colors(base->background_color, layout->background_color))
         write_css_color(out, "background-color:", layout->background_color);
     if (!base || base->super_sub != layout->super_sub)
-        write_texts(out, "vertical-align:", table_entry(css_vertical_aligns, layout->super_sub), ";");
+        write_texts(out, "vertical-align:", table_entry(css_vertical_aligns, layout->super_sub),
+                    ";");
     if (!base || base->underline != layout->underline ||
         base->strikethrough != layout->strikethrough) {
         put_text(out, std::string_view("text-decoration:"));
@@ -273,14 +276,22 @@ void append_character_css(std::string &text, const character_layout *base,
     character_css(&text, base, layout, enclosing);
 }
 
-void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
-                                const paragraph_layout *layout) {
+namespace {
+
+template <typename Out>
+void border_css(Out out, const char *side, const border *base, const border *b);
+
+// The properties of a paragraph layout against a base, written to a stream
+// or added to a text.
+template <typename Out>
+void paragraph_css(Out out, const paragraph_layout *base, const paragraph_layout *layout) {
     if (!base || base->top_space != layout->top_space)
         write_css_number(out, "margin-top:", static_cast<double>(layout->top_space), 1, "pt;");
     if (!base || base->indent_right != layout->indent_right)
         write_css_number(out, "margin-right:", static_cast<double>(layout->indent_right), 2, "cm;");
     if (!base || base->bottom_space != layout->bottom_space)
-        write_css_number(out, "margin-bottom:", static_cast<double>(layout->bottom_space), 1, "pt;");
+        write_css_number(out, "margin-bottom:", static_cast<double>(layout->bottom_space), 1,
+                         "pt;");
     const bullet *b = layout->bullet;
     if (!base || base->bullet->on != b->on || base->bullet->indent != b->indent ||
         base->indent_left != layout->indent_left ||
@@ -297,20 +308,22 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
         write_css_number(out, "text-indent:", static_cast<double>(first), 2, "cm;");
     }
     if (!base || base->horizontal_justify != layout->horizontal_justify)
-        write_texts(out, "text-align:", table_entry(css_text_aligns, layout->horizontal_justify), ";");
+        write_texts(out, "text-align:", table_entry(css_text_aligns, layout->horizontal_justify),
+                    ";");
     if (!base || base->linespacing_exact != layout->linespacing_exact) {
         if (layout->linespacing_exact)
             write_css_number(out, "line-height:", not_negative(layout->linespacing), 1, "pt;");
         else
             put_text(out, "line-height:normal;");
     }
-    write_border_css(out, "left", base ? base->left_border : nullptr, layout->left_border);
-    write_border_css(out, "right", base ? base->right_border : nullptr, layout->right_border);
-    write_border_css(out, "top", base ? base->top_border : nullptr, layout->top_border);
-    write_border_css(out, "bottom", base ? base->bottom_border : nullptr, layout->bottom_border);
+    border_css(out, "left", base ? base->left_border : nullptr, layout->left_border);
+    border_css(out, "right", base ? base->right_border : nullptr, layout->right_border);
+    border_css(out, "top", base ? base->top_border : nullptr, layout->top_border);
+    border_css(out, "bottom", base ? base->bottom_border : nullptr, layout->bottom_border);
 }
 
-void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
+template <typename Out>
+void border_css(Out out, const char *side, const border *base, const border *b) {
     if (!compare_css_borders(base, b)) return;
     write_texts(out, "border-", side, "-style:", table_entry(css_border_styles, b->kind), ";");
     const color black = {0, 0, 0};
@@ -324,4 +337,20 @@ void write_border_css(FILE *out, const char *side, const border *base, const bor
     } else if (b->kind != BORDER_NONE) {
         write_texts(out, "border-", side, "-width:1px;");
     }
+}
+
+}  // namespace
+
+void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
+                                const paragraph_layout *layout) {
+    paragraph_css(out, base, layout);
+}
+
+void append_paragraph_layout_css(std::string &text, const paragraph_layout *base,
+                                 const paragraph_layout *layout) {
+    paragraph_css(&text, base, layout);
+}
+
+void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
+    border_css(out, side, base, b);
 }

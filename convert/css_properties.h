@@ -41,6 +41,9 @@ void append_character_css(std::string &text, const character_layout *base,
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing);
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout);
+// The same properties added to the end of text.
+void append_paragraph_layout_css(std::string &text, const paragraph_layout *base,
+                                 const paragraph_layout *layout);
 void write_border_css(FILE *out, const char *side, const border *base, const border *b);
 
 // "font-family:" the font's name, its family by name and by screen font, ";".

@@ -70,28 +70,61 @@ struct html4_runs {
     const character_layout *own_copy = nullptr;
 };
 
+// The place of the markup made for two layouts among count places.
+html4_made_text &made_text(html4_made_text *made, size_t count, const void *outside,
+                           const void *layout) {
+    const uintptr_t key =
+        reinterpret_cast<uintptr_t>(outside) * 31 + reinterpret_cast<uintptr_t>(layout);
+    return made[(key ^ key >> 17) / alignof(character_layout) % count];
+}
+
+// Puts the markup kept in made for the two layouts, or else the markup
+// that make adds to a text, which is then kept there if it fits.
+template <typename Make>
+void put_made_text(FILE *out, html4_made_text &made, const void *outside, const void *layout,
+                   const Make &make) {
+    if (made.outside == outside && made.layout == layout) {
+        put_bytes(out, made.text, made.length);
+        return;
+    }
+    static std::string text;
+    text.clear();
+    make(text);
+    put_bytes(out, text.data(), text.size());
+    if (text.size() > sizeof made.text) return;
+    memcpy(made.text, text.data(), text.size());
+    made.length = static_cast<uint32_t>(text.size());
+    made.outside = outside;
+    made.layout = layout;
+}
+
 // The opening tag of a SPAN of layout to inside outside, from the tags made
 // last where one was made for the two.
 void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside,
                     const character_layout *to) {
-    std::vector<html4_made_span> &made = runs.page->made_spans;
     if (outside == runs.own_copy || to == runs.own_copy) {
         put_text(out, "<SPAN STYLE=\"");
         write_character_css(out, outside, to, outside);
         put_text(out, "\">");
         return;
     }
-    const uintptr_t key = reinterpret_cast<uintptr_t>(outside) * 31 + reinterpret_cast<uintptr_t>(to);
-    html4_made_span &slot =
-        made[(key ^ key >> 17) / alignof(character_layout) % html4_page::MADE_SPANS];
-    if (slot.outside != outside || slot.layout != to) {
-        slot.outside = outside;
-        slot.layout = to;
-        slot.tag = "<SPAN STYLE=\"";
-        append_character_css(slot.tag, outside, to, outside);
-        slot.tag += "\">";
-    }
-    put_bytes(out, slot.tag.data(), slot.tag.size());
+    html4_made_text &made =
+        made_text(runs.page->made_spans.get(), html4_page::MADE_SPANS, outside, to);
+    put_made_text(out, made, outside, to, [&](std::string &text) {
+        text += "<SPAN STYLE=\"";
+        append_character_css(text, outside, to, outside);
+        text += "\">";
+    });
+}
+
+// The properties of a paragraph layout against its style's, from those made
+// last where they were made for the two.
+void write_paragraph_css(FILE *out, html4_page &page, const paragraph_layout *base,
+                         const paragraph_layout *layout) {
+    html4_made_text &made =
+        made_text(page.made_styles.get(), html4_page::MADE_STYLES, base, layout);
+    put_made_text(out, made, base, layout,
+                  [&](std::string &text) { append_paragraph_layout_css(text, base, layout); });
 }
 
 // Whether text in layout to would be drawn with a decoration of layout from
@@ -263,7 +296,7 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
         compare_css_character_layouts(style->character, paragraph_character)) {
         put_text(out, " STYLE=\"");
-        write_paragraph_layout_css(out, style->paragraph, layout);
+        write_paragraph_css(out, page, style->paragraph, layout);
         write_character_layout_css(out, style->character, paragraph_character);
         put_text(out, "\"");
     }

@@ -8,7 +8,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,25 +37,31 @@ std::vector<std::string> make_css_class_names(const word_styles_section *styles)
 // The class name that the letters and digits of a style name make.
 std::string css_class_name(const char *style_name);
 
-// A SPAN's opening tag, made for the layout outside it and its own.
-struct html4_made_span {
-    const character_layout *outside = nullptr;
-    const character_layout *layout = nullptr;
-    std::string tag;
+// Markup made for two layouts: a SPAN's opening tag for the layout outside
+// it and its own, a paragraph's properties for its style's paragraph layout
+// and its own. Markup longer than its room is not kept.
+struct html4_made_text {
+    const void *outside = nullptr;
+    const void *layout = nullptr;
+    uint32_t length = 0;
+    char text[236];  // not cleared: only the length's bytes are read
 };
 
 // What the paragraphs of one page share: the class names of its styles
 // (make_css_class_names), the SPAN stack of the paragraph being written,
-// and the opening tags of the SPANs made last, by the two layouts they were
-// made for. A document's runs go from one of a few layouts to another again
-// and again, and the layouts of the document stay as they are while its
-// page is written, so a tag made for two of them serves every later SPAN
-// between the same two.
+// and the markup made last, by the two layouts it was made for. A
+// document's runs and paragraphs go from one of a few layouts to another
+// again and again, and the layouts of the document stay as they are while
+// its page is written, so markup made for two of them serves every later
+// SPAN or paragraph between the same two. The room of the markup is had
+// once, and its pages cost memory only where markup is kept.
 struct html4_page {
-    static constexpr size_t MADE_SPANS = 4096;
+    static constexpr size_t MADE_SPANS = 2048;
+    static constexpr size_t MADE_STYLES = 1024;
     std::vector<std::string> classes;
     std::vector<const character_layout *> spans;
-    std::vector<html4_made_span> made_spans = std::vector<html4_made_span>(MADE_SPANS);
+    std::unique_ptr<html4_made_text[]> made_spans{new html4_made_text[MADE_SPANS]};
+    std::unique_ptr<html4_made_text[]> made_styles{new html4_made_text[MADE_STYLES]};
 };
 
 // The page state for a document's paragraphs, before the first.

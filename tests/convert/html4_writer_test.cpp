@@ -274,6 +274,37 @@ TEST(Html4Writer, ATagMadeInsideOneParagraphsOwnLayoutServesNoOtherParagraph) {
     EXPECT_EQ(page_of({{{2, keeps_strike}}, {{2, keeps_strike}, {2, drops_strike}}}), underline + both);
 }
 
+// Markup made once serves the paragraphs and runs that repeat its two
+// layouts, and markup too long to be kept is made each time: repeated,
+// every paragraph and SPAN comes out as it does alone.
+TEST(Html4Writer, RepeatedParagraphsAndRunsComeOutAsEachDoesAlone) {
+    kit::codes framed, red, framed_run;
+    framed.indent_left(1.5).indent_right(0.75).top_space(6).bottom_space(3).horizontal_justify(3);
+    framed.left_border(kit::border_bytes(1, 20, kit::color_bytes(1, 2, 3)))
+        .right_border(kit::border_bytes(2, 30, kit::color_bytes(4, 5, 6)))
+        .top_border(kit::border_bytes(3, 1, kit::color_bytes(7, 8, 9)))
+        .bottom_border(kit::border_bytes(4, 1, kit::color_bytes(10, 11, 12)));
+    red.text_color(200, 0, 0).bold();
+    framed_run.font("A font whose name is longer than any tag that a document of common fonts "
+                    "needs, and then some more words to pass the room of a kept tag",
+                    1)
+        .font_size(17)
+        .italic();
+    const auto page_of = [&](int paragraphs) {
+        std::vector<std::string> texts(static_cast<size_t>(paragraphs), "aabbcc");
+        kit::word_plan plan = kit::word_with(texts);
+        for (kit::paragraph_element_plan &element : plan.layout->paragraphs) {
+            element.paragraph = framed;
+            element.runs = {{2, red, 0}, {2, framed_run, 0}, {3, red, 0}};
+        }
+        return body_of(converted(kit::word_file(plan), html4));
+    };
+    const std::string one = page_of(1);
+    ASSERT_THAT(one, HasSubstr("border-bottom-style:dashed;"));
+    ASSERT_THAT(one, HasSubstr("whose name is longer"));
+    EXPECT_EQ(page_of(3), one + one + one);
+}
+
 TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
     // A paragraph of 11 points (110% of the page's 10), a run of 22 points
     // inside it (twice the paragraph's size), and inside that one of 11.
