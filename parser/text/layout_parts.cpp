@@ -18,8 +18,16 @@ char *copy_name(const char *name) {
     return copy;
 }
 
+// A name of the arena is one that copy_name made, whole; any other (a
+// reader's, from malloc) may be unfinished when its reading failed, and
+// its length is not asked.
 void release_name(char *name) {
-    if (name) release_record(name, strlen(name) + 1);
+    if (!name) return;
+    if (arena_holds(name)) {
+        release_record(name, strlen(name) + 1);
+    } else {
+        free(name);
+    }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // whose texts share one block and whose base layouts share one default pair.
 #include "text/text_section.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 

@@ -100,11 +100,14 @@ TEST(RecordArena, LargeRecordsAndRecordsAfterTheArenaIsLeftAreTheHeaps) {
 
 TEST_F(RecordArenaInUse, ASealedArenaTakesNoNewRecordsAndReusesNone) {
     ASSERT_NE(arena, nullptr);
-    void *record = allocate_record(56);
+    char *record = static_cast<char *>(allocate_record(56));
     ASSERT_TRUE(arena_holds(record));
+    memset(record, 0x5A, 56);
     seal_record_arena(arena.get());
     EXPECT_FALSE(record_arena_in_use());
     release_record(record, 56);  // nothing: the arena goes whole
+    // Not even linked for reuse: a sealed arena's records are not touched.
+    for (int i = 0; i < 56; i++) ASSERT_EQ(record[i], 0x5A) << i;
     void *after = allocate_record(56);
     EXPECT_NE(after, record);
     EXPECT_FALSE(arena_holds(after));

@@ -254,9 +254,9 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
 }
 
 TEST(ModelMemory, ManyParagraphsConvertWithinALimitOfAddressSpace) {
-    // A million paragraph ends peak at about 100 MB: the room the reader
-    // makes in the heap for their records must leave the rest of the address
-    // space to them and to later growths.
+    // A million paragraph ends peak at about 90 MB: the arena that their
+    // records come from, growing by blocks of at most 32 MB, must leave the
+    // rest of the address space to them and to later growths.
     if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
     temporary_directory directory;
     std::string path = directory.file("ends.wrd");
