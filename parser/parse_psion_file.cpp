@@ -3,6 +3,7 @@
 #include "common/copy_budget.h"
 #include "common/diagnostics.h"
 #include "common/file_identification.h"
+#include "common/record_arena.h"
 #include "file_readers.h"
 #include "psion_file.h"
 
@@ -30,6 +31,14 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
         *result = f;
         return STATUS_OK;
     }
+    // The document's small records come from an arena of its own, which is
+    // released with it: the model is built once and released whole.
+    if ((f->arena = new_record_arena()) == nullptr) {
+        delete f;
+        report_warning(1, 0, "Reading of Psion File failed");
+        return STATUS_NO_MEMORY;
+    }
+    record_arena *before = use_record_arena(f->arena);
     void *document = nullptr;
     // Copies of shared parts may take at most this much beside the model.
     set_copy_budget(64ull * get_buffer_length(b) + (32ull << 20));
@@ -41,10 +50,13 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
         if (document != nullptr) {
             reader->release(document);
         }
+        use_record_arena(before);
+        free_record_arena(f->arena);
         delete f;
         report_warning(1, 0, "Reading of Psion File failed");
         return status;
     }
+    use_record_arena(before);
     f->file = document;
     *result = f;
     return STATUS_OK;

@@ -2,6 +2,7 @@
 // the file-reader table.
 #include "psion_file.h"
 
+#include "common/record_arena.h"
 #include "file_readers.h"
 
 void free_psion_file(psion_file *f) {
@@ -10,8 +11,14 @@ void free_psion_file(psion_file *f) {
     }
     const file_reader *reader = find_file_reader(f->type);
     if (reader != nullptr && f->file != nullptr) {
+        // The walk releases what lies outside the arena; what lies in it
+        // goes with it at once.
+        seal_record_arena(f->arena);
+        record_arena *before = use_record_arena(f->arena);
         reader->release(f->file);
+        use_record_arena(before);
     }
+    free_record_arena(f->arena);
     delete f;
 }
 

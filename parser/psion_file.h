@@ -14,6 +14,9 @@ struct psion_file {
     // The bytes of the file it was read from: what converting it may cost
     // is bounded by them.
     uint32_t file_length = 0;
+    // Where the document's small records lie (common/record_arena.h),
+    // released with it; none for a document made without a parse.
+    struct record_arena *arena = nullptr;
 };
 
 // Identifies the file in the buffer and reads it with the reader of its type.
@@ -22,7 +25,8 @@ struct psion_file {
 // failure the result is none.
 status_code parse_psion_file(const buffer *b, psion_file **result);
 
-// Releases the document by its type, with everything below it, then the record.
+// Releases the document by its type, with everything below it, then its
+// records' arena whole and the record.
 void free_psion_file(psion_file *f);
 
 // A psion_file with the empty document of the type; none for a type without one.

@@ -1,8 +1,8 @@
 // Large blocks of memory that are about to be written whole (the texts copied
-// out of the input, the paragraph list) and the heap from which the many
-// small records of a model come. Touching fresh memory page by page costs a
-// page fault for every 4 KB, which for a model of tens of megabytes costs
-// more time than reading the file; asking the kernel for the pages at once,
+// out of the input, the paragraph list) or a piece at a time (the blocks of
+// a record arena). Touching fresh memory page by page costs a page fault for
+// every 4 KB, which for a model of tens of megabytes costs more time than
+// reading the file; asking the kernel for the pages at once,
 // and for large pages where it offers them, makes that a few faults. Pages
 // of the input that have been copied out are given back the same way.
 #pragma once
@@ -26,10 +26,3 @@ void advise_large_block(void *block, size_t size);
 // Gives back the whole pages among size bytes at block, which a mapping of
 // a file maps again from the file at their next read.
 void give_back_pages(const void *block, size_t size);
-
-// Makes room of size bytes (at most 1 GB) at the top of the heap, in large
-// pages where the kernel offers them, for the small records of a model of
-// about that size that are about to be made: a hint as well, skipped for
-// small sizes. Room the model does not touch costs no memory; growths of the
-// heap past it are as they were.
-void prepare_heap(size_t size);

@@ -1,11 +1,15 @@
 // The list container: a growable block of fixed-size elements kept by value.
 // Growth allocates room for about ten per cent more than needed, rounded up
 // past the next multiple of 16, so that appending one element at a time costs
-// a logarithmic number of reallocations.
+// a logarithmic number of reallocations. List records, and the exact blocks
+// of lists that are done growing, are records (common/record_arena.h): a
+// parse's come from its arena; blocks that grow are the heap's.
 #include "common/list.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#include "common/record_arena.h"
 
 void *(*list_block_allocator)(void *block, size_t size) = realloc;
 
@@ -16,13 +20,18 @@ uint8_t *element_address(const list *l, uint32_t index) {
     return static_cast<uint8_t *>(l->data) + static_cast<size_t>(index) * l->element_size;
 }
 
+size_t block_size(const list *l) {
+    return static_cast<size_t>(l->capacity) * l->element_size;
+}
+
 }  // namespace
 
 list *new_list(uint32_t element_size) {
-    list *l = new (std::nothrow) list{};
-    if (l == nullptr) {
+    void *memory = allocate_record(sizeof(list));
+    if (memory == nullptr) {
         return nullptr;
     }
+    list *l = new (memory) list{};
     l->element_size = element_size;
     return l;
 }
@@ -32,9 +41,9 @@ void free_list(list *l) {
         return;
     }
     if (l->capacity != 0) {
-        free(l->data);
+        release_record(l->data, block_size(l));
     }
-    delete l;
+    release_record(l, sizeof(list));
 }
 
 void free_list_and_elements(list *l, element_routine release) {
@@ -64,8 +73,19 @@ status_code resize_list(list *l, uint32_t needed) {
     if (capacity > UINT32_MAX) {
         return STATUS_NO_MEMORY;
     }
-    void *block = list_block_allocator(l->capacity != 0 ? l->data : nullptr,
-                                       capacity * l->element_size);
+    void *block = nullptr;
+    if (l->capacity != 0 && arena_holds(l->data)) {
+        // An exact block of the arena grows into one of the heap.
+        block = list_block_allocator(nullptr, capacity * l->element_size);
+        if (block == nullptr) {
+            return STATUS_NO_MEMORY;
+        }
+        memcpy(block, l->data, static_cast<size_t>(l->count) * l->element_size);
+        release_record(l->data, block_size(l));
+    } else {
+        block = list_block_allocator(l->capacity != 0 ? l->data : nullptr,
+                                     capacity * l->element_size);
+    }
     if (block == nullptr) {
         return STATUS_NO_MEMORY;
     }
@@ -159,7 +179,7 @@ status_code concat_lists_exactly(list *l, const list *other) {
         return concat_lists(l, other);
     }
     size_t size = static_cast<size_t>(other->count) * l->element_size;
-    void *block = list_block_allocator(nullptr, size);
+    void *block = record_arena_in_use() ? allocate_record(size) : list_block_allocator(nullptr, size);
     if (block == nullptr) {
         return STATUS_NO_MEMORY;
     }

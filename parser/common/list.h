@@ -5,8 +5,12 @@
 //
 // Allocation convention of the model: records are made with
 // `new (std::nothrow) T{}` and released by their release routine with
-// `delete`; texts are NUL-terminated `char *` from `malloc`, released with
-// `free`; lists with `new_list` and `free_list`. Release routines accept none.
+// `delete`, except the many small ones of layouts (their blocks and parts,
+// fonts, tab settings) and lists, which are made with allocate_record and
+// released with release_record (common/record_arena.h) so that a parse's
+// come from its arena; texts are NUL-terminated `char *` from `malloc`,
+// released with `free`; lists with `new_list` and `free_list`. Release
+// routines accept none.
 #pragma once
 
 #include <cstddef>

@@ -1,6 +1,10 @@
 // The memo of applied layout codes lists: per layout kind, a hash table
 // (open addressing, a power-of-two number of slots, at most three quarters
-// of them in use) over a list of entries.
+// of them in use) over a list of entries. A slot holds eight bits of its
+// entry's hash beside its index, so that a look-up reads nearly only the
+// entries of its own hash: in a document whose lists hardly repeat, nearly
+// every look-up is of a list not seen before, and reading the entry of
+// every slot it passes would cost a cache miss each.
 #include "text/applied_codes.h"
 
 #include <cstdlib>
@@ -23,11 +27,29 @@ struct applied_list {
     uint32_t offset;  // of the whole list, its length field first, in the input buffer
 };
 
+// A slot: the entry's index + 1 in its high 24 bits (0 for a free slot),
+// the top byte of its hash in its low 8; at most this many entries are kept.
+using applied_slot = uint32_t;
+constexpr uint32_t MOST_ENTRIES = (1u << 24) - 1;
+
+applied_slot slot_of(uint32_t hash, uint32_t index) {
+    return (index + 1) << 8 | hash >> 24;
+}
+bool slot_is_free(applied_slot slot) {
+    return slot == 0;
+}
+bool slot_may_hold(applied_slot slot, uint32_t hash) {
+    return (slot & 0xFF) == hash >> 24;
+}
+uint32_t entry_of(applied_slot slot) {
+    return (slot >> 8) - 1;
+}
+
 template <typename L>
 struct applied_table {
     list *entries = nullptr;  // of applied_list<L>
-    uint32_t *slots = nullptr;  // entry index + 1, or 0 for a free slot
-    uint32_t slot_count = 0;    // a power of two, or 0 before the first entry
+    applied_slot *slots = nullptr;
+    uint32_t slot_count = 0;  // a power of two, or 0 before the first entry
 };
 
 void release(const character_layout *layout) {
@@ -69,8 +91,10 @@ applied_list<L> *find_entry(const applied_table<L> &table, const buffer *b, uint
                             const L *base, const uint8_t *bytes, uint32_t size) {
     if (table.slot_count == 0) return nullptr;
     for (uint32_t at = hash & (table.slot_count - 1);; at = (at + 1) & (table.slot_count - 1)) {
-        if (table.slots[at] == 0) return nullptr;
-        applied_list<L> *entry = list_at<applied_list<L>>(table.entries, table.slots[at] - 1);
+        applied_slot slot = table.slots[at];
+        if (slot_is_free(slot)) return nullptr;
+        if (!slot_may_hold(slot, hash)) continue;
+        applied_list<L> *entry = list_at<applied_list<L>>(table.entries, entry_of(slot));
         if (entry->hash != hash || entry->base != base) continue;
         // Equal length fields first: the entry's list is then as long as this one.
         const uint8_t *remembered = get_buffer_byte(b, entry->offset);
@@ -82,8 +106,8 @@ applied_list<L> *find_entry(const applied_table<L> &table, const buffer *b, uint
 template <typename L>
 void place_slot(applied_table<L> &table, uint32_t hash, uint32_t index) {
     uint32_t at = hash & (table.slot_count - 1);
-    while (table.slots[at] != 0) at = (at + 1) & (table.slot_count - 1);
-    table.slots[at] = index + 1;
+    while (!slot_is_free(table.slots[at])) at = (at + 1) & (table.slot_count - 1);
+    table.slots[at] = slot_of(hash, index);
 }
 
 // Doubles the slots (16 at first) and places every entry again.
@@ -91,7 +115,7 @@ template <typename L>
 status_code grow_slots(applied_table<L> &table) {
     uint32_t count = table.slot_count ? table.slot_count * 2 : 16;
     if (count == 0) return STATUS_NO_MEMORY;  // past the u32 range
-    uint32_t *slots = static_cast<uint32_t *>(calloc(count, sizeof(uint32_t)));
+    applied_slot *slots = static_cast<applied_slot *>(calloc(count, sizeof(applied_slot)));
     if (!slots) return STATUS_NO_MEMORY;
     free(table.slots);
     table.slots = slots;
@@ -108,6 +132,7 @@ template <typename L>
 void remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t offset,
               L *result) {
     uint32_t count = get_list_length(table.entries);
+    if (count == MOST_ENTRIES) return;
     if ((static_cast<uint64_t>(count) + 1) * 4 > static_cast<uint64_t>(table.slot_count) * 3 &&
         grow_slots(table) != STATUS_OK)
         return;

@@ -2,12 +2,15 @@
 // made in one block with its two colours, which codes change in place; its
 // font is a record of its own, which the copy of a layout that codes are
 // about to change shares (copy_character_layout_for_change), so that such a
-// copy costs one allocation of 56 bytes instead of five.
+// copy costs one record of 56 bytes instead of five. Blocks and fonts are
+// records (common/record_arena.h): a parse's come from its arena.
 #include "text/character_layout.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "common/record_arena.h"
 
 namespace {
 
@@ -29,7 +32,7 @@ bool lies_in_block(const character_layout *layout, const void *part) {
 // given (taken over); none when memory is exhausted, the font then left to
 // the caller.
 character_layout *new_block(const character_layout &fields, font *f) {
-    void *memory = malloc(sizeof(character_block));
+    void *memory = allocate_record(sizeof(character_block));
     if (!memory) return nullptr;
     character_block *b =
         new (memory) character_block{fields, *fields.color, *fields.background_color};
@@ -60,12 +63,7 @@ character_layout *new_default_character_layout() {
     fields.color = &black;
     fields.background_color = &white;
     fields.font_size = 10.0f;
-    font *f = new (std::nothrow) font{strdup("Times New Roman"), SCREEN_FONT_SERIF, 0};
-    if (f && !f->name) {
-        free_font(f);
-        return nullptr;
-    }
-    return new_block_or_release(fields, f);
+    return new_block_or_release(fields, new_font("Times New Roman", SCREEN_FONT_SERIF));
 }
 
 character_layout *clone_character_layout(const character_layout *layout) {
@@ -92,7 +90,7 @@ void free_character_layout(character_layout *layout) {
     if (!lies_in_block(layout, layout->color)) free_color(layout->color);
     if (!lies_in_block(layout, layout->background_color)) free_color(layout->background_color);
     free_font(layout->font);
-    free(block_of(layout));
+    release_record(block_of(layout), sizeof(character_block));
 }
 
 int compare_character_layout(const character_layout *a, const character_layout *b) {

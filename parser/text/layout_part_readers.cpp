@@ -150,7 +150,7 @@ status_code read_font(const buffer *b, int level, uint32_t offset, uint32_t *len
                       font **result) {
     static constexpr reader_texts texts = {
         "Going to parse font", "End of font (total length: %08x)", "Reading of Font failed"};
-    return read_record(b, level, offset, texts, new (std::nothrow) font{}, free_font, length,
+    return read_record(b, level, offset, texts, new_font(nullptr, 0), free_font, length,
                        result, read_font_parts);
 }
 

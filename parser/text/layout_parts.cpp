@@ -1,24 +1,64 @@
 // Copies, releases and comparators of the layout parts: colour, font,
-// border, bullet, tab and tab settings.
+// border, bullet, tab and tab settings. Fonts, their names and tab settings
+// are records (common/record_arena.h): a parse's come from its arena.
 #include "text/layout_parts.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
+#include "common/record_arena.h"
+
+namespace {
+
+char *copy_name(const char *name) {
+    size_t size = strlen(name) + 1;
+    char *copy = static_cast<char *>(allocate_record(size));
+    if (copy) memcpy(copy, name, size);
+    return copy;
+}
+
+// A name of the arena is one that copy_name made, whole; any other (a
+// reader's, from malloc) may be unfinished when its reading failed, and
+// its length is not asked.
+void release_name(char *name) {
+    if (!name) return;
+    if (arena_holds(name)) {
+        release_record(name, strlen(name) + 1);
+    } else {
+        free(name);
+    }
+}
+
+}  // namespace
+
+font *new_font(const char *name, uint8_t screen_font) {
+    void *memory = allocate_record(sizeof(font));
+    if (!memory) return nullptr;
+    font *f = new (memory) font{nullptr, screen_font, 0};
+    if (name && !(f->name = copy_name(name))) {
+        release_record(f, sizeof(font));
+        return nullptr;
+    }
+    return f;
+}
+
+tab_settings *new_tab_settings(float standard, list *extras) {
+    if (!extras) return nullptr;
+    void *memory = allocate_record(sizeof(tab_settings));
+    if (!memory) {
+        free_list(extras);
+        return nullptr;
+    }
+    return new (memory) tab_settings{standard, extras, 0};
+}
+
 color *clone_color(const color *c) {
     return new (std::nothrow) color{*c};
 }
 
 font *clone_font(const font *f) {
-    font *copy = new (std::nothrow) font{nullptr, f->screen_font, 0};
-    if (!copy) return nullptr;
-    copy->name = strdup(f->name);
-    if (!copy->name) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return new_font(f->name, f->screen_font);
 }
 
 border *clone_border(const border *b) {
@@ -46,15 +86,8 @@ bullet *clone_bullet(const bullet *b) {
 }
 
 tab_settings *clone_tab_settings(const tab_settings *t) {
-    tab_settings *copy = new (std::nothrow) tab_settings{t->standard, nullptr, 0};
-    if (!copy) return nullptr;
     // Tabs own nothing, so a copy of the list's block copies them all.
-    copy->extras = clone_list(t->extras);
-    if (!copy->extras) {
-        delete copy;
-        return nullptr;
-    }
-    return copy;
+    return new_tab_settings(t->standard, clone_list(t->extras));
 }
 
 void free_color(color *c) {
@@ -67,8 +100,8 @@ void free_font(font *f) {
         f->shares--;
         return;
     }
-    free(f->name);
-    delete f;
+    release_name(f->name);
+    release_record(f, sizeof(font));
 }
 
 void free_border(border *b) {
@@ -107,7 +140,7 @@ void free_tab_settings(tab_settings *t) {
         return;
     }
     free_list(t->extras);
-    delete t;
+    release_record(t, sizeof(tab_settings));
 }
 
 bool lies_in_part_block(const void *block, size_t size, const void *part) {

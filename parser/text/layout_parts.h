@@ -70,6 +70,13 @@ struct tab_settings {
     mutable uint32_t shares;  // owners beside the first (see share_tab_settings)
 };
 
+// A font of the name (copied) and screen font; with a name of none, a font
+// without one, for a reader to fill with a name from malloc. None when
+// memory is exhausted.
+font *new_font(const char *name, uint8_t screen_font);
+// Tab settings holding the extras list given (taken over, and released
+// when no settings can be had); none then, or when the list is none.
+tab_settings *new_tab_settings(float standard, list *extras);
 color *clone_color(const color *c);
 font *clone_font(const font *f);
 border *clone_border(const border *b);

@@ -1,11 +1,14 @@
 // Default, copy, release and comparison of paragraph layouts, each made in
 // a block with its background colour and holding shares of its bullet and
-// borders.
+// borders. The blocks and parts are records (common/record_arena.h): a
+// parse's come from its arena.
 #include "text/paragraph_layout.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <new>
+
+#include "common/record_arena.h"
 
 namespace {
 
@@ -30,7 +33,7 @@ struct borders_part {
 
 // A layout and its background colour, which codes change in place, in one
 // block with the shares it holds of its bullet and borders: the copy of a
-// layout that codes are about to change costs one allocation of 136 bytes
+// layout that codes are about to change costs one record of 136 bytes
 // instead of fourteen, and one more for the bullet or the borders only when
 // codes change them. The tab settings are shared or copied on their own.
 struct paragraph_block {
@@ -51,7 +54,7 @@ border *paragraph_layout::*const border_members[4] = {
 // A bullet part holding a copy of b; none when memory is exhausted.
 bullet_part *new_bullet_part(const bullet &b) {
     size_t name_size = strlen(b.font->name) + 1;
-    void *memory = malloc(sizeof(bullet_part) + name_size);
+    void *memory = allocate_record(sizeof(bullet_part) + name_size);
     if (!memory) return nullptr;
     bullet_part *part = new (memory) bullet_part{0, b, *b.color, *b.font};
     part->font.name = static_cast<char *>(memory) + sizeof(bullet_part);
@@ -65,7 +68,7 @@ bullet_part *new_bullet_part(const bullet &b) {
 // A borders part holding copies of the layout's borders; none when memory
 // is exhausted.
 borders_part *new_borders_part(const paragraph_layout &layout) {
-    borders_part *part = static_cast<borders_part *>(malloc(sizeof(borders_part)));
+    borders_part *part = static_cast<borders_part *>(allocate_record(sizeof(borders_part)));
     if (!part) return nullptr;
     part->shares = 0;
     for (int i = 0; i < 4; i++) {
@@ -83,7 +86,7 @@ void release_bullet_part(bullet_part *part) {
         return;
     }
     if (part->bullet.font != &part->font) free_font(part->bullet.font);
-    free(part);
+    release_record(part, sizeof(bullet_part) + strlen(part->font.name) + 1);
 }
 
 void release_borders_part(borders_part *part) {
@@ -92,7 +95,7 @@ void release_borders_part(borders_part *part) {
         part->shares--;
         return;
     }
-    free(part);
+    release_record(part, sizeof(borders_part));
 }
 
 bullet_part *share(bullet_part *part) {
@@ -117,9 +120,9 @@ void point_at(paragraph_block *b, borders_part *part) {
 // when memory is exhausted or a part is none, the parts then released.
 paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
                             borders_part *borders, tab_settings *tabs) {
-    paragraph_block *b = static_cast<paragraph_block *>(malloc(sizeof(paragraph_block)));
+    paragraph_block *b = static_cast<paragraph_block *>(allocate_record(sizeof(paragraph_block)));
     if (!b || !bullet || !borders || !tabs) {
-        free(b);
+        release_record(b, sizeof(paragraph_block));
         release_bullet_part(bullet);
         release_borders_part(borders);
         free_tab_settings(tabs);
@@ -135,12 +138,7 @@ paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
 }
 
 tab_settings *new_default_tab_settings() {
-    tab_settings *t = new (std::nothrow) tab_settings{0.64f, new_list(sizeof(tab)), 0};
-    if (t && !t->extras) {
-        delete t;
-        return nullptr;
-    }
-    return t;
+    return new_tab_settings(0.64f, new_list(sizeof(tab)));
 }
 
 }  // namespace
@@ -217,7 +215,7 @@ void free_paragraph_layout(paragraph_layout *layout) {
     release_bullet_part(b->bullet);
     release_borders_part(b->borders);
     free_tab_settings(layout->tabs);
-    free(b);
+    release_record(b, sizeof(paragraph_block));
 }
 
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b) {

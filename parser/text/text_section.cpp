@@ -2,7 +2,6 @@
 // whose texts share one block and whose base layouts share one default pair.
 #include "text/text_section.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -14,9 +13,6 @@
 
 namespace {
 
-// The heap room made for each paragraph's records, beyond what they take in
-// a file of short paragraphs that each have runs and a layout of their own.
-constexpr size_t RECORDS_PER_PARAGRAPH = 256;
 // The text is copied out of the input in pieces of this size.
 constexpr uint32_t TEXT_PIECE = 2u << 20;
 
@@ -80,11 +76,6 @@ status_code make_room(list *paragraphs, const char *text, uint32_t count) {
     RETURN_IF_FAILED(resize_list(paragraphs, get_list_length(paragraphs) + separators + 1));
     prepare_large_block(paragraphs->data,
                         static_cast<size_t>(paragraphs->capacity) * paragraphs->element_size);
-    // Each paragraph will hold a few small records of its own (its run list
-    // and the runs, layouts that codes change): room in large pages for them,
-    // as much as twice the text at the most.
-    size_t records = static_cast<size_t>(separators + 1) * RECORDS_PER_PARAGRAPH;
-    prepare_heap(std::min(records, 2 * static_cast<size_t>(count)));
     return STATUS_OK;
 }
 

@@ -33,7 +33,8 @@
 //   word_with_shared_tabs, texted_with_shared_tabs, word_of_empty_paragraphs
 //                                hostile shapes: many tabs times many paragraphs, a
 //                                text of paragraph ends alone
-//   word_of_long_paragraphs, word_of_short_paragraphs, word_of_varied_paragraphs
+//   word_of_long_paragraphs, word_of_short_paragraphs, word_of_varied_paragraphs,
+//   word_of_dense_varied_paragraphs
 //                                the benchmark's shapes, of a given size of text
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
@@ -284,6 +285,11 @@ bytes word_of_empty_paragraphs(uint32_t paragraphs);
 bytes word_of_long_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 bytes word_of_short_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+// The varied shape drawn from another seed, with up to twelve runs a
+// paragraph and tabs in about two fifths of the paragraphs: a second
+// document of its kind, for the bounds that the first must not be alone in
+// meeting.
+bytes word_of_dense_varied_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

@@ -255,18 +255,21 @@ bytes word_of_short_paragraphs(size_t text_bytes, std::string *text_only) {
 }
 
 
-// A Word document of at least text_bytes of text whose layouts hardly
-// repeat, as in a document formatted by hand: paragraphs of 20 to 600
-// characters, each with 0 to 4 paragraph codes drawn from every code (about
-// 15 % with tabs too) and one of six styles, or (about 12 %) one of eight
-// paragraph types unchanged; 1 to 6 runs of 0 to 3 character codes each,
-// about 5 % of them objects and some of length 0; five named styles, a
-// header and a footer. The text alone goes to text_only.
-bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
+namespace {
+
+// What tells the varied documents apart: the seed, the most runs of a
+// paragraph and the share of paragraphs with tabs.
+struct varied_shape {
+    unsigned seed;
+    unsigned most_runs;
+    unsigned tabs_percent;
+};
+
+bytes varied_paragraphs(size_t text_bytes, std::string *text_only, varied_shape shape) {
     word_plan plan;
     plan.texts.clear();
     plan.layout = layout_plan{};
-    unsigned seed = 11;
+    unsigned seed = shape.seed;
     std::vector<style_plan> named;
     for (const char *name : {"Heading", "Quote", "Note", "Address", "Signature"}) {
         named.push_back({name, style_built_in, 0, random_character_codes(seed, 2),
@@ -292,9 +295,9 @@ bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
             continue;
         }
         element.paragraph = random_paragraph_codes(seed, 4);
-        if (next_random(seed, 100) < 15) add_random_tabs(element.paragraph, seed);
+        if (next_random(seed, 100) < shape.tabs_percent) add_random_tabs(element.paragraph, seed);
         element.style = styles[next_random(seed, 6)];
-        uint32_t runs = 1 + next_random(seed, 6);
+        uint32_t runs = 1 + next_random(seed, shape.most_runs);
         if (runs > n) runs = n;
         uint32_t at = 0;
         for (uint32_t run = 0; run < runs; run++) {
@@ -310,6 +313,25 @@ bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
         text += add_paragraph(plan, std::move(p), std::move(element), text_only);
     }
     return word_file(plan);
+}
+
+}  // namespace
+
+// A Word document of at least text_bytes of text whose layouts hardly
+// repeat, as in a document formatted by hand: paragraphs of 20 to 600
+// characters, each with 0 to 4 paragraph codes drawn from every code (about
+// 15 % with tabs too) and one of six styles, or (about 12 %) one of eight
+// paragraph types unchanged; 1 to 6 runs of 0 to 3 character codes each,
+// about 5 % of them objects and some of length 0; five named styles, a
+// header and a footer. The text alone goes to text_only.
+bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
+    return varied_paragraphs(text_bytes, text_only, {11, 6, 15});
+}
+
+// The same drawn from another seed, with 1 to 12 runs a paragraph and tabs
+// in about 40 % of the paragraphs.
+bytes word_of_dense_varied_paragraphs(size_t text_bytes, std::string *text_only) {
+    return varied_paragraphs(text_bytes, text_only, {23, 12, 40});
 }
 
 }  // namespace kit

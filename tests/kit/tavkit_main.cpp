@@ -73,6 +73,10 @@ int write_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+int write_dense_varied_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -90,6 +94,10 @@ const command commands[] = {
     {"varied",
      "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},
+    {"dense-varied",
+     "dense-varied FILE  write 8 MB of text like varied, from another seed, with more runs "
+     "and tabs (Word) to FILE",
+     write_dense_varied_paragraphs},
 };
 
 }  // namespace

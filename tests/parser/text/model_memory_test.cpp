@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "common/record_arena.h"
 #include "kit_word.h"
 #include "text/paragraph.h"
 #include "parser_support.h"
@@ -154,6 +156,72 @@ TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) 
     EXPECT_EQ(paragraph_of(f, 0).in_lines->capacity, 2u);
 }
 
+// A parse makes the model's small records in an arena of the file's own,
+// released with it: the layouts that codes gave, the run lists and their
+// blocks, the fonts. A writer's copy of a layout is the heap's, released by
+// the writer while the model lives on.
+TEST(ModelMemory, AParsedDocumentsRecordsLieInItsArenaAndAWritersCopiesInTheHeap) {
+    kit::word_plan plan = kit::word_with({"Hello world", "Hello again"});
+    plan.layout->paragraphs[0].paragraph.indent_left(1.0);
+    kit::codes format;
+    format.bold().font("Courier New", 2);
+    for (auto &element : plan.layout->paragraphs) element.runs = {{5, format, 0}, {7, {}, 0}};
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    ASSERT_NE(f->arena, nullptr);
+    const paragraph &first = paragraph_of(f, 0);
+    const character_layout *run = list_at<in_line_layout>(first.in_lines, 0)->layout;
+    record_arena *before = use_record_arena(f->arena);
+    EXPECT_TRUE(arena_holds(first.base_paragraph));
+    EXPECT_TRUE(arena_holds(first.base_paragraph->tabs));
+    EXPECT_TRUE(arena_holds(first.in_lines));
+    EXPECT_TRUE(arena_holds(first.in_lines->data));
+    EXPECT_TRUE(arena_holds(run));
+    EXPECT_TRUE(arena_holds(run->font));
+    use_record_arena(before);
+    character_layout *copy = clone_character_layout(run);
+    paragraph_layout *paragraph_copy = clone_paragraph_layout(first.base_paragraph);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(paragraph_copy, nullptr);
+    EXPECT_STREQ(copy->font->name, "Courier New");
+    before = use_record_arena(f->arena);
+    EXPECT_FALSE(arena_holds(copy));
+    EXPECT_FALSE(arena_holds(copy->font));
+    EXPECT_FALSE(arena_holds(paragraph_copy));
+    use_record_arena(before);
+    free_character_layout(copy);
+    free_paragraph_layout(paragraph_copy);
+    EXPECT_EQ(run->bold, 1);
+}
+
+// A Layout section that fails half-way through, after many paragraphs and
+// runs took layouts of their own, fails the parse; what it made goes with
+// the file's arena, and nothing is released twice or left behind (the
+// instrumented build checks both).
+TEST(ModelMemory, AFileThatFailsHalfWayThroughItsLayoutSectionReleasesEverything) {
+    std::vector<std::string> texts(400, "Hello world");
+    kit::word_plan plan = kit::word_with(texts);
+    for (uint32_t i = 0; i < 400; i++) {
+        auto &element = plan.layout->paragraphs[i];
+        element.paragraph.indent_left(0.01 * i).top_border(
+            kit::border_bytes(1, 1.0 + i, kit::color_bytes(i % 256, 0, 0)));
+        kit::codes format;
+        format.font_size(8 + i % 40).font("Arial", 1);
+        if (i == 200) format.element(0x1C, {1});  // a size of one byte: past the list's end
+        element.runs = {{5, format, 0}, {7, {}, 0}};
+    }
+    buffer_ptr b = make_buffer(kit::word_file(plan));
+    diagnostics_capture capture(MESSAGE_WARNING);
+    psion_file *f = nullptr;
+    EXPECT_NE(parse_psion_file(b.get(), &f), STATUS_OK);
+    EXPECT_EQ(f, nullptr);
+    bool layout_failed = false;
+    for (const captured_line &line : capture.lines)
+        if (line.text.find("Reading of Layout Section failed") != std::string::npos) layout_failed = true;
+    EXPECT_TRUE(layout_failed);
+}
+
 TEST(ModelMemory, EmptyParagraphsShareOneBlockOfTexts) {
     psion_file_ptr f = parse(kit::word_of_empty_paragraphs(3));
     ASSERT_NE(f, nullptr);
@@ -186,9 +254,9 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
 }
 
 TEST(ModelMemory, ManyParagraphsConvertWithinALimitOfAddressSpace) {
-    // A million paragraph ends peak at about 100 MB: the room the reader
-    // makes in the heap for their records must leave the rest of the address
-    // space to them and to later growths.
+    // A million paragraph ends peak at about 90 MB: the arena that their
+    // records come from, growing by blocks of at most 32 MB, must leave the
+    // rest of the address space to them and to later growths.
     if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory needs the address space";
     temporary_directory directory;
     std::string path = directory.file("ends.wrd");
@@ -264,10 +332,20 @@ TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
 // The benchmark's shapes: the model of a document of short paragraphs,
 // each with its own layout codes and runs of varied formats, is no larger
 // than that of long ones, nor is one whose codes lists hardly repeat: the
-// conversion peaks below 2 x the file + 16 MB. The kit program writes the
-// files, so that this program stays small.
+// conversion peaks below 2 x the file + 16 MB. Each shape also stays within
+// a few per cent of what its model takes with its records in the file's
+// arena (some 3 MB of program beside the text and the records): records
+// made one by one on the heap, with its headers and rounding, pass it. A
+// second varied document, from another seed with more runs and tabs, keeps
+// the first from being the only one of its kind that meets the bounds. The
+// kit program writes the files, so that this program stays small.
 TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
-    for (const char *shape : {"long", "short", "varied"}) {
+    struct shape_bound {
+        const char *shape;
+        long times_file_percent;  // of the file's kilobytes
+    } const bounds[] = {{"long", 119}, {"short", 139}, {"varied", 225}, {"dense-varied", 260}};
+    for (const shape_bound &bound : bounds) {
+        const char *shape = bound.shape;
         SCOPED_TRACE(shape);
         temporary_directory directory;
         std::string path = directory.file("shape.wrd");
@@ -279,6 +357,8 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
         EXPECT_EQ(converted.exit_code, 0) << converted.err;
         if (peak_is_measured()) {
             EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
+            EXPECT_LE(converted.peak_kilobytes,
+                      file_kilobytes * bound.times_file_percent / 100 + 4 * 1024);
         }
     }
 }

@@ -1,0 +1,43 @@
+// The arena of a parsed file's small records: layouts and their parts, fonts,
+// tab settings, list records and run blocks. A model is built once and
+// released whole, so its many small records come from large blocks that
+// one call releases together, not from the C library's heap one by one.
+//
+// While a parse or a release has made an arena current on its thread,
+// allocate_record takes records from it and release_record gives them
+// back for reuse (or, once the arena is sealed for its release, leaves them
+// to it). Without a current arena, and for records that it does not hold,
+// the two are malloc and free: a writer's copies of layouts, and every
+// record made outside a parse, are the heap's as before. So a record made
+// by allocate_record is released by release_record with the same size,
+// whether or not an arena was current when it was made.
+#pragma once
+
+#include <cstddef>
+
+struct record_arena;
+
+// None when memory is exhausted. An arena takes no memory until its first
+// record; it grows by blocks that double in size up to 32 MB, so that it
+// never reserves much more than it holds.
+record_arena *new_record_arena();
+// Releases every block of the arena, and with them every record it holds.
+void free_record_arena(record_arena *arena);
+// From now on releasing a record of the arena does nothing: the arena is
+// about to be released whole.
+void seal_record_arena(record_arena *arena);
+
+// Makes the arena (or none) current on this thread; returns the one that
+// was current before, for the caller to restore.
+record_arena *use_record_arena(record_arena *arena);
+
+// A block of size bytes, aligned for any record of the model; none when
+// memory is exhausted. Blocks larger than an arena keeps come from the heap.
+void *allocate_record(size_t size);
+// Releases a block of allocate_record (or of malloc) of size bytes; none
+// is accepted.
+void release_record(void *record, size_t size);
+// Whether the current arena holds the block.
+bool arena_holds(const void *record);
+// Whether an arena that takes new records is current on this thread.
+bool record_arena_in_use();
