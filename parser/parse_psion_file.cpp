@@ -4,6 +4,7 @@
 #include "common/diagnostics.h"
 #include "common/file_identification.h"
 #include "common/record_arena.h"
+#include "text/layout_parts.h"
 #include "file_readers.h"
 #include "psion_file.h"
 
@@ -44,6 +45,7 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
     set_copy_budget(64ull * get_buffer_length(b) + (32ull << 20));
     status_code status = reader->read(b, 2, header_length, &document);
     set_copy_budget(unbounded_copy_budget);
+    forget_kept_fonts();
     if (status != STATUS_OK) {
         // A failing reader has released its partial document and hands out
         // none; one that breaks that rule still leaks nothing.

@@ -189,6 +189,23 @@ status_code concat_lists_exactly(list *l, const list *other) {
     return STATUS_OK;
 }
 
+void fit_list(list *l) {
+    if (l->capacity == l->count) return;
+    if (l->count == 0) {
+        release_record(l->data, block_size(l));
+        l->data = nullptr;
+        l->capacity = 0;
+        return;
+    }
+    const size_t size = static_cast<size_t>(l->count) * l->element_size;
+    void *block = allocate_record(size);
+    if (block == nullptr) return;
+    memcpy(block, l->data, size);
+    release_record(l->data, block_size(l));
+    l->data = block;
+    l->capacity = l->count;
+}
+
 list *clone_list(const list *l) {
     list *copy = new_list(l->element_size);
     if (copy == nullptr) {

@@ -47,6 +47,10 @@ status_code concat_lists(list *l, const list *other);
 // one of exactly the elements' number instead of the growth rule's spare
 // room (for the many small lists of the model, such as a paragraph's runs).
 status_code concat_lists_exactly(list *l, const list *other);
+// Gives a list that is done growing a block of exactly its elements' number
+// in place of the growth rule's spare room, where that can be had (the
+// list stays as it is where it cannot). A later growth follows the rule.
+void fit_list(list *l);
 list *clone_list(const list *l);
 status_code resize_list(list *l, uint32_t needed);
 uint32_t read_list_elements_from_file(list *l, uint32_t n, FILE *stream);

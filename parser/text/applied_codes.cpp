@@ -28,9 +28,13 @@ struct applied_list {
 };
 
 // A slot: the entry's index + 1 in its high 24 bits (0 for a free slot),
-// the top byte of its hash in its low 8; at most this many entries are kept.
+// the top byte of its hash in its low 8.
 using applied_slot = uint32_t;
-constexpr uint32_t MOST_ENTRIES = (1u << 24) - 1;
+// At most this many entries are kept per layout kind, the first lists met:
+// a document's lists that repeat are few, and met early, while one whose
+// lists hardly repeat would otherwise keep an entry (and its slots) for
+// nearly every list, some 30 bytes a run, beside the model.
+constexpr uint32_t MOST_ENTRIES = 1u << 14;
 
 applied_slot slot_of(uint32_t hash, uint32_t index) {
     return (index + 1) << 8 | hash >> 24;
@@ -126,23 +130,24 @@ status_code grow_slots(applied_table<L> &table) {
     return STATUS_OK;
 }
 
-// Keeps the result; nothing is kept when memory is short (the memo only
-// saves work).
+// Keeps the result; nothing is kept when memory is short or the memo is
+// full (the memo only saves work). Whether it was kept.
 template <typename L>
-void remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t offset,
+bool remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t offset,
               L *result) {
     uint32_t count = get_list_length(table.entries);
-    if (count == MOST_ENTRIES) return;
+    if (count == MOST_ENTRIES) return false;
     if ((static_cast<uint64_t>(count) + 1) * 4 > static_cast<uint64_t>(table.slot_count) * 3 &&
         grow_slots(table) != STATUS_OK)
-        return;
+        return false;
     applied_list<L> entry{share(base), share(result), hash, offset};
     if (add_list_element(table.entries, &entry) != STATUS_OK) {
         release(entry.base);
         release(entry.result);
-        return;
+        return false;
     }
     place_slot(table, hash, count);
+    return true;
 }
 
 // The bytes of the codes list at offset (its length field and its elements)
@@ -167,7 +172,7 @@ bool depends_on_bytes_alone(const paragraph_layout *base, const paragraph_layout
 }
 
 template <typename L>
-status_code apply_remembered(applied_table<L> &table,
+status_code apply_remembered(applied_table<L> &table, uint32_t *end,
                              status_code (*apply)(const buffer *, int, uint32_t, uint32_t *, L **),
                              const buffer *b, int level, uint32_t offset, uint32_t *length,
                              L **slot) {
@@ -199,8 +204,8 @@ status_code apply_remembered(applied_table<L> &table,
             release(*slot);
             *slot = result;
         }
-    } else {
-        remember(table, hash, base, offset, *slot);
+    } else if (remember(table, hash, base, offset, *slot) && offset + size > *end) {
+        *end = offset + size;
     }
     return STATUS_OK;
 }
@@ -210,7 +215,12 @@ status_code apply_remembered(applied_table<L> &table,
 struct applied_codes {
     applied_table<character_layout> character;
     applied_table<paragraph_layout> paragraph;
+    uint32_t end = 0;  // of the kept lists' bytes
 };
+
+uint32_t remembered_end(const applied_codes *memo) {
+    return memo->end;
+}
 
 applied_codes *new_applied_codes() {
     applied_codes *memo = new (std::nothrow) applied_codes{};
@@ -234,13 +244,13 @@ void free_applied_codes(applied_codes *memo) {
 status_code apply_remembered_character_layout_list(const buffer *b, int level, uint32_t offset,
                                                    uint32_t *length, character_layout **slot,
                                                    applied_codes *memo) {
-    return apply_remembered(memo->character, apply_character_layout_list, b, level, offset,
-                            length, slot);
+    return apply_remembered(memo->character, &memo->end, apply_character_layout_list, b, level,
+                            offset, length, slot);
 }
 
 status_code apply_remembered_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
                                                    uint32_t *length, paragraph_layout **slot,
                                                    applied_codes *memo) {
-    return apply_remembered(memo->paragraph, apply_paragraph_layout_list, b, level, offset,
-                            length, slot);
+    return apply_remembered(memo->paragraph, &memo->end, apply_paragraph_layout_list, b, level,
+                            offset, length, slot);
 }

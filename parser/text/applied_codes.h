@@ -24,6 +24,11 @@ applied_codes *new_applied_codes();
 // Releases the entries' shares; the layouts that records hold stay.
 void free_applied_codes(applied_codes *memo);
 
+// The end of the input bytes that the kept lists lie in: the lists are kept
+// in reading order, and later look-ups read nothing before a list's own
+// bytes but these.
+uint32_t remembered_end(const applied_codes *memo);
+
 // apply_character_layout_list and apply_paragraph_layout_list (layout_codes.h)
 // through the memo, in the form of a nested reader (next_part).
 status_code apply_remembered_character_layout_list(const buffer *b, int level, uint32_t offset,

@@ -208,7 +208,7 @@ status_code replace_part(reader_cursor &c, L *, color *slot) {
 status_code replace_part(reader_cursor &c, character_layout *layout, font *) {
     font *read = nullptr;
     RETURN_IF_FAILED(next_part(c, read_font, &read));
-    set_layout_font(layout, read);
+    set_layout_font(layout, keep_font(read));
     return STATUS_OK;
 }
 status_code replace_part(reader_cursor &c, paragraph_layout *layout, border *&slot) {
@@ -236,7 +236,7 @@ status_code replace_part(reader_cursor &c, paragraph_layout *layout, bullet *&sl
     slot->character = read.character;
     slot->indent = read.indent;
     *slot->color = read_color;
-    set_bullet_font(layout, read.font);
+    set_bullet_font(layout, keep_font(read.font));
     return STATUS_OK;
 }
 // The part kinds that a layout kind has not: no row names them.
@@ -413,6 +413,14 @@ status_code read_codes_list(const buffer *b, int level, uint32_t offset, uint32_
                      [&](reader_cursor &c) { return read_elements(c, kind, slot, mode); });
 }
 
+// The extra tabs of a layout's own tab settings, done growing once its
+// codes list is read, in a block of exactly their number: a list grows by
+// sixteen at a time, and a document of tabs of its own in many paragraphs
+// would hold room for sixteen in each.
+void fit_tabs(paragraph_layout *layout) {
+    if (layout->tabs && layout->tabs->shares == 0) fit_list(layout->tabs->extras);
+}
+
 }  // namespace
 
 status_code read_character_layout_list(const buffer *b, int level, uint32_t offset,
@@ -422,7 +430,9 @@ status_code read_character_layout_list(const buffer *b, int level, uint32_t offs
 
 status_code read_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
                                        uint32_t *length, paragraph_layout *layout) {
-    return read_codes_list(b, level, offset, length, paragraph_list, &layout, {false});
+    RETURN_IF_FAILED(read_codes_list(b, level, offset, length, paragraph_list, &layout, {false}));
+    fit_tabs(layout);
+    return STATUS_OK;
 }
 
 status_code apply_character_layout_list(const buffer *b, int level, uint32_t offset,
@@ -432,5 +442,7 @@ status_code apply_character_layout_list(const buffer *b, int level, uint32_t off
 
 status_code apply_paragraph_layout_list(const buffer *b, int level, uint32_t offset,
                                         uint32_t *length, paragraph_layout **slot) {
-    return read_codes_list(b, level, offset, length, paragraph_list, slot, {true});
+    RETURN_IF_FAILED(read_codes_list(b, level, offset, length, paragraph_list, slot, {true}));
+    fit_tabs(*slot);
+    return STATUS_OK;
 }

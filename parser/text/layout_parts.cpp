@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <new>
 
 #include "common/record_arena.h"
@@ -126,6 +127,36 @@ void free_tab(tab *t) {
 font *share_font(const font *f) {
     f->shares++;
     return const_cast<font *>(f);
+}
+
+namespace {
+
+// The fonts kept during the parse, each by a share, in the place of its
+// name's and screen font's hash.
+thread_local font *kept_fonts[64];
+
+}  // namespace
+
+font *keep_font(font *read) {
+    if (!read || !record_arena_in_use()) return read;
+    size_t hash = read->screen_font;
+    for (const unsigned char *c = reinterpret_cast<const unsigned char *>(read->name); *c; c++)
+        hash = hash * 31 + *c;
+    font *&kept = kept_fonts[hash % std::size(kept_fonts)];
+    if (kept && kept->screen_font == read->screen_font && strcmp(kept->name, read->name) == 0) {
+        free_font(read);
+        return share_font(kept);
+    }
+    free_font(kept);
+    kept = share_font(read);
+    return read;
+}
+
+void forget_kept_fonts() {
+    for (font *&kept : kept_fonts) {
+        free_font(kept);
+        kept = nullptr;
+    }
 }
 
 tab_settings *share_tab_settings(const tab_settings *t) {

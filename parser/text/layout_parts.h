@@ -93,6 +93,17 @@ font *share_font(const font *f);
 // free_tab_settings; the last release frees them.
 tab_settings *share_tab_settings(const tab_settings *t);
 
+// The font of a code just read, during a parse: a share of an equal font
+// (same name and screen font) read earlier in the parse, the one read being
+// released, or else the one read, kept for the codes that follow. A
+// document's codes name a few fonts again and again, and each would
+// otherwise be a font of its own. Outside a parse (no record arena current)
+// the font read is taken as it is.
+font *keep_font(font *read);
+// Releases the fonts kept so far: the parse entry's call at the end of a
+// parse, before the document is handed out or released.
+void forget_kept_fonts();
+
 void free_color(color *c);
 void free_font(font *f);
 void free_border(border *b);

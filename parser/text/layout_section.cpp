@@ -4,12 +4,14 @@
 // in order, as many to each as its paragraph element announced.
 #include "text/layout_section.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "common/diagnostics.h"
+#include "common/buffer.h"
 #include "common/encodings.h"
 #include "text/applied_codes.h"
 #include "text/layout_codes.h"
@@ -42,7 +44,22 @@ struct layout_read {
     // The runs of the paragraph being read, handed to it when its last run
     // is read (in a block of their number, not the growth rule's 16).
     list *runs;  // of in_line_layout
+    // Where the input's pages that the reading has passed are given back to.
+    uint32_t given_back = 0;
 };
+
+constexpr uint32_t PASSED_PIECE = 2u << 20;
+
+// Gives back the pages of a mapped input that the reading has passed, in
+// pieces of 2 MB, but for those that the kept lists lie in (the memo reads
+// them again): once the memo is full, a document whose lists hardly repeat
+// would otherwise hold the whole section in memory beside its model.
+void give_back_passed_pages(layout_read &r, const reader_cursor &c) {
+    const uint32_t from = std::max(r.given_back, remembered_end(r.applied));
+    if (c.position < from || c.position - from < PASSED_PIECE) return;
+    release_buffer_pages(c.b, from, c.position - from);
+    r.given_back = c.position;
+}
 
 void at_depth(reader_cursor &c, const layout_read &r, report_depth depth) {
     c.level = r.part_level + depth;
@@ -278,7 +295,7 @@ status_code read_count(const layout_read &r, reader_cursor &c, const char *part,
     return next_long(c, count);
 }
 
-status_code read_paragraph_elements(const layout_read &r, reader_cursor &c) {
+status_code read_paragraph_elements(layout_read &r, reader_cursor &c) {
     int32_t count = 0;
     RETURN_IF_FAILED(read_count(r, c, "Going to parse the paragraph element list",
                                 "Going to read the number of paragraphs", &count));
@@ -296,6 +313,7 @@ status_code read_paragraph_elements(const layout_read &r, reader_cursor &c) {
         at_depth(c, r, ELEMENT_DEPTH);
         RETURN_IF_FAILED(read_paragraph_element(r, c, static_cast<uint32_t>(i)));
         at_depth(c, r, LIST_DEPTH);
+        give_back_passed_pages(r, c);
     }
     return STATUS_OK;
 }
@@ -378,6 +396,7 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
         empty_list(r.runs);
         RETURN_IF_FAILED(status);
         RETURN_IF_FAILED(handed);
+        give_back_passed_pages(r, c);
     }
     if (read < elements) next_field_warning(c, "Layout section too many inlines, skipping remaining");
     return STATUS_OK;
@@ -420,7 +439,7 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
         layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr, {}, 0,
-                      nullptr};
+                      nullptr, c.position};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);

@@ -1,25 +1,29 @@
 // Benchmark of tavdoc -T ASCII on large generated Word documents (not a
-// test), in three shapes: "long", paragraphs of prose of about 700
+// test), in four shapes: "long", paragraphs of prose of about 700
 // characters with four character runs each (bold, plain, italic, plain);
 // "short", paragraphs of 20 to 600 characters, each with a paragraph layout
 // of its own (justification, indents, spacing, some with a bullet), one of
-// four styles and one to six runs of a dozen character formats; and
-// "varied", paragraphs like the short ones whose paragraph and run codes
-// lists are drawn at random from every code, so that they hardly repeat,
-// as in a document formatted by hand. For each shape
-// and size it writes a document of that many megabytes of text and the same
-// text as a plain file; converts the document with the real tavdoc and the
-// plain text with iconv -c -f CP1252 -t UTF-8 (output to /dev/null), side by
-// side in the same run, best of three each. It reports both times, their
-// ratio and tavdoc's peak memory against the file and the bound
-// 2 x file + 16 MB. Then it converts the same documents to ASCII, HTML3 and
-// HTML4 and reports, per type, the wall and processor times (best of five
-// by processor time, which a busy machine disturbs less), the processor
+// four styles and one to six runs of a dozen character formats; "varied",
+// paragraphs like the short ones whose paragraph and run codes lists are
+// drawn at random from every code, so that they hardly repeat, as in a
+// document formatted by hand; and "dense", varied paragraphs from another
+// seed with up to twelve runs each and tabs in two fifths of them.
+//
+// For each shape and size it writes a document of that many megabytes of
+// text and the same text as a plain file, and converts the document with
+// the real tavdoc and the plain text with iconv -c -f CP1252 -t UTF-8
+// (output to /dev/null), one after the other in each of three rounds (-r N:
+// N rounds), so that a machine whose speed changes meanwhile slows both
+// alike; it reports the best time of each, their ratio and tavdoc's peak
+// memory against the file and the bound 2 x file + 16 MB. Then it converts
+// the same document to ASCII, HTML3 and HTML4 in turn, in two rounds more,
+// and reports per type the wall and processor times of the run with the
+// least processor time (which a busy machine disturbs less), the processor
 // time against ASCII's and the peak memory. Run two sizes to see that the
 // cost grows linearly:
 //     build/release/tests/word_bench 16 32
 // With -k DIR the files are written to DIR and kept (for profiling); with
-// -s long, -s short or -s varied only that shape is measured.
+// -s long, -s short, -s varied or -s dense only that shape is measured.
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -41,23 +45,24 @@ struct shape {
     kit::bytes (*document)(size_t, std::string *);
 };
 
-measurement best_of_three(const std::vector<std::string> &arguments) {
-    measurement best{1e9, 0, 0};
-    for (int run = 0; run < 3; run++) {
-        measurement m = run_measured(arguments);
-        if (m.status != 0) return m;
-        if (m.seconds < best.seconds) best = m;
-    }
-    return best;
-}
-
-// The best of five runs by processor time.
-measurement best_by_processor_time(const std::vector<std::string> &arguments) {
-    measurement best{1e9, 0, 0, 1e9};
-    for (int run = 0; run < 5; run++) {
-        measurement m = run_measured(arguments);
-        if (m.status != 0) return m;
-        if (m.cpu_seconds < best.cpu_seconds) best = m;
+// The best of rounds runs of each command, run in turn within each round,
+// so that a machine whose speed changes meanwhile slows both alike: by wall
+// time, or by processor time, which a busy machine disturbs less.
+std::vector<measurement> best_in_turn(const std::vector<std::vector<std::string>> &commands,
+                                      int rounds, bool by_processor_time) {
+    std::vector<measurement> best(commands.size(), measurement{1e9, 0, 0, 1e9});
+    for (int round = 0; round < rounds; round++) {
+        for (size_t k = 0; k < commands.size(); k++) {
+            measurement m = run_measured(commands[k]);
+            if (m.status != 0) {
+                best[k] = m;
+                continue;
+            }
+            if (best[k].status != 0) continue;
+            const bool better = by_processor_time ? m.cpu_seconds < best[k].cpu_seconds
+                                                  : m.seconds < best[k].seconds;
+            if (better) best[k] = m;
+        }
     }
     return best;
 }
@@ -87,11 +92,14 @@ int main(int argc, char **argv) {
     std::string directory;
     std::vector<size_t> sizes;
     std::string only;
+    int rounds = 3;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-k") == 0 && i + 1 < argc) {
             directory = argv[++i];
         } else if (strcmp(argv[i], "-s") == 0 && i + 1 < argc) {
             only = argv[++i];
+        } else if (strcmp(argv[i], "-r") == 0 && i + 1 < argc) {
+            rounds = atoi(argv[++i]) > 0 ? atoi(argv[i]) : 1;
         } else {
             sizes.push_back(strtoul(argv[i], nullptr, 10));
         }
@@ -108,7 +116,8 @@ int main(int argc, char **argv) {
     }
     const shape shapes[] = {{"long", kit::word_of_long_paragraphs},
                             {"short", kit::word_of_short_paragraphs},
-                            {"varied", kit::word_of_varied_paragraphs}};
+                            {"varied", kit::word_of_varied_paragraphs},
+                            {"dense", kit::word_of_dense_varied_paragraphs}};
     printf("%6s %8s %8s %9s %9s %6s %8s %9s %10s\n", "shape", "text MB", "file MB", "tavdoc s",
            "iconv s", "ratio", "peak MB", "peak/file", "2xfile+16");
     int result = 0;
@@ -137,10 +146,12 @@ int main(int argc, char **argv) {
             struct stat document_stat {};
             if (stat(document_path.c_str(), &document_stat) != 0) return 1;
             double file_megabytes = static_cast<double>(document_stat.st_size) / (1 << 20);
-            measurement tavdoc =
-                best_of_three({TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", document_path});
-            measurement iconv =
-                best_of_three({"/usr/bin/iconv", "-c", "-f", "CP1252", "-t", "UTF-8", text_path});
+            const std::vector<measurement> pair = best_in_turn(
+                {{TAVDOC_PATH, "-T", "ASCII", "-o", "/dev/null", document_path},
+                 {"/usr/bin/iconv", "-c", "-f", "CP1252", "-t", "UTF-8", text_path}},
+                rounds, false);
+            const measurement &tavdoc = pair[0];
+            const measurement &iconv = pair[1];
             if (tavdoc.status != 0 || iconv.status != 0) result = 1;
             double bound = 2 * file_megabytes + 16;
             printf("%6s %8zu %8.1f %9.3f %9.3f %6.2f %8.1f %9.2f %6.1f %-4s\n", kind.name,
@@ -149,13 +160,14 @@ int main(int argc, char **argv) {
                    tavdoc.peak_megabytes / file_megabytes, bound,
                    tavdoc.peak_megabytes <= bound ? "ok" : "over");
             fflush(stdout);
-            double ascii_cpu = 0;
-            for (const char *type : text_types) {
-                measurement m = best_by_processor_time(
-                    {TAVDOC_PATH, "-T", type, "-o", "/dev/null", document_path});
-                if (m.status != 0) result = 1;
-                if (ascii_cpu == 0) ascii_cpu = m.cpu_seconds;
-                rows.push_back({kind.name, megabytes, type, m, m.cpu_seconds / ascii_cpu});
+            std::vector<std::vector<std::string>> conversions;
+            for (const char *type : text_types)
+                conversions.push_back({TAVDOC_PATH, "-T", type, "-o", "/dev/null", document_path});
+            const std::vector<measurement> by_type = best_in_turn(conversions, rounds + 2, true);
+            for (size_t k = 0; k < by_type.size(); k++) {
+                if (by_type[k].status != 0) result = 1;
+                rows.push_back({kind.name, megabytes, text_types[k], by_type[k],
+                                by_type[k].cpu_seconds / by_type[0].cpu_seconds});
             }
             if (!keep) {
                 unlink(document_path.c_str());

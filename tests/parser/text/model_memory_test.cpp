@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ void expect_within_bound(const conversion &c) {
     long bound_kilobytes = static_cast<long>(128 * c.file_size / 1024) + 64 * 1024;
     EXPECT_LE(c.result.peak_kilobytes, bound_kilobytes)
         << "file of " << c.file_size << " bytes";
+}
+
+// This program's resident set now, from the kernel's status of it.
+long resident_kilobytes() {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::stol(line.substr(6));
+    return 0;
 }
 
 }  // namespace
@@ -222,6 +231,71 @@ TEST(ModelMemory, AFileThatFailsHalfWayThroughItsLayoutSectionReleasesEverything
     EXPECT_TRUE(layout_failed);
 }
 
+// Codes that name a font read before take a share of it, in runs and
+// bullets alike; and the extra tabs that a paragraph's codes add lie in a
+// block of exactly their number, not the sixteen a list grows by.
+TEST(ModelMemory, AFontNamedAgainIsOneFontAndOwnTabsLieInABlockOfTheirNumber) {
+    kit::word_plan plan = kit::word_with({"Hello", "Hello", "Hello"});
+    kit::codes courier, tabbed;
+    courier.font("Courier New", 2);
+    tabbed.extra_tab(1.5, 0).extra_tab(3.0, 1);
+    tabbed.bullet(kit::bullet_bytes(12, '>', true, kit::color_bytes(0, 0, 255),
+                                    kit::font_bytes("Arial", 1)));
+    for (size_t i = 0; i < plan.layout->paragraphs.size(); i++) {
+        kit::paragraph_element_plan &element = plan.layout->paragraphs[i];
+        element.paragraph = tabbed;
+        element.paragraph.indent_left(static_cast<double>(i));  // a list of each paragraph's own
+        kit::codes run = courier;
+        run.font_size(10.0 + static_cast<double>(i));
+        element.runs = {{6, run, 0}};
+    }
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    const auto run_layout = [&](uint32_t i) {
+        return list_at<in_line_layout>(paragraph_of(f, i).in_lines, 0)->layout;
+    };
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(run_layout(i)->font->name, "Courier New");
+        EXPECT_EQ(run_layout(i)->font, run_layout(0)->font);
+        EXPECT_NE(run_layout(i), i ? run_layout(0) : nullptr);
+        const paragraph_layout *layout = paragraph_of(f, i).base_paragraph;
+        EXPECT_STREQ(layout->bullet->font->name, "Arial");
+        EXPECT_EQ(layout->bullet->font, paragraph_of(f, 0).base_paragraph->bullet->font);
+        EXPECT_EQ(get_list_length(layout->tabs->extras), 2u);
+        EXPECT_EQ(layout->tabs->extras->capacity, 2u);
+    }
+}
+
+// The memo of codes lists keeps the lists that a section meets first, up
+// to its number of entries: a later list that repeats one of them takes a
+// share of its layout, one that repeats a list met after them a layout of
+// its own, equal to the first one's.
+TEST(ModelMemory, TheMemoKeepsTheListsMetFirstUpToItsNumberOfEntries) {
+    constexpr uint32_t distinct = (1u << 14) + 200;
+    std::vector<std::string> texts(distinct + 10, "ab");
+    kit::word_plan plan = kit::word_with(texts);
+    const auto sized = [](uint32_t k) {
+        kit::codes codes;
+        codes.font_size(1.0 + static_cast<double>(k) / 20.0);
+        return codes;
+    };
+    for (uint32_t i = 0; i < distinct + 8; i++)
+        plan.layout->paragraphs[i].runs = {{3, sized(i), 0}};
+    plan.layout->paragraphs[distinct + 8].runs = {{3, sized(0), 0}};
+    plan.layout->paragraphs[distinct + 9].runs = {{3, sized(distinct - 100), 0}};
+    psion_file_ptr f = parse(kit::word_file(plan));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    const auto run_layout = [&](uint32_t i) {
+        return list_at<in_line_layout>(paragraph_of(f, i).in_lines, 0)->layout;
+    };
+    EXPECT_EQ(run_layout(distinct + 8), run_layout(0));
+    EXPECT_NE(run_layout(distinct + 9), run_layout(distinct - 100));
+    EXPECT_EQ(compare_character_layout(run_layout(distinct + 9), run_layout(distinct - 100)), 0);
+}
+
 TEST(ModelMemory, EmptyParagraphsShareOneBlockOfTexts) {
     psion_file_ptr f = parse(kit::word_of_empty_paragraphs(3));
     ASSERT_NE(f, nullptr);
@@ -343,7 +417,7 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
     struct shape_bound {
         const char *shape;
         long times_file_percent;  // of the file's kilobytes
-    } const bounds[] = {{"long", 119}, {"short", 139}, {"varied", 225}, {"dense-varied", 260}};
+    } const bounds[] = {{"long", 119}, {"short", 139}, {"varied", 225}, {"dense-varied", 240}};
     for (const shape_bound &bound : bounds) {
         const char *shape = bound.shape;
         SCOPED_TRACE(shape);
@@ -352,10 +426,14 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
         program_result made = run_program({.path = TAVKIT_PATH, .arguments = {shape, path}});
         ASSERT_EQ(made.exit_code, 0) << made.err;
         long file_kilobytes = static_cast<long>(std::filesystem::file_size(path) / 1024);
+        // The child starts as a copy of this program, whose pages count in
+        // its peak until it becomes tavdoc: a peak no higher than this
+        // program's tells nothing of tavdoc's.
+        const long before = resident_kilobytes();
         program_result converted = run_program(
             {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
         EXPECT_EQ(converted.exit_code, 0) << converted.err;
-        if (peak_is_measured()) {
+        if (peak_is_measured() && converted.peak_kilobytes > before) {
             EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
             EXPECT_LE(converted.peak_kilobytes,
                       file_kilobytes * bound.times_file_percent / 100 + 4 * 1024);
