@@ -29,10 +29,11 @@ struct unchanged_lanes {
 };
 
 // The lanes of a table's blocks, made once for the table last written through.
-const unchanged_lanes &lanes_of(const character_table &table) {
-    static const character_table *made_for = nullptr;
-    static unchanged_lanes lanes;
-    if (made_for == &table) return lanes;
+const character_table *lanes_made_for = nullptr;
+unchanged_lanes lanes_made;
+
+__attribute__((noinline)) const unchanged_lanes &make_lanes(const character_table &table) {
+    unchanged_lanes &lanes = lanes_made;
     const unchanged_byte_set &set = table.unchanged_set;
     lanes.usable = set.described && set.block_lengths[0] > 0;
     for (int k = 0; k < 4; k++) {
@@ -41,8 +42,12 @@ const unchanged_lanes &lanes_of(const character_table &table) {
         lanes.lasts[k] = _mm_set1_epi8(static_cast<char>(set.block_lengths[block] - 1));
     }
     lanes.blank = _mm_set1_epi8(' ');
-    made_for = &table;
+    lanes_made_for = &table;
     return lanes;
+}
+
+inline const unchanged_lanes &lanes_of(const character_table &table) {
+    return lanes_made_for == &table ? lanes_made : make_lanes(table);
 }
 
 // The end of the sixteens from i on whose bytes pass unchanged; with
@@ -170,8 +175,7 @@ size_t end_of_single_blanks(const character_table &table, const char *bytes, siz
 // straight into the stream's buffer while it has room (output_bytes.h). With
 // a blank text, a blank that follows a blank is written as that text.
 void write_through(FILE *out, const character_table &table, const char *bytes, size_t count,
-                   int *blank_state, const char *blank_text) {
-    const size_t blank_length = blank_text != nullptr ? strlen(blank_text) : 0;
+                   int *blank_state, const char *blank_text, size_t blank_length) {
     bool after_blank = blank_text != nullptr && *blank_state != 0;
     size_t i = 0;
     while (i < count) {
@@ -203,10 +207,11 @@ void write_through(FILE *out, const character_table &table, const char *bytes, s
 }  // namespace
 
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
-    write_through(out, table, bytes, count, nullptr, nullptr);
+    write_through(out, table, bytes, count, nullptr, nullptr, 0);
 }
 
 void write_table_text_with_blanks(FILE *out, const character_table &table, const char *bytes,
-                                  size_t count, int *blank_state, const char *blank_text) {
-    write_through(out, table, bytes, count, blank_state, blank_text);
+                                  size_t count, int *blank_state, const char *blank_text,
+                                  size_t blank_length) {
+    write_through(out, table, bytes, count, blank_state, blank_text, blank_length);
 }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 // A test of sixteen bytes at once for whether a table passes them all
 // unchanged: four blocks of bytes (block_lengths bytes from block_starts; a
@@ -128,4 +129,12 @@ void write_table_text(FILE *out, const character_table &table, const char *bytes
 // blank_state is 1 when the last character written before was a blank, and
 // is left so for the next piece of text.
 void write_table_text_with_blanks(FILE *out, const character_table &table, const char *bytes,
-                                  size_t count, int *blank_state, const char *blank_text);
+                                  size_t count, int *blank_state, const char *blank_text,
+                                  size_t blank_length);
+// The same, blank_text's length taken from it (when compiled, for a literal).
+inline void write_table_text_with_blanks(FILE *out, const character_table &table,
+                                         const char *bytes, size_t count, int *blank_state,
+                                         const char *blank_text) {
+    write_table_text_with_blanks(out, table, bytes, count, blank_state, blank_text,
+                                 __builtin_strlen(blank_text));
+}

@@ -5,6 +5,7 @@
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
+#include "common/list.h"
 
 namespace {
 
@@ -55,6 +56,15 @@ void cursor_warning(const reader_cursor &c, const char *format, ...) {
 }
 
 status_code next_byte(reader_cursor &c, uint8_t *value) {
+    // A byte within the buffer is taken from its bytes at once: the codes
+    // lists of a Layout section are read a byte at a time.
+    const list *bytes = c.b->data;
+    if (c.position < bytes->count) {
+        *value = static_cast<const uint8_t *>(bytes->data)[c.position];
+        c.field = c.position;
+        c.position++;
+        return STATUS_OK;
+    }
     return next_fixed(c, read_byte, value);
 }
 
@@ -63,6 +73,16 @@ status_code next_word(reader_cursor &c, uint16_t *value) {
 }
 
 status_code next_long(reader_cursor &c, uint32_t *value) {
+    // So is a long, the other read of every element of a Layout section.
+    const list *bytes = c.b->data;
+    if (static_cast<uint64_t>(c.position) + 4 <= bytes->count) {
+        const uint8_t *at = static_cast<const uint8_t *>(bytes->data) + c.position;
+        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+        c.field = c.position;
+        c.position += 4;
+        return STATUS_OK;
+    }
     return next_fixed(c, read_long, value);
 }
 

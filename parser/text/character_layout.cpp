@@ -95,6 +95,7 @@ void free_character_layout(character_layout *layout) {
 
 int compare_character_layout(const character_layout *a, const character_layout *b) {
     if (!a || !b) return 1;
+    if (a == b) return 0;
     return a->font_size != b->font_size || a->italic != b->italic || a->bold != b->bold ||
            a->super_sub != b->super_sub || a->underline != b->underline ||
            a->strikethrough != b->strikethrough || compare_color(a->color, b->color) ||

@@ -187,6 +187,8 @@ int compare_color(const color *a, const color *b) {
 
 int compare_font(const font *a, const font *b) {
     if (!a || !b || !a->name || !b->name) return 1;
+    // Codes that name a font again share the one read first (keep_font).
+    if (a == b) return 0;
     return a->screen_font != b->screen_font || strcmp(a->name, b->name) != 0;
 }
 
