@@ -28,13 +28,21 @@ struct unchanged_lanes {
     __m128i blank;
 };
 
-// The lanes of a table's blocks, made once for the table last written through.
-const character_table *lanes_made_for = nullptr;
-unchanged_lanes lanes_made;
+// The lanes of a table's blocks, made once for the blocks of the table last
+// written through (on this thread): they depend on the blocks alone, so
+// that another table of the same blocks takes them as they are, and one of
+// other blocks, wherever it lies, has them made anew.
+thread_local unchanged_byte_set lanes_made_for{};
+thread_local unchanged_lanes lanes_made;
 
-__attribute__((noinline)) const unchanged_lanes &make_lanes(const character_table &table) {
+bool same_blocks(const unchanged_byte_set &a, const unchanged_byte_set &b) {
+    return a.described == b.described &&
+           memcmp(a.block_starts, b.block_starts, sizeof a.block_starts) == 0 &&
+           memcmp(a.block_lengths, b.block_lengths, sizeof a.block_lengths) == 0;
+}
+
+__attribute__((noinline)) const unchanged_lanes &make_lanes(const unchanged_byte_set &set) {
     unchanged_lanes &lanes = lanes_made;
-    const unchanged_byte_set &set = table.unchanged_set;
     lanes.usable = set.described && set.block_lengths[0] > 0;
     for (int k = 0; k < 4; k++) {
         const int block = set.block_lengths[k] > 0 ? k : 0;
@@ -42,12 +50,13 @@ __attribute__((noinline)) const unchanged_lanes &make_lanes(const character_tabl
         lanes.lasts[k] = _mm_set1_epi8(static_cast<char>(set.block_lengths[block] - 1));
     }
     lanes.blank = _mm_set1_epi8(' ');
-    lanes_made_for = &table;
+    lanes_made_for = set;
     return lanes;
 }
 
 inline const unchanged_lanes &lanes_of(const character_table &table) {
-    return lanes_made_for == &table ? lanes_made : make_lanes(table);
+    return same_blocks(lanes_made_for, table.unchanged_set) ? lanes_made
+                                                            : make_lanes(table.unchanged_set);
 }
 
 // The end of the sixteens from i on whose bytes pass unchanged; with

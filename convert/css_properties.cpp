@@ -204,7 +204,7 @@ std::string make_font_family_property(const font *f) {
 }
 
 const std::string &font_family_text(const font *f) {
-    static made_font_texts families;
+    static thread_local made_font_texts families;
     return made_font_text(families, f, make_font_family_property);
 }
 

@@ -75,7 +75,7 @@ void write_font_element(FILE *out, const character_layout *to) {
     memcpy(end, " COLOR=", 7);
     end = make_html_color(end + 7, to->color);
     put_bytes(out, tag, static_cast<size_t>(end - tag));
-    static made_font_texts faces;
+    static thread_local made_font_texts faces;
     const std::string &face = made_font_text(faces, to->font, make_face_text);
     put_bytes(out, face.data(), face.size());
 }

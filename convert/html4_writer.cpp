@@ -87,7 +87,7 @@ void put_made_text(FILE *out, html4_made_text &made, const void *outside, const 
         put_bytes(out, made.text, made.length);
         return;
     }
-    static std::string text;
+    static thread_local std::string text;
     text.clear();
     make(text);
     put_bytes(out, text.data(), text.size());

@@ -5,7 +5,9 @@
 // buffer is copied there, as the C library's own putc does for one byte, and
 // only a piece that does not fit goes through fwrite, which flushes. A stream
 // that writes each line at once (a terminal's) leaves no room in its buffer,
-// so every piece of it goes through fwrite.
+// so every piece of it goes through fwrite. Like putc_unlocked, the pieces
+// take no lock of the stream: a writer's stream is written by its thread
+// alone.
 #pragma once
 
 #include <cstddef>

@@ -128,6 +128,38 @@ TEST(CharacterTable, TextLoopsAgreeWithWritingEachByteOnItsOwn) {
     }
 }
 
+namespace {
+
+constexpr const char *escaping_less(int byte) {
+    return byte == '<' ? "&lt;" : byte < 32 ? "" : unchanged_byte(byte);
+}
+constexpr const char *escaping_greater(int byte) {
+    return byte == '>' ? "&gt;" : byte < 32 ? "" : unchanged_byte(byte);
+}
+
+// Writes text through a table made here, on the stack: two calls in turn
+// make their tables in one place.
+template <typename Entry>
+__attribute__((noinline)) std::string through_table_made_here(Entry entry, const std::string &text) {
+    const character_table table = make_character_table(entry);
+    return written_to_stream(
+        [&](FILE *out) { write_table_text(out, table, text.data(), text.size()); });
+}
+
+}  // namespace
+
+// Tables of other bytes to change, made one after the other where the first
+// was, each change their own bytes, sixteen at a time too.
+TEST(CharacterTable, TablesMadeInOnePlaceOneAfterTheOtherEachChangeTheirOwnBytes) {
+    const std::string text = "0123456789abcdef0123456789abc>de<0123456789abcdef";
+    EXPECT_EQ(through_table_made_here(escaping_less, text),
+              "0123456789abcdef0123456789abc>de&lt;0123456789abcdef");
+    EXPECT_EQ(through_table_made_here(escaping_greater, text),
+              "0123456789abcdef0123456789abc&gt;de<0123456789abcdef");
+    EXPECT_EQ(through_table_made_here(escaping_less, text),
+              "0123456789abcdef0123456789abc>de&lt;0123456789abcdef");
+}
+
 TEST(OutputBytes, PiecesKeepTheirOrderWithTheStreamsOwnWritesAtEveryBuffering) {
     for (int mode : {_IOFBF, _IOLBF, _IONBF}) {
         FILE *out = tmpfile();
