@@ -24,6 +24,12 @@ size_t block_size(const list *l) {
     return static_cast<size_t>(l->capacity) * l->element_size;
 }
 
+// A block for a list that is done growing: a record of the parse's arena
+// while one is current, else the heap's.
+void *exact_block(size_t size) {
+    return record_arena_in_use() ? allocate_record(size) : list_block_allocator(nullptr, size);
+}
+
 }  // namespace
 
 list *new_list(uint32_t element_size) {
@@ -179,7 +185,7 @@ status_code concat_lists_exactly(list *l, const list *other) {
         return concat_lists(l, other);
     }
     size_t size = static_cast<size_t>(other->count) * l->element_size;
-    void *block = record_arena_in_use() ? allocate_record(size) : list_block_allocator(nullptr, size);
+    void *block = exact_block(size);
     if (block == nullptr) {
         return STATUS_NO_MEMORY;
     }
@@ -198,7 +204,7 @@ void fit_list(list *l) {
         return;
     }
     const size_t size = static_cast<size_t>(l->count) * l->element_size;
-    void *block = allocate_record(size);
+    void *block = exact_block(size);
     if (block == nullptr) return;
     memcpy(block, l->data, size);
     release_record(l->data, block_size(l));
