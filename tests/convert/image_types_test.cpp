@@ -227,7 +227,7 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
     // Random greys, which SIXEL takes some 13 s a megapixel to write.
     kit::picture_plan noise = kit::grey_pattern(1600, 1600, 8);
     uint32_t seed = 1;
-    for (uint8_t &value : noise.values) {
+    for (uint32_t &value : noise.values) {
         seed = seed * 1103515245 + 12345;
         value = static_cast<uint8_t>(seed >> 16);
     }

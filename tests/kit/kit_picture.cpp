@@ -14,6 +14,8 @@ uint32_t pixels_per_byte(uint32_t bits) {
 }
 
 uint32_t row_bytes(const picture_plan &plan) {
+    uint32_t p = bytes_per_pixel(plan.bits);
+    if (p != 0) return plan.width * p;
     uint32_t k = pixels_per_byte(plan.bits);
     return (plan.width + k - 1) / k;
 }
@@ -48,7 +50,8 @@ picture_plan grey_pattern(uint32_t width, uint32_t height, uint32_t bits, bool r
 }
 
 bytes pixel_rows(const picture_plan &plan) {
-    uint32_t k = pixels_per_byte(plan.bits);
+    uint32_t p = bytes_per_pixel(plan.bits);
+    uint32_t k = p != 0 ? 1 : pixels_per_byte(plan.bits);
     uint32_t line = std::max(plan.line_length, row_bytes(plan));
     bytes rows;
     for (uint32_t y = 0; y < plan.height; y++) {
@@ -56,6 +59,11 @@ bytes pixel_rows(const picture_plan &plan) {
         for (uint32_t x = 0; x < plan.width; x++) {
             size_t i = static_cast<size_t>(y) * plan.width + x;
             uint32_t value = i < plan.values.size() ? plan.values[i] : 0;
+            if (p != 0) {
+                // A pixel of 2 to 4 bytes, low byte first.
+                for (uint32_t b = 0; b < p; b++) row[x * p + b] = static_cast<uint8_t>(value >> (8 * b));
+                continue;
+            }
             row[x / k] |= static_cast<uint8_t>(value << ((x % k) * plan.bits));
         }
         rows.insert(rows.end(), row.begin(), row.end());
@@ -90,9 +98,10 @@ bytes run_length(const bytes &data) {
 
 bytes paint_data_section(const picture_plan &plan, bool clipart) {
     bytes data = plan.data;
+    const uint32_t scheme = run_scheme(plan.bits, plan.colour);
     if (data.empty()) {
         data = pixel_rows(plan);
-        if (plan.rle) data = run_length(data);
+        if (plan.rle) data = scheme == 1 ? run_length(data) : pixel_runs(data, scheme);
     }
     uint32_t d = plan.data_offset.value_or(0x28);
     writer w;
@@ -101,8 +110,8 @@ bytes paint_data_section(const picture_plan &plan, bool clipart) {
     w.u32(plan.width).u32(plan.height);
     w.length(plan.real_width).length(plan.real_height);
     w.u32(plan.stored_bits.value_or(plan.bits));
-    w.u32(0).u32(0);
-    w.u32(plan.compression.value_or(plan.rle ? 1 : 0));
+    w.u32(plan.colour).u32(0);
+    w.u32(plan.compression.value_or(plan.rle ? scheme : 0));
     if (clipart) w.u32(0xFFFFFFFF).u32(0x44);
     uint32_t start = d + (clipart ? 8 : 0);  // a larger D leaves a gap before the data
     while (w.position() < start) w.u8(0);
