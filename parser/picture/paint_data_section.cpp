@@ -130,7 +130,8 @@ int unpack_pixel_byte(pixel_unpacker &u, uint32_t v, int depth, uint32_t at) {
                 break;
             }
             uint32_t value = v & u.mask;
-            if (store_pixel(u, u.red[value], u.green[value], u.blue[value], value, depth, at) != 0) {
+            if (store_pixel(u, u.red[value], u.green[value], u.blue[value], value, depth,
+                            at) != 0) {
                 return -1;
             }
             v >>= u.bits;

@@ -9,9 +9,9 @@
 namespace {
 
 constexpr rgb_colour palette_16[16] = {
-    {0, 0, 0},       {85, 85, 85},   {128, 0, 0},   {128, 128, 0},  {0, 128, 0},   {255, 0, 0},
-    {255, 255, 0},   {0, 255, 0},    {255, 0, 255}, {0, 0, 255},    {0, 255, 255}, {128, 0, 128},
-    {0, 0, 128},     {0, 128, 128},  {170, 170, 170}, {255, 255, 255},
+    {0, 0, 0},     {85, 85, 85},  {128, 0, 0},     {128, 128, 0},   {0, 128, 0},   {255, 0, 0},
+    {255, 255, 0}, {0, 255, 0},   {255, 0, 255},   {0, 0, 255},     {0, 255, 255}, {128, 0, 128},
+    {0, 0, 128},   {0, 128, 128}, {170, 170, 170}, {255, 255, 255},
 };
 
 // Cube entry n = 36 blue + 6 green + red, each level 0 to 5 times 51.
@@ -112,17 +112,17 @@ rgb_colour palette_colour(uint32_t bits, uint32_t index) {
 
 rgb_colour channel_colour(pixel_mode_kind kind, uint32_t value) {
     switch (kind) {
-    case PIXELS_COLOUR_4K:
-        return {widen_4(value >> 8 & 15), widen_4(value >> 4 & 15), widen_4(value & 15)};
-    case PIXELS_COLOUR_64K:
-        return {widen_5(value >> 11 & 31), widen_6(value >> 5 & 63), widen_5(value & 31)};
-    case PIXELS_COLOUR_16MAP: {
-        uint32_t alpha = value >> 24;
-        return {unpremultiply(value >> 16 & 255, alpha), unpremultiply(value >> 8 & 255, alpha),
-                unpremultiply(value & 255, alpha)};
-    }
-    default:  // 16M, 16MU, 16MA: blue in the lowest byte
-        return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                static_cast<uint8_t>(value)};
+        case PIXELS_COLOUR_4K:
+            return {widen_4(value >> 8 & 15), widen_4(value >> 4 & 15), widen_4(value & 15)};
+        case PIXELS_COLOUR_64K:
+            return {widen_5(value >> 11 & 31), widen_6(value >> 5 & 63), widen_5(value & 31)};
+        case PIXELS_COLOUR_16MAP: {
+            uint32_t alpha = value >> 24;
+            return {unpremultiply(value >> 16 & 255, alpha), unpremultiply(value >> 8 & 255, alpha),
+                    unpremultiply(value & 255, alpha)};
+        }
+        default:  // 16M, 16MU, 16MA: blue in the lowest byte
+            return {static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+                    static_cast<uint8_t>(value)};
     }
 }

@@ -8,14 +8,14 @@
 #include <cstdint>
 
 enum pixel_mode_kind {
-    PIXELS_GREY,           // 1 to 8 bits: grey levels, 0 black
-    PIXELS_PALETTE,        // 4 or 8 bits: the 16- or 256-colour palette
-    PIXELS_COLOUR_4K,      // 12 bits in 2 bytes: 0x0RGB
-    PIXELS_COLOUR_64K,     // 16 bits: red 5, green 6, blue 5
-    PIXELS_COLOUR_16M,     // 24 bits: bytes blue, green, red
-    PIXELS_COLOUR_16MU,    // 32 bits: blue, green, red, a byte unused
-    PIXELS_COLOUR_16MA,    // 32 bits: blue, green, red, alpha
-    PIXELS_COLOUR_16MAP,   // 32 bits: as 16MA, the colour premultiplied by alpha
+    PIXELS_GREY,          // 1 to 8 bits: grey levels, 0 black
+    PIXELS_PALETTE,       // 4 or 8 bits: the 16- or 256-colour palette
+    PIXELS_COLOUR_4K,     // 12 bits in 2 bytes: 0x0RGB
+    PIXELS_COLOUR_64K,    // 16 bits: red 5, green 6, blue 5
+    PIXELS_COLOUR_16M,    // 24 bits: bytes blue, green, red
+    PIXELS_COLOUR_16MU,   // 32 bits: blue, green, red, a byte unused
+    PIXELS_COLOUR_16MA,   // 32 bits: blue, green, red, alpha
+    PIXELS_COLOUR_16MAP,  // 32 bits: as 16MA, the colour premultiplied by alpha
 };
 
 struct pixel_mode {

@@ -128,6 +128,7 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
         const char *file;
         const char *type;
         size_t frames;  // 0: refused
+        const char *told = nullptr;  // the line before the refusal's
     };
     std::vector<kit::picture_plan> most;
     for (uint32_t i = 0; i < 1023; i++) most.push_back(kit::icon_picture(i, 16, 16, 8));
@@ -142,19 +143,29 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
-        {"icons-300-16x16-8bit.mbm", "ICO", 0},
-        {"icons-1100-16x16-8bit.mbm", "ICO", 0},
+        {"icons-300-16x16-8bit.mbm", "ICO", 0,
+         "ICO holds at most 256 pictures, this file has 300: TIFF and GIF hold them all"},
+        {"icons-1100-16x16-8bit.mbm", "ICO", 0,
+         "ICO holds at most 256 pictures, this file has 1100: TIFF and GIF hold them all"},
         // A multi-page Paintbrush file's page table, 1,023.
         {"icons-1023", "DCX", 1023},
-        {"icons-1100-16x16-8bit.mbm", "DCX", 0},
+        {"icons-1100-16x16-8bit.mbm", "DCX", 0,
+         "DCX holds at most 1023 pictures, this file has 1100: TIFF and GIF hold them all"},
         // These would write the first picture alone.
-        {"icons-2", "DDS", 0},
-        {"icons-2", "DXT1", 0},
-        {"icons-2", "DXT5", 0},
-        {"icons-2", "EPT3", 0},
-        {"icons-2", "HDR", 0},
-        {"icons-2", "PDB", 0},
-        {"icons-2", "VIPS", 0},
+        {"icons-2", "DDS", 0,
+         "DDS holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "DXT1", 0,
+         "DXT1 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "DXT5", 0,
+         "DXT5 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "EPT3", 0,
+         "EPT3 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "HDR", 0,
+         "HDR holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "PDB", 0,
+         "PDB holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "VIPS", 0,
+         "VIPS holds one picture, this file has 2: TIFF and GIF hold them all"},
         // HEIC's encoder gives a broken file for a picture wider or taller
         // than 4,216 pixels (unless it is tall or wide enough as well).
         {"4216x1", "HEIC", 1},
@@ -183,7 +194,9 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
         expect_within_bound(results[i], b.batch[i].file);
         if (c.frames == 0) {
             expect_refused(results[i], c.type, outputs[i]);
-            EXPECT_EQ(results[i].err, std::string("Output format `") + c.type +
+            // A file of more pictures than the type holds is told what holds them.
+            std::string told = c.told == nullptr ? "" : std::string(c.told) + "\n";
+            EXPECT_EQ(results[i].err, told + "Output format `" + c.type +
                                           "' not permitted for this file type\n");
         } else {
             ASSERT_EQ(results[i].exit_code, 0) << results[i].err;

@@ -11,8 +11,8 @@ namespace kit {
 namespace {
 
 const rgb palette_16[16] = {
-    {0, 0, 0},     {85, 85, 85},  {128, 0, 0},   {128, 128, 0}, {0, 128, 0},     {255, 0, 0},
-    {255, 255, 0}, {0, 255, 0},   {255, 0, 255}, {0, 0, 255},   {0, 255, 255},   {128, 0, 128},
+    {0, 0, 0},     {85, 85, 85},  {128, 0, 0},     {128, 128, 0},   {0, 128, 0},   {255, 0, 0},
+    {255, 255, 0}, {0, 255, 0},   {255, 0, 255},   {0, 0, 255},     {0, 255, 255}, {128, 0, 128},
     {0, 0, 128},   {0, 128, 128}, {170, 170, 170}, {255, 255, 255},
 };
 
@@ -96,12 +96,12 @@ uint32_t colour_value(uint32_t bits, uint32_t colour, uint32_t x, uint32_t y, ui
     if (x < width / 2) x = 0;
     uint32_t r = x * 37 + y * 11 + 5, g = x * 13 + y * 29 + 90, b = x * 7 + y * 53 + 200;
     switch (bits) {
-    case 4: return (x + y * 3) % 16;
-    case 8: return (x * 7 + y * 13) % 256;
-    case 12: return (r % 16) << 8 | (g % 16) << 4 | (b % 16);
-    case 16: return (r % 32) << 11 | (g % 64) << 5 | (b % 32);
-    case 24: return byte_of(r) << 16 | byte_of(g) << 8 | byte_of(b);
-    default: break;
+        case 4: return (x + y * 3) % 16;
+        case 8: return (x * 7 + y * 13) % 256;
+        case 12: return (r % 16) << 8 | (g % 16) << 4 | (b % 16);
+        case 16: return (r % 32) << 11 | (g % 64) << 5 | (b % 32);
+        case 24: return byte_of(r) << 16 | byte_of(g) << 8 | byte_of(b);
+        default: break;
     }
     uint32_t alpha = colour == 1 ? 0 : byte_of(x * 71 + y * 17 + 40);
     if (colour == 3) {
@@ -120,20 +120,21 @@ uint8_t unpremultiplied(uint32_t c, uint32_t alpha) {
 
 uint32_t bytes_per_pixel(uint32_t bits) {
     switch (bits) {
-    case 12: case 16: return 2;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 0;
+        case 12:
+        case 16: return 2;
+        case 24: return 3;
+        case 32: return 4;
+        default: return 0;
     }
 }
 
 uint32_t run_scheme(uint32_t bits, uint32_t colour) {
     switch (bits) {
-    case 12: return 2;
-    case 16: return 3;
-    case 24: return 4;
-    case 32: return colour == 1 ? 5 : 6;
-    default: return 1;
+        case 12: return 2;
+        case 16: return 3;
+        case 24: return 4;
+        case 32: return colour == 1 ? 5 : 6;
+        default: return 1;
     }
 }
 
@@ -146,7 +147,8 @@ picture_plan colour_pattern(uint32_t width, uint32_t height, uint32_t bits, uint
     plan.colour = colour;
     plan.rle = rle;
     for (uint32_t y = 0; y < height; y++) {
-        for (uint32_t x = 0; x < width; x++) plan.values.push_back(colour_value(bits, colour, x, y, width));
+        for (uint32_t x = 0; x < width; x++)
+            plan.values.push_back(colour_value(bits, colour, x, y, width));
     }
     return plan;
 }
@@ -154,32 +156,32 @@ picture_plan colour_pattern(uint32_t width, uint32_t height, uint32_t bits, uint
 rgb colour_of(const picture_plan &plan, uint32_t value) {
     const bool palette = plan.colour != 0 && plan.colour < 0x80000000u;
     switch (plan.bits) {
-    case 4:
-        if (palette) return palette_16[value % 16];
-        break;
-    case 8:
-        if (palette) return palette_256[value % 256];
-        break;
-    case 12: {
-        auto c = [&](int shift) { return static_cast<uint8_t>((value >> shift & 15) * 17); };
-        return {c(8), c(4), c(0)};
-    }
-    case 16: {
-        uint32_t r = value >> 11 & 31, g = value >> 5 & 63, b = value & 31;
-        return {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
-                static_cast<uint8_t>(b << 3 | b >> 2)};
-    }
-    case 24:
-    case 32: {
-        uint32_t r = value >> 16 & 255, g = value >> 8 & 255, b = value & 255;
-        if (plan.bits == 32 && plan.colour == 3) {
-            uint32_t alpha = value >> 24;
-            return {unpremultiplied(r, alpha), unpremultiplied(g, alpha), unpremultiplied(b, alpha)};
+        case 4:
+            if (palette) return palette_16[value % 16];
+            break;
+        case 8:
+            if (palette) return palette_256[value % 256];
+            break;
+        case 12: {
+            auto c = [&](int shift) { return static_cast<uint8_t>((value >> shift & 15) * 17); };
+            return {c(8), c(4), c(0)};
         }
-        return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
-    }
-    default:
-        break;
+        case 16: {
+            uint32_t r = value >> 11 & 31, g = value >> 5 & 63, b = value & 31;
+            return {static_cast<uint8_t>(r << 3 | r >> 2), static_cast<uint8_t>(g << 2 | g >> 4),
+                    static_cast<uint8_t>(b << 3 | b >> 2)};
+        }
+        case 24:
+        case 32: {
+            uint32_t r = value >> 16 & 255, g = value >> 8 & 255, b = value & 255;
+            if (plan.bits == 32 && plan.colour == 3) {
+                uint32_t alpha = value >> 24;
+                return {unpremultiplied(r, alpha), unpremultiplied(g, alpha),
+                        unpremultiplied(b, alpha)};
+            }
+            return {static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b)};
+        }
+        default: break;
     }
     auto grey = static_cast<uint8_t>(std::lround(grey_of(value, plan.bits) * 255));
     return {grey, grey, grey};

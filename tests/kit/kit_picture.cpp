@@ -61,7 +61,9 @@ bytes pixel_rows(const picture_plan &plan) {
             uint32_t value = i < plan.values.size() ? plan.values[i] : 0;
             if (p != 0) {
                 // A pixel of 2 to 4 bytes, low byte first.
-                for (uint32_t b = 0; b < p; b++) row[x * p + b] = static_cast<uint8_t>(value >> (8 * b));
+                for (uint32_t b = 0; b < p; b++) {
+                    row[x * p + b] = static_cast<uint8_t>(value >> (8 * b));
+                }
                 continue;
             }
             row[x / k] |= static_cast<uint8_t>(value << ((x % k) * plan.bits));
@@ -181,11 +183,22 @@ std::vector<std::pair<std::string, bytes>> picture_seed_files() {
     for (uint32_t bits = 1; bits <= 8; bits++) {
         depths.push_back(grey_pattern(5 + bits, 3, bits, bits % 2 == 0));
     }
+    // Every colour mode, plain and in its runs, rows padded as the handheld pads them.
+    std::vector<picture_plan> colours;
+    const uint32_t modes[][2] = {{4, 1},  {8, 1},  {12, 1}, {16, 1},
+                                 {24, 1}, {32, 1}, {32, 2}, {32, 3}};
+    for (const auto &[bits, colour] : modes) {
+        for (bool rle : {false, true}) {
+            colours.push_back(colour_pattern(7, 3, bits, colour, rle));
+            if (bits == 24) colours.back().line_length = 24;
+        }
+    }
     sketch_plan sketch;
     sketch.picture = grey_pattern(9, 4, 4, true);
     sketch.cuts[0] = 3;
     std::vector<std::pair<std::string, bytes>> seeds = {
         {"mbm-every-depth.mbm", mbm_file(depths)},
+        {"mbm-every-colour-mode.mbm", mbm_file(colours)},
         {"mbm-repeated.mbm", mbm_file({grey_pattern(16, 4, 4, true)}, {0, 0, 0, 0})},
         {"mbm-one-rle.mbm", mbm_file({grey_pattern(40, 6, 8, true)})},
         {"clipart-two.clp", clipart_file({grey_pattern(6, 2, 2), grey_pattern(7, 3, 1, true)})},

@@ -410,7 +410,8 @@ TEST(PaintData, ColourPixelsOfEveryModeAndSchemeUnpackToTheirColours) {
         kit::picture_plan plan;
         std::vector<kit::rgb> expected;
     };
-    kit::bytes padded_rows = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    kit::bytes padded_rows = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     const colour_case cases[] = {
         // The palettes' entries as the handheld's tables list them.
         {"4 bits: 16-colour entries", colour_raw(4, 1, 4, {0x52, 0xFE}, 0),
@@ -419,13 +420,17 @@ TEST(PaintData, ColourPixelsOfEveryModeAndSchemeUnpackToTheirColours) {
          colour_raw(8, 1, 8, {5, 107, 108, 113, 128, 143, 148, 255}, 0),
          {{255, 0, 0}, {255, 255, 102}, {17, 17, 17}, {17, 0, 0},
           {0, 0, 136}, {136, 136, 136}, {0, 0, 153}, {255, 255, 255}}},
-        {"8 bits in byte runs", colour_raw(3, 1, 8, {0x02, 200}, 1), {{204, 102, 204}, {204, 102, 204}, {204, 102, 204}}},
-        {"12 bits: 0x0RGB, each channel 17 times", colour_raw(1, 1, 12, {0x5A, 0x03}, 0), {{51, 85, 170}}},
+        {"8 bits in byte runs", colour_raw(3, 1, 8, {0x02, 200}, 1),
+         std::vector<kit::rgb>(3, {204, 102, 204})},
+        {"12 bits: 0x0RGB, each channel 17 times", colour_raw(1, 1, 12, {0x5A, 0x03}, 0),
+         {{51, 85, 170}}},
         {"16 bits: 5-6-5, the top bits repeated below",
          colour_raw(4, 1, 16, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x10, 0x84}, 0),
          {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {132, 130, 132}}},
-        {"24 bits: blue, green, red", colour_raw(1, 1, 24, {0x10, 0x20, 0x30}, 0), {{0x30, 0x20, 0x10}}},
-        {"24 bits: rows padded to 12 bytes", colour_raw(1, 2, 24, padded_rows, 0), {{3, 2, 1}, {6, 5, 4}}},
+        {"24 bits: blue, green, red", colour_raw(1, 1, 24, {0x10, 0x20, 0x30}, 0),
+         {{0x30, 0x20, 0x10}}},
+        {"24 bits: rows padded to 12 bytes", colour_raw(1, 2, 24, padded_rows, 0),
+         {{3, 2, 1}, {6, 5, 4}}},
         {"32 bits, a byte unused", colour_raw(1, 1, 32, {1, 2, 3, 0}, 0), {{3, 2, 1}}},
         {"32 bits, alpha not kept", colour_raw(1, 1, 32, {1, 2, 3, 0}, 0, 2), {{3, 2, 1}}},
         {"32 bits, premultiplied colour divided by alpha",
@@ -436,10 +441,10 @@ TEST(PaintData, ColourPixelsOfEveryModeAndSchemeUnpackToTheirColours) {
         {"24-bit runs: a repeat, then literals",
          colour_raw(4, 1, 24, {0x01, 1, 2, 3, 0xFE, 4, 5, 6, 7, 8, 9}, 4),
          {{3, 2, 1}, {3, 2, 1}, {6, 5, 4}, {9, 8, 7}}},
-        {"32-bit runs without alpha: units of three bytes", colour_raw(2, 1, 32, {0x01, 1, 2, 3}, 5),
-         {{3, 2, 1}, {3, 2, 1}}},
-        {"32-bit runs with alpha: units of four bytes", colour_raw(1, 1, 32, {0xFF, 1, 2, 3, 4}, 6, 2),
-         {{3, 2, 1}}},
+        {"32-bit runs without alpha: units of three bytes",
+         colour_raw(2, 1, 32, {0x01, 1, 2, 3}, 5), {{3, 2, 1}, {3, 2, 1}}},
+        {"32-bit runs with alpha: units of four bytes",
+         colour_raw(1, 1, 32, {0xFF, 1, 2, 3, 4}, 6, 2), {{3, 2, 1}}},
     };
     for (const colour_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,12 +503,14 @@ TEST(PaintData, PixelRunsCountAsUnitsInTheFilesDecodingBudget) {
 }
 
 TEST(PaintData, TraceShowsTheColoursOfEveryPixel) {
-    buffer_ptr b = make_buffer(kit::paint_data_section(colour_raw(2, 1, 24, {0x01, 0, 0, 255}, 4)));
+    kit::picture_plan plan = colour_raw(2, 1, 24, {0x01, 0, 0, 255}, 4);
+    buffer_ptr b = make_buffer(kit::paint_data_section(plan));
     diagnostics_capture capture(MESSAGE_DEBUG);
     paint_data_section *p = nullptr;
     ASSERT_EQ(read_paint_data_section(b.get(), 0, 0, nullptr, 0, &p), STATUS_OK);
     free_paint_data_section(p);
     EXPECT_TRUE(capture.contains("--> Colors: 16M colours"));
     EXPECT_TRUE(capture.contains("--> Compression: RLE"));
-    EXPECT_TRUE(capture.contains("--> Pixel 0001: (0001,0000) value ff0000, color 1.000000,0.000000,0.000000"));
+    EXPECT_TRUE(capture.contains(
+        "--> Pixel 0001: (0001,0000) value ff0000, color 1.000000,0.000000,0.000000"));
 }
