@@ -222,7 +222,9 @@ bool names_writable_format(const char *output_name) {
 picture_load load_of(const std::vector<const paint_data_section *> &pictures) {
     picture_load load{pictures.size(), 0};
     for (const paint_data_section *picture : pictures) {
-        load.pixels += static_cast<uint64_t>(picture->x_size) * picture->y_size;
+        uint64_t pixels = static_cast<uint64_t>(picture->x_size) * picture->y_size;
+        load.pixels += pixels;
+        if (picture->colours == PICTURE_CHANNELS) load.channel_pixels += pixels;
         load.longest_side = std::max({load.longest_side, picture->x_size, picture->y_size});
     }
     return load;

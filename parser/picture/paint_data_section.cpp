@@ -57,7 +57,9 @@ void start_unpacker(pixel_unpacker &u, paint_data_section *picture, const pixel_
     u.partial = 0;
     u.partial_bytes = 0;
     u.trace = is_report_shown(MESSAGE_DEBUG);
-    picture->colour = mode.kind != PIXELS_GREY;
+    picture->colours = mode.kind == PIXELS_GREY      ? PICTURE_GREY
+                       : mode.kind == PIXELS_PALETTE ? PICTURE_PALETTE
+                                                     : PICTURE_CHANNELS;
     if (mode.bytes_per_pixel != 0) {
         u.bits = mode.bits;
         u.per_byte = 0;
@@ -96,7 +98,7 @@ int store_pixel(pixel_unpacker &u, float red, float green, float blue, uint32_t 
     p->blue[u.pixel] = blue;
     if (u.trace) {
         unsigned row = static_cast<unsigned>(u.pixel / p->x_size);
-        if (p->colour) {
+        if (p->colours != PICTURE_GREY) {
             report_debug(depth, at, "Pixel %04x: (%04x,%04x) value %02x, color %f,%f,%f",
                          static_cast<unsigned>(u.pixel), u.column, row, value, red, green, blue);
         } else {

@@ -10,6 +10,12 @@
 #include "common/list.h"
 #include "common/status.h"
 
+enum paint_colours {
+    PICTURE_GREY,      // grey levels
+    PICTURE_PALETTE,   // indices into the 16- or 256-colour palette
+    PICTURE_CHANNELS,  // red, green and blue of 4 to 8 bits each: colours without number
+};
+
 struct paint_data_section {
     uint32_t x_size;    // width in pixels
     uint32_t y_size;    // height in pixels
@@ -21,9 +27,8 @@ struct paint_data_section {
     float *red;
     float *green;
     float *blue;
-    // The pixels stand for colours (a palette index or colour channels),
-    // so the planes may differ.
-    bool colour;
+    // What the pixels stood for; the planes of a colour picture may differ.
+    enum paint_colours colours;
     // The planes belong to an earlier picture of the same file (a jumptable
     // entry listed again) and are released with that one.
     bool shares_planes;

@@ -122,6 +122,55 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     expect_greys(greys_read_back({outputs[read_back]}), icons);
 }
 
+TEST(ImageTypes, RealisticColourPictureFilesConvertInTheirColoursWithinTheBound) {
+    std::map<std::string, kit::bytes> files = realistic_files();
+    struct colour_case {
+        const char *file;
+        const char *type;
+        size_t frames;     // 0: refused
+        const char *size;  // of every frame
+        bool exact;        // every pixel read back as it was (GIF maps many colours to 256)
+    };
+    const colour_case cases[] = {
+        {"colour-icons-300-32x32-8bit-rle.mbm", "TIFF", 300, "32 32", true},
+        {"colour-icons-300-32x32-8bit-rle.mbm", "GIF", 300, "32 32", true},
+        {"colour-icons-1000-16x16-8bit.mbm", "MNG", 1000, "16 16", true},
+        {"photo-640x480-24bit.mbm", "PNG", 1, "640 480", true},
+        {"photo-640x480-24bit.mbm", "TIFF", 1, "640 480", true},
+        {"photo-640x480-24bit.mbm", "GIF", 1, "640 480", false},
+        {"colour-runs-1024x1024-24bit-rle.mbm", "PNG", 1, "1024 1024", true},
+        // GIF's map of many colours to 256 is charged some 69 bytes a pixel:
+        // more than so small a file pays for.
+        {"colour-runs-1024x1024-24bit-rle.mbm", "GIF", 0, "", false},
+        {"colour-runs-1024x1024-24bit-rle.mbm", "TIFF", 1, "1024 1024", true},
+    };
+    temporary_directory dir;
+    typed_batch b = convert_cases(dir, files, cases);
+    std::vector<kit::picture_plan> icons;
+    for (uint32_t i = 0; i < 300; i++) icons.push_back(kit::colour_icon(i, 32, 32, true));
+    std::vector<kit::picture_plan> small_icons;
+    for (uint32_t i = 0; i < 1000; i++) small_icons.push_back(kit::colour_icon(i, 16, 16));
+    const std::map<std::string, std::vector<kit::picture_plan>> plans = {
+        {"colour-icons-300-32x32-8bit-rle.mbm", icons},
+        {"colour-icons-1000-16x16-8bit.mbm", small_icons},
+        {"photo-640x480-24bit.mbm", {kit::photo_picture(640, 480)}},
+        {"colour-runs-1024x1024-24bit-rle.mbm", {kit::colour_runs_picture(1024, 1024)}},
+    };
+    for (size_t i = 0; i < b.batch.size(); i++) {
+        const colour_case &c = cases[i];
+        SCOPED_TRACE(b.outputs[i]);
+        expect_within_bound(b.results[i], b.batch[i].file);
+        if (c.frames == 0) {
+            expect_refused(b.results[i], c.type, b.outputs[i]);
+            EXPECT_THAT(b.results[i].err, HasSubstr("Pictures too large for the size of the file"));
+            continue;
+        }
+        ASSERT_EQ(b.results[i].exit_code, 0) << b.results[i].err;
+        EXPECT_EQ(identify({b.outputs[i]}, "%w %h"), std::vector<std::string>(c.frames, c.size));
+        if (c.exact) expect_colours(colours_read_back({b.outputs[i]}), plans.at(c.file));
+    }
+}
+
 TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     std::map<std::string, kit::bytes> files = realistic_files();
     struct count_case {

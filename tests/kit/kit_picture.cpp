@@ -314,6 +314,39 @@ picture_plan line_drawing(uint32_t width, uint32_t height, uint32_t bits, bool r
     return plan;
 }
 
+picture_plan colour_icon(uint32_t index, uint32_t width, uint32_t height, bool rle) {
+    picture_plan plan = colour_pattern(width, height, 8, 1, rle);
+    plan.line_length = (width + 3) / 4 * 4;
+    for (uint32_t &value : plan.values) value = (value + index * 37) % 256;
+    return plan;
+}
+
+picture_plan photo_picture(uint32_t width, uint32_t height) {
+    picture_plan plan = colour_pattern(width, height, 24);
+    plan.line_length = (3 * width + 11) / 12 * 12;
+    uint32_t seed = 7;
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            seed = seed * 1103515245 + 12345;
+            uint32_t noise = seed >> 16;
+            uint32_t r = (x * 255 / width + (noise & 15)) & 255;
+            uint32_t g = (y * 255 / height + (noise >> 4 & 15)) & 255;
+            uint32_t b = ((x + y) * 127 / (width + height) + (noise >> 8 & 31)) & 255;
+            plan.values[static_cast<size_t>(y) * width + x] = r << 16 | g << 8 | b;
+        }
+    }
+    return plan;
+}
+
+picture_plan colour_runs_picture(uint32_t width, uint32_t height) {
+    picture_plan plan = colour_pattern(width, height, 24, 1, true);
+    for (size_t i = 0; i < plan.values.size(); i++) {
+        uint32_t run = static_cast<uint32_t>(i / 128);
+        plan.values[i] = (run * 2654435761u) & 0xFFFFFF;
+    }
+    return plan;
+}
+
 std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
     auto icons = [](uint32_t count, uint32_t size, uint32_t bits, bool rle) {
         std::vector<picture_plan> plans;
@@ -329,7 +362,16 @@ std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
     sketch.picture = line_drawing(640, 480, 8, true);
     sketch.form_width = 640;
     sketch.form_height = 480;
+    auto colour_icons = [](uint32_t count, uint32_t size, bool rle) {
+        std::vector<picture_plan> plans;
+        for (uint32_t i = 0; i < count; i++) plans.push_back(colour_icon(i, size, size, rle));
+        return mbm_file(plans);
+    };
     return {
+        {"colour-icons-300-32x32-8bit-rle.mbm", colour_icons(300, 32, true)},
+        {"colour-icons-1000-16x16-8bit.mbm", colour_icons(1000, 16, false)},
+        {"photo-640x480-24bit.mbm", mbm_file({photo_picture(640, 480)})},
+        {"colour-runs-1024x1024-24bit-rle.mbm", mbm_file({colour_runs_picture(1024, 1024)})},
         {"icons-1000-16x16-1bit.mbm", icons(1000, 16, 1, false)},
         {"icons-500-32x32-4bit-rle.mbm", icons(500, 32, 4, true)},
         {"icons-300-16x16-8bit.mbm", icons(300, 16, 8, false)},

@@ -128,8 +128,17 @@ picture_plan icon_picture(uint32_t index, uint32_t width, uint32_t height, uint3
                           bool rle = false);
 // A white picture with a few black lines across it, as a sketch holds.
 picture_plan line_drawing(uint32_t width, uint32_t height, uint32_t bits, bool rle = true);
+// A colour icon of its own: 8-bit palette indices, some hundred colours
+// that differ from icon to icon.
+picture_plan colour_icon(uint32_t index, uint32_t width, uint32_t height, bool rle = false);
+// A photograph as a 24-bit picture: smooth gradients with noise over them,
+// nearly every pixel a colour of its own; plain, as runs would not shrink it.
+picture_plan photo_picture(uint32_t width, uint32_t height);
+// A 24-bit picture of runs of 128 pixels, each run a colour of its own: the
+// most colours for the fewest bytes that the pixel runs can give.
+picture_plan colour_runs_picture(uint32_t width, uint32_t height);
 // Picture files as a handheld keeps them (icon files, screens, drawings,
-// sketches), each of which converts in every type that can hold it, and the
+// sketches, in grey and in colour), each of which converts in every type that can hold it, and the
 // files of many pictures that find the types that hold only a fixed number,
 // and a picture wider and one taller than 16 bits can say.
 std::vector<std::pair<std::string, bytes>> realistic_picture_files();

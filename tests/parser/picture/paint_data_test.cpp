@@ -199,10 +199,10 @@ TEST(PaintData, OddHeaderValuesWarnAndReadOn) {
     r = read_section(kit::paint_data_section(compression));
     EXPECT_EQ(r.picture->red[1], kit::grey_of(0x7F, 8));
     r = read_section(kit::paint_data_section(odd_colour));
-    EXPECT_TRUE(r.picture->colour);
+    EXPECT_NE(r.picture->colours, PICTURE_GREY);
     EXPECT_EQ(r.picture->red[1], kit::colour_of(odd_colour, odd_colour.values[1]).red / 255.0f);
     r = read_section(kit::paint_data_section(negative_colour));
-    EXPECT_FALSE(r.picture->colour);
+    EXPECT_EQ(r.picture->colours, PICTURE_GREY);
     EXPECT_EQ(r.picture->red[1], kit::grey_of(negative_colour.values[1], 8));
     expect_equal_planes(*r.picture);
 }
@@ -450,7 +450,7 @@ TEST(PaintData, ColourPixelsOfEveryModeAndSchemeUnpackToTheirColours) {
         SCOPED_TRACE(c.name);
         read_result r = read_clean(c.plan);
         ASSERT_NE(r.picture, nullptr);
-        EXPECT_TRUE(r.picture->colour);
+        EXPECT_NE(r.picture->colours, PICTURE_GREY);
         expect_colours(*r.picture, c.expected);
     }
 }
@@ -473,7 +473,7 @@ TEST(PaintData, KitColourPicturesOfEveryModeAndCodingReadBackTheirColours) {
                 read_result r = read_section(kit::paint_data_section(plan));
                 ASSERT_EQ(r.status, STATUS_OK);
                 EXPECT_TRUE(r.warnings.empty());
-                EXPECT_TRUE(r.picture->colour);
+                EXPECT_EQ(r.picture->colours, m.bits <= 8 ? PICTURE_PALETTE : PICTURE_CHANNELS);
                 std::vector<kit::rgb> expected;
                 for (uint32_t value : plan.values) expected.push_back(kit::colour_of(plan, value));
                 expect_colours(*r.picture, expected);
@@ -486,7 +486,7 @@ TEST(PaintData, GreyPicturesSayTheyAreGrey) {
     for (uint32_t bits = 1; bits <= 8; bits++) {
         read_result r = read_section(kit::paint_data_section(kit::grey_pattern(5, 2, bits)));
         ASSERT_EQ(r.status, STATUS_OK);
-        EXPECT_FALSE(r.picture->colour) << bits;
+        EXPECT_EQ(r.picture->colours, PICTURE_GREY) << bits;
     }
 }
 
