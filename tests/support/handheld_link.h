@@ -92,5 +92,11 @@ void handheld_link_stall(handheld_link *link, bool on);
 //   "off"                honest replies again
 void handheld_link_hostile(handheld_link *link, const std::string &kind);
 
+// Asks the double: "processes" gives "ok" and the process ids, separated by
+// blanks; "ping" gives "ok". Empty when the double did not answer.
+std::string handheld_link_ask(handheld_link *link, const std::string &command);
+// What the double ("double") or ncpd ("ncpd") wrote to its log so far.
+std::string handheld_link_log(const handheld_link *link, const std::string &which);
+
 // Ends ncpd and the double, removes the temporaries (not the root).
 void stop_handheld_link(handheld_link *link);
