@@ -56,8 +56,9 @@ struct rpcs_session : server_session {
         info.u32(static_cast<uint32_t>(state->tz_offset));
         info.u32(0);   // DST zones
         info.u32(1);   // home zone
-        info.u32(0);   // 72: main battery inserted
-        info.u32(0);
+        uint64_t inserted = now - 86400ull * 1000000;  // 72: main battery inserted a day ago
+        info.u32(static_cast<uint32_t>(inserted));
+        info.u32(static_cast<uint32_t>(inserted >> 32));
         info.u32(3);   // 80: main battery good
         info.u32(0);
         info.u32(0);

@@ -80,7 +80,7 @@ void end_child(pid_t *pid) {
     clock_type::time_point start = clock_type::now();
     int status = 0;
     while (waitpid(*pid, &status, WNOHANG) == 0) {
-        if (elapsed_ms(start) > 3000) {
+        if (elapsed_ms(start) > 1000) {
             kill(*pid, SIGKILL);
             waitpid(*pid, &status, 0);
             break;
