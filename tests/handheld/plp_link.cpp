@@ -18,7 +18,7 @@ void log_body(const plp_link *link, const char *direction, const std::string &bo
     if (!link->verbose) {
         return;
     }
-    fprintf(stderr, "tavhandheld: %s", direction);
+    fprintf(stderr, "tavhandheld: %lld %s", static_cast<long long>(monotonic_ms() % 100000), direction);
     for (size_t index = 0; index < body.size() && index < 48; index++) {
         fprintf(stderr, " %02x", static_cast<unsigned char>(body[index]));
     }
