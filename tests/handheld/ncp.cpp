@@ -189,7 +189,7 @@ void ncp_attach(ncp_state *ncp, plp_link *link, handheld_state *handheld) {
         ncp->channels.clear();
         ncp->link_connect_sent = false;
         std::string info;
-        info.push_back(static_cast<char>(ncp->handheld->sibo ? 2 : 6));
+        info.push_back(static_cast<char>(ncp->handheld->sibo ? 3 : 6));  // 3: a Series 3 (Sibo)
         info.append(4, '\0');
         send_control(ncp, 0, NCP_INFO, info);
     };

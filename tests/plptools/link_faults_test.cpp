@@ -15,11 +15,10 @@ constexpr uint16_t OPEN_DIR = 0x10, READ_DIR = 0x12, OPEN_FILE = 0x16, READ_FILE
 
 // A handheld of its own, for the tests whose point is a fresh link.
 struct own_link {
-    std::string root = make_temp_dir_with_extended_attributes("fault-handheld");
+    std::string root = make_temp_handheld_root();
     handheld_link *link = nullptr;
     std::string why;
     own_link() {
-        mkdir((root + "/C").c_str(), 0755);
         handheld_link_options options;
         options.root = root;
         link = start_handheld_link(options, &why);

@@ -37,12 +37,17 @@ shared_state &state() {
 
 } // namespace
 
+std::string make_temp_handheld_root() {
+    std::string root = make_temp_dir_with_extended_attributes("handheld");
+    mkdir((root + "/C").c_str(), 0755);
+    mkdir((root + "/D").c_str(), 0755);
+    return root;
+}
+
 handheld_link *shared_link() {
     shared_state &kept = state();
     if (kept.link == nullptr && kept.why.empty()) {
-        kept.root = make_temp_dir_with_extended_attributes("shared-handheld");
-        mkdir((kept.root + "/C").c_str(), 0755);
-        mkdir((kept.root + "/D").c_str(), 0755);
+        kept.root = make_temp_handheld_root();
         write_file(kept.root + "/handheld.txt", SHARED_HANDHELD_INFO);
         handheld_link_options options;
         options.root = kept.root;
