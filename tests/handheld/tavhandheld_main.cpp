@@ -193,13 +193,14 @@ int main(int argc, char **argv) {
                 line_back_at = monotonic_ms() + 50;
             }
         }
+        size_t polled_clients = clients.size();  // a client accepted now is polled next time
         if (listener >= 0 && (polled[1].revents & POLLIN) != 0) {
             int fd = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0) {
                 clients.push_back({fd, ""});
             }
         }
-        for (size_t index = 0; index < clients.size(); index++) {
+        for (size_t index = 0; index < polled_clients; index++) {
             if (polled[2 + index].revents == 0) {
                 continue;
             }

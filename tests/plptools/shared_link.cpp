@@ -35,6 +35,16 @@ shared_state &state() {
     return kept;
 }
 
+// Ends the shared link while the tests still run, so that what the end finds counts.
+class shared_link_end : public ::testing::Environment {
+  public:
+    void TearDown() override {
+        stop_handheld_link(state().link);
+        state().link = nullptr;
+    }
+};
+const ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new shared_link_end);
+
 } // namespace
 
 std::string make_temp_handheld_root() {

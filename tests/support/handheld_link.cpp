@@ -5,6 +5,7 @@
 #include "handheld_link.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -289,6 +290,11 @@ void stop_handheld_link(handheld_link *link) {
     }
     end_child(&link->ncpd_pid);
     end_child(&link->double_pid);
+    // The double is one of our programs: what the sanitizers found in it is a failure of the test.
+    std::string log = read_file(link->folder + "/double.log");
+    if (log.find("Sanitizer") != std::string::npos || log.find("runtime error:") != std::string::npos) {
+        ADD_FAILURE() << "the handheld double failed:\n" << log;
+    }
     if (!link->folder.empty()) {
         remove_tree(link->folder);
     }
