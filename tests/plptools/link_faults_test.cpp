@@ -35,7 +35,7 @@ struct hostile_for_test {
     ~hostile_for_test() { handheld_link_hostile(shared_link(), "off"); }
 };
 
-TEST(link_faults, a_pulled_cable_ends_every_socket_and_new_ones_hear_no_psion) {
+TEST(LinkFaults, APulledCableEndsEverySocketAndNewOnesHearNoPsion) {
     own_link own;
     ASSERT_NE(own.link, nullptr) << own.why;
     int port = handheld_link_port(own.link);
@@ -55,7 +55,7 @@ TEST(link_faults, a_pulled_cable_ends_every_socket_and_new_ones_hear_no_psion) {
     EXPECT_EQ(answer, "No Psion Connected\n");
 }
 
-TEST(link_faults, after_the_cable_is_back_new_sockets_work_again) {
+TEST(LinkFaults, AfterTheCableIsBackNewSocketsWorkAgain) {
     own_link own;
     ASSERT_NE(own.link, nullptr) << own.why;
     int port = handheld_link_port(own.link);
@@ -75,7 +75,7 @@ TEST(link_faults, after_the_cable_is_back_new_sockets_work_again) {
     close(commands);
 }
 
-TEST(link_faults, a_stalled_handheld_keeps_the_socket_but_answers_nothing) {
+TEST(LinkFaults, AStalledHandheldKeepsTheSocketButAnswersNothing) {
     handheld_link *link = shared_link();
     ASSERT_NE(link, nullptr);
     int files = ncpd_open_service(handheld_link_port(link), "SYS$RFSV");
@@ -96,7 +96,7 @@ rfsv_reply first_listing(int files) {
     return rfsv_call(files, READ_DIR, 2, opened.results.substr(0, 4));
 }
 
-class hostile_replies : public ::testing::Test {
+class HostileReplies : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(shared_link(), nullptr);
@@ -116,7 +116,7 @@ class hostile_replies : public ::testing::Test {
     int files = -1;
 };
 
-TEST_F(hostile_replies, names_with_separators_and_controls) {
+TEST_F(HostileReplies, NamesWithSeparatorsAndControls) {
     hostile_for_test lies("dir-slash-name");
     rfsv_reply listing = first_listing(files);
     EXPECT_EQ(listing.status, 0);
@@ -125,21 +125,21 @@ TEST_F(hostile_replies, names_with_separators_and_controls) {
     }
 }
 
-TEST_F(hostile_replies, a_name_length_past_the_reply) {
+TEST_F(HostileReplies, ANameLengthPastTheReply) {
     hostile_for_test lies("dir-overlong-name");
     rfsv_reply listing = first_listing(files);
     ASSERT_GE(listing.results.size(), 36u);
     EXPECT_GT(le32_at(listing.results, 32), listing.results.size());
 }
 
-TEST_F(hostile_replies, an_entry_cut_off_in_its_fixed_part) {
+TEST_F(HostileReplies, AnEntryCutOffInItsFixedPart) {
     hostile_for_test lies("dir-bad-length");
     rfsv_reply listing = first_listing(files);
     EXPECT_EQ(listing.status, 0);
     EXPECT_EQ(listing.results.size(), 20u);
 }
 
-TEST_F(hostile_replies, reads_longer_than_asked_and_a_file_that_never_ends) {
+TEST_F(HostileReplies, ReadsLongerThanAskedAndAFileThatNeverEnds) {
     rfsv_reply opened = rfsv_call(files, OPEN_FILE, 1, le32(0) + rfsv_name("C:\\Hostile\\real.txt"));
     ASSERT_EQ(opened.status, 0);
     std::string handle = opened.results.substr(0, 4);
@@ -158,7 +158,7 @@ TEST_F(hostile_replies, reads_longer_than_asked_and_a_file_that_never_ends) {
     EXPECT_GT(total, std::string("real contents").size());
 }
 
-TEST_F(hostile_replies, a_listing_that_goes_on_and_on) {
+TEST_F(HostileReplies, AListingThatGoesOnAndOn) {
     hostile_for_test lies("huge-listing");
     rfsv_reply opened = rfsv_call(files, OPEN_DIR, 1, le32(0x10000016) + rfsv_name("C:\\Hostile\\"));
     ASSERT_EQ(opened.status, 0);
@@ -171,7 +171,7 @@ TEST_F(hostile_replies, a_listing_that_goes_on_and_on) {
     EXPECT_GT(bytes / 52, 3000u);  // entries of about 52 bytes, and still no end
 }
 
-TEST_F(hostile_replies, short_machine_information) {
+TEST_F(HostileReplies, ShortMachineInformation) {
     hostile_for_test lies("machine-short");
     int commands = ncpd_open_service(handheld_link_port(shared_link()), "SYS$RPCS");
     ASSERT_GE(commands, 0);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TEST(link_start, a_sibo_double_makes_ncpd_say_series_3) {
+TEST(LinkStart, ASiboDoubleMakesNcpdSaySeries3) {
     std::string root = make_temp_handheld_root();
     handheld_link_options options;
     options.root = root;
@@ -23,7 +23,7 @@ TEST(link_start, a_sibo_double_makes_ncpd_say_series_3) {
     remove_tree(root);
 }
 
-TEST(link_start, without_ncpd_the_double_serves_its_pty_for_another_ncpd) {
+TEST(LinkStart, WithoutNcpdTheDoubleServesItsPtyForAnotherNcpd) {
     std::string root = make_temp_handheld_root();
     handheld_link_options options;
     options.root = root;

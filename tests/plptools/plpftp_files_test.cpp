@@ -12,7 +12,7 @@
 
 namespace {
 
-class plpftp_files : public ::testing::Test {
+class PlpftpFiles : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(shared_link(), nullptr);
@@ -38,7 +38,7 @@ class plpftp_files : public ::testing::Test {
     temporary_directory pc;
 };
 
-TEST_F(plpftp_files, dir_lists_names_sizes_attributes_and_cp1252_names) {
+TEST_F(PlpftpFiles, DirListsNamesSizesAttributesAndCp1252Names) {
     write_file(folder + "/a.txt", "hello");
     write_file(folder + "/Caf\xc3\xa9.txt", "12345678");
     write_file(folder + "/secret.txt", "x");
@@ -58,7 +58,7 @@ TEST_F(plpftp_files, dir_lists_names_sizes_attributes_and_cp1252_names) {
     EXPECT_NE(out.find("drw-------"), std::string::npos) << out;
 }
 
-TEST_F(plpftp_files, dir_of_a_big_folder_takes_several_replies) {
+TEST_F(PlpftpFiles, DirOfABigFolderTakesSeveralReplies) {
     for (int index = 0; index < 150; index++) {
         write_file(folder + "/file-with-a-long-name-" + std::to_string(1000 + index) + ".txt", "x");
     }
@@ -68,7 +68,7 @@ TEST_F(plpftp_files, dir_of_a_big_folder_takes_several_replies) {
     EXPECT_NE(out.find("150 Entries"), std::string::npos) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
 }
 
-TEST_F(plpftp_files, cd_get_and_put_copy_files_both_ways) {
+TEST_F(PlpftpFiles, CdGetAndPutCopyFilesBothWays) {
     mkdir((folder + "/Inner").c_str(), 0755);
     std::string content;
     for (int index = 0; index < 3000; index++) {
@@ -83,14 +83,14 @@ TEST_F(plpftp_files, cd_get_and_put_copy_files_both_ways) {
     EXPECT_EQ(attribute_of(folder + "/Inner/up.bin"), "32");  // written through the link: archive
 }
 
-TEST_F(plpftp_files, put_replaces_a_file_that_exists) {
+TEST_F(PlpftpFiles, PutReplacesAFileThatExists) {
     write_file(folder + "/same.txt", "old contents that are longer");
     write_file(pc.file("same.txt"), "new");
     plpftp({"put same.txt"});
     EXPECT_EQ(read_file(folder + "/same.txt"), "new");
 }
 
-TEST_F(plpftp_files, del_ren_mkdir_and_rmdir_change_the_folder) {
+TEST_F(PlpftpFiles, DelRenMkdirAndRmdirChangeTheFolder) {
     write_file(folder + "/gone.txt", "1");
     write_file(folder + "/old.txt", "2");
     mkdir((folder + "/Empty").c_str(), 0755);
@@ -104,7 +104,7 @@ TEST_F(plpftp_files, del_ren_mkdir_and_rmdir_change_the_folder) {
     EXPECT_FALSE(file_exists(folder + "/Empty"));
 }
 
-TEST_F(plpftp_files, refusals_come_back_as_the_handhelds_errors) {
+TEST_F(PlpftpFiles, RefusalsComeBackAsTheHandheldsErrors) {
     mkdir((folder + "/Full").c_str(), 0755);
     write_file(folder + "/Full/inside.txt", "1");
     write_file(folder + "/ro.txt", "keep");
@@ -117,7 +117,7 @@ TEST_F(plpftp_files, refusals_come_back_as_the_handhelds_errors) {
     EXPECT_FALSE(file_exists(pc.file("missing.txt")));
 }
 
-TEST_F(plpftp_files, gattr_and_sattr_read_and_set_the_attributes) {
+TEST_F(PlpftpFiles, GattrAndSattrReadAndSetTheAttributes) {
     write_file(folder + "/f.txt", "x");
     std::string out = command_output(plpftp({"gattr f.txt", "sattr +hs-wa f.txt", "gattr f.txt"}));
     struct stat info {};
@@ -132,7 +132,7 @@ TEST_F(plpftp_files, gattr_and_sattr_read_and_set_the_attributes) {
     EXPECT_EQ(attribute_of(folder + "/f.txt"), "32");
 }
 
-TEST_F(plpftp_files, gtime_shows_the_handhelds_local_time_and_touch_sets_it) {
+TEST_F(PlpftpFiles, GtimeShowsTheHandheldsLocalTimeAndTouchSetsIt) {
     write_file(folder + "/t.txt", "x");
     // 2001-09-09 01:46:40 UTC; the handheld is an hour ahead (its wire time
     // says 02:46:40), and plpftp takes the hour off again as PSI_TZ says.
@@ -150,7 +150,7 @@ TEST_F(plpftp_files, gtime_shows_the_handhelds_local_time_and_touch_sets_it) {
     EXPECT_GE(info.st_mtime, before - 1);  // touched: now, not 2001
 }
 
-TEST_F(plpftp_files, test_and_devs_show_an_entry_and_the_drives) {
+TEST_F(PlpftpFiles, TestAndDevsShowAnEntryAndTheDrives) {
     write_file(folder + "/e.txt", "12345");
     std::string out = command_output(plpftp({"test e.txt", "devs"}));
     EXPECT_NE(out.find("          5 "), std::string::npos) << out;
@@ -159,14 +159,14 @@ TEST_F(plpftp_files, test_and_devs_show_an_entry_and_the_drives) {
     EXPECT_NE(out.find("\nD     0006 Disk"), std::string::npos) << out;
 }
 
-TEST_F(plpftp_files, cp_copies_on_the_handheld) {
+TEST_F(PlpftpFiles, CpCopiesOnTheHandheld) {
     std::string content(50000, 'c');
     write_file(folder + "/from.txt", content);
     plpftp({"cp from.txt to.txt"});
     EXPECT_EQ(read_file(folder + "/to.txt"), content);
 }
 
-TEST_F(plpftp_files, paths_stay_inside_the_drive) {
+TEST_F(PlpftpFiles, PathsStayInsideTheDrive) {
     write_file(shared_root() + "/secret.txt", "root file");
     symlink((shared_root() + "/secret.txt").c_str(), (folder + "/out-link").c_str());
     std::string out = command_output(plpftp({"dir", "get out-link", "get ..\\..\\secret.txt"}));

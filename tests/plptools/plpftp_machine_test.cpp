@@ -17,7 +17,7 @@ std::string plpftp_says(const std::vector<std::string> &commands) {
     return command_output(result);
 }
 
-TEST(plpftp_machine, machinfo_shows_the_machine_of_handheld_txt) {
+TEST(PlpftpMachine, MachinfoShowsTheMachineOfHandheldTxt) {
     ASSERT_NE(shared_link(), nullptr);
     std::string out = plpftp_says({"machinfo"});
     for (const char *line : {"  Machine Type: Series 5\n", "  Machine Name: Test Series 5\n",
@@ -27,14 +27,14 @@ TEST(plpftp_machine, machinfo_shows_the_machine_of_handheld_txt) {
     }
 }
 
-TEST(plpftp_machine, ownerinfo_gives_the_owner_lines_in_cp1252) {
+TEST(PlpftpMachine, OwnerinfoGivesTheOwnerLinesInCp1252) {
     ASSERT_NE(shared_link(), nullptr);
     std::string out = plpftp_says({"ownerinfo"});
     EXPECT_NE(out.find("Ann Example"), std::string::npos) << out;
     EXPECT_NE(out.find("1 Caf\xe9 Road"), std::string::npos) << out;
 }
 
-TEST(plpftp_machine, ps_lists_the_processes_with_their_programs_and_documents) {
+TEST(PlpftpMachine, PsListsTheProcessesWithTheirProgramsAndDocuments) {
     ASSERT_NE(shared_link(), nullptr);
     std::string out = plpftp_says({"ps"});
     EXPECT_NE(out.find("Word"), std::string::npos) << out;
@@ -43,7 +43,7 @@ TEST(plpftp_machine, ps_lists_the_processes_with_their_programs_and_documents) {
     EXPECT_NE(out.find("C:\\Documents\\Sums"), std::string::npos) << out;
 }
 
-TEST(plpftp_machine, run_starts_a_program_the_process_list_then_shows) {
+TEST(PlpftpMachine, RunStartsAProgramTheProcessListThenShows) {
     handheld_link *link = shared_link();
     ASSERT_NE(link, nullptr);
     plpftp_says({"run C:\\System\\Apps\\Data\\Data.app C:\\Documents\\Cards"});

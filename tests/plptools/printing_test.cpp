@@ -60,7 +60,7 @@ struct print_server {
     }
 };
 
-TEST(plpprintd, prints_a_job_of_two_pages_from_the_double) {
+TEST(Plpprintd, PrintsAJobOfTwoPagesFromTheDouble) {
     ASSERT_NE(shared_link(), nullptr);
     print_server server;
     ASSERT_GT(server.pid, 0);
@@ -76,7 +76,7 @@ TEST(plpprintd, prints_a_job_of_two_pages_from_the_double) {
     unlink((job + ".done").c_str());
 }
 
-TEST(plpprintd, a_page_over_several_packets_and_a_boxed_job_follow_each_other) {
+TEST(Plpprintd, APageOverSeveralPacketsAndABoxedJobFollowEachOther) {
     ASSERT_NE(shared_link(), nullptr);
     print_server server;
     ASSERT_GT(server.pid, 0);

@@ -20,7 +20,7 @@ enum : uint16_t {
     SET_SESSION_PATH = 0x26, SESSION_PATH = 0x27, PATH_TEST = 0x2b, OPEN_DIR = 0x10
 };
 
-class rfsv_commands : public ::testing::Test {
+class RfsvCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(shared_link(), nullptr);
@@ -39,7 +39,7 @@ class rfsv_commands : public ::testing::Test {
     uint16_t serial = 0;
 };
 
-TEST_F(rfsv_commands, seek_set_size_and_write_in_the_middle) {
+TEST_F(RfsvCommands, SeekSetSizeAndWriteInTheMiddle) {
     write_file(folder + "/s.txt", "0123456789");
     rfsv_reply opened = call(OPEN_FILE, le32(0x0200) + rfsv_name("C:\\Commands\\s.txt"));
     ASSERT_EQ(opened.status, 0);
@@ -58,7 +58,7 @@ TEST_F(rfsv_commands, seek_set_size_and_write_in_the_middle) {
     EXPECT_EQ(call(READ_FILE, handle + le32(1)).status, -8);  // closed: bad handle
 }
 
-TEST_F(rfsv_commands, a_file_opened_to_read_takes_no_writes) {
+TEST_F(RfsvCommands, AFileOpenedToReadTakesNoWrites) {
     write_file(folder + "/r.txt", "keep");
     rfsv_reply opened = call(OPEN_FILE, le32(0) + rfsv_name("C:\\Commands\\r.txt"));
     ASSERT_EQ(opened.status, 0);
@@ -66,7 +66,7 @@ TEST_F(rfsv_commands, a_file_opened_to_read_takes_no_writes) {
     EXPECT_EQ(read_file(folder + "/r.txt"), "keep");
 }
 
-TEST_F(rfsv_commands, temp_file_session_path_and_path_test) {
+TEST_F(RfsvCommands, TempFileSessionPathAndPathTest) {
     rfsv_reply temp = call(TEMP_FILE, "");
     ASSERT_EQ(temp.status, 0);
     ASSERT_GE(temp.results.size(), 6u);
@@ -83,7 +83,7 @@ TEST_F(rfsv_commands, temp_file_session_path_and_path_test) {
     remove_tree(shared_root() + "/C/System");
 }
 
-TEST_F(rfsv_commands, bad_names_are_refused) {
+TEST_F(RfsvCommands, BadNamesAreRefused) {
     for (const char *name : {"C:\\..\\handheld.txt", "C:\\Commands\\.\\x", "C:\\Commands\\a/b", "C:\\Com\x01mands\\x",
                              "C:\\Commands\\a*b", "C:", "1:\\x"}) {
         EXPECT_EQ(call(REMOTE_ENTRY, rfsv_name(name)).status, -28) << name;
@@ -91,7 +91,7 @@ TEST_F(rfsv_commands, bad_names_are_refused) {
     EXPECT_EQ(call(REMOTE_ENTRY, rfsv_name("Q:\\x")).status, -18);  // no such drive
 }
 
-TEST_F(rfsv_commands, drive_info_and_the_volume_label) {
+TEST_F(RfsvCommands, DriveInfoAndTheVolumeLabel) {
     EXPECT_EQ(call(SET_VOLUME_LABEL, le32(3) + rfsv_name(std::string("Spare") + '\0')).status, 0);
     rfsv_reply info = call(DRIVE_INFO, le32(3));
     ASSERT_EQ(info.status, 0);
@@ -102,7 +102,7 @@ TEST_F(rfsv_commands, drive_info_and_the_volume_label) {
     call(SET_VOLUME_LABEL, le32(3) + rfsv_name(std::string("Disk") + '\0'));
 }
 
-TEST_F(rfsv_commands, a_listing_leaves_out_hidden_entries_unless_asked) {
+TEST_F(RfsvCommands, AListingLeavesOutHiddenEntriesUnlessAsked) {
     write_file(folder + "/shown.txt", "1");
     write_file(folder + "/hidden.txt", "2");
     setxattr((folder + "/hidden.txt").c_str(), "user.psion.attributes", "2", 1, 0);
@@ -116,7 +116,7 @@ TEST_F(rfsv_commands, a_listing_leaves_out_hidden_entries_unless_asked) {
     EXPECT_EQ(call(0x12, plain.results.substr(0, 4)).status, -25);
 }
 
-class rpcs_commands : public ::testing::Test {
+class RpcsCommands : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_NE(shared_link(), nullptr);
@@ -133,7 +133,7 @@ class rpcs_commands : public ::testing::Test {
     int commands = -1;
 };
 
-TEST_F(rpcs_commands, set_time_sets_the_clock_the_machine_information_shows) {
+TEST_F(RpcsCommands, SetTimeSetsTheClockTheMachineInformationShows) {
     uint64_t wanted = 0x00E0000000000000ull;
     std::chrono::steady_clock::time_point set_at = std::chrono::steady_clock::now();
     EXPECT_EQ(call(std::string("\x6b", 1) + le32(static_cast<uint32_t>(wanted)) + le32(static_cast<uint32_t>(wanted >> 32)) +
@@ -152,7 +152,7 @@ TEST_F(rpcs_commands, set_time_sets_the_clock_the_machine_information_shows) {
          le32(3600) + le32(0) + le32(1));
 }
 
-TEST_F(rpcs_commands, stop_program_ends_a_process_and_unique_id_refuses_m) {
+TEST_F(RpcsCommands, StopProgramEndsAProcessAndUniqueIdRefusesM) {
     call(std::string("\x01", 1) + [] {
         std::string program = "C:\\System\\Apps\\Stop\\Stop.app";
         program.resize(128, '\0');

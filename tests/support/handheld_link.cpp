@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -59,7 +60,8 @@ pid_t start_child(const std::string &path, const std::vector<std::string> &argum
         dup2(null_fd, 0);
         dup2(out_pipe != nullptr ? pipe_ends[1] : log_fd, 1);
         dup2(log_fd, 2);
-        setpgid(0, 0);
+        // A test killed on its time-out takes the double and ncpd with it.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         exec_child(path, arguments, environment, "");
     }
     if (log_fd >= 0) {
