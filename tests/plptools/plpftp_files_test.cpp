@@ -83,6 +83,19 @@ TEST_F(PlpftpFiles, CdGetAndPutCopyFilesBothWays) {
     EXPECT_EQ(attribute_of(folder + "/Inner/up.bin"), "32");  // written through the link: archive
 }
 
+TEST_F(PlpftpFiles, CopiesOfMoreThan2048PacketsWrapTheSequenceNumbersBothWays) {
+    // 530,000 bytes are over 2,100 NCP fragments of 250 bytes each way.
+    std::string content;
+    for (int index = 0; content.size() < 530000; index++) {
+        content += "line " + std::to_string(index) + " \x10\x03\x16\n";  // the bytes the framing escapes
+    }
+    write_file(folder + "/down.txt", content);
+    write_file(pc.file("up.txt"), content);
+    plpftp({"get down.txt", "put up.txt"});
+    EXPECT_EQ(read_file(pc.file("down.txt")), content);
+    EXPECT_EQ(read_file(folder + "/up.txt"), content);
+}
+
 TEST_F(PlpftpFiles, PutReplacesAFileThatExists) {
     write_file(folder + "/same.txt", "old contents that are longer");
     write_file(pc.file("same.txt"), "new");
