@@ -74,12 +74,12 @@ pid_t start_child(const std::string &path, const std::vector<std::string> &argum
     return child;
 }
 
-// Ends a child: SIGTERM, a bounded wait, then SIGKILL.
-void end_child(pid_t *pid) {
+// Ends a child: the signal, a bounded wait, then SIGKILL.
+void end_child(pid_t *pid, int signal_number = SIGTERM) {
     if (*pid <= 0) {
         return;
     }
-    kill(*pid, SIGTERM);
+    kill(*pid, signal_number);
     clock_type::time_point start = clock_type::now();
     int status = 0;
     while (waitpid(*pid, &status, WNOHANG) == 0) {
@@ -196,7 +196,7 @@ bool start_ncpd(handheld_link *link, std::string *why) {
             return true;
         }
         bool ended = !child_running(&link->ncpd_pid);
-        end_child(&link->ncpd_pid);
+        end_child(&link->ncpd_pid, SIGKILL);
         if (!ended) {
             *why = "ncpd did not get the handheld within 20 s; its log: " + read_file(link->folder + "/ncpd.log");
             return false;
@@ -290,7 +290,8 @@ void stop_handheld_link(handheld_link *link) {
     if (link == nullptr) {
         return;
     }
-    end_child(&link->ncpd_pid);
+    // ncpd lets SIGTERM wait for its threads; it keeps nothing that needs an orderly end.
+    end_child(&link->ncpd_pid, SIGKILL);
     end_child(&link->double_pid);
     // The double is one of our programs: what the sanitizers found in it is a failure of the test.
     std::string log = read_file(link->folder + "/double.log");
