@@ -255,9 +255,22 @@ std::string handheld_link_shim(void) { return TAVMODEMSHIM_PATH; }
 
 std::string handheld_link_down_file(const handheld_link *link) { return link->down_file; }
 
+namespace {
+
+// A command the double must take; anything else is a fault of the test (or of the double).
+void order_double(const handheld_link *link, const std::string &command) {
+    std::string answer = tell_double(link, command);
+    if (answer.rfind("ok", 0) != 0) {
+        ADD_FAILURE() << "the handheld double did not take \"" << command << "\": "
+                      << (answer.empty() ? "no answer" : answer);
+    }
+}
+
+} // namespace
+
 void handheld_link_drop(handheld_link *link) {
     write_file(link->down_file, "");
-    tell_double(link, "drop");
+    order_double(link, "drop");
 }
 
 bool handheld_link_restore(handheld_link *link) {
@@ -276,9 +289,9 @@ bool handheld_link_restore(handheld_link *link) {
     return link->ncpd_pid <= 0 || wait_connected(link, CONNECT_WAIT_MS);
 }
 
-void handheld_link_stall(handheld_link *link, bool on) { tell_double(link, on ? "stall on" : "stall off"); }
+void handheld_link_stall(handheld_link *link, bool on) { order_double(link, on ? "stall on" : "stall off"); }
 
-void handheld_link_hostile(handheld_link *link, const std::string &kind) { tell_double(link, "hostile " + kind); }
+void handheld_link_hostile(handheld_link *link, const std::string &kind) { order_double(link, "hostile " + kind); }
 
 std::string handheld_link_ask(handheld_link *link, const std::string &command) { return tell_double(link, command); }
 
