@@ -96,6 +96,15 @@ TEST_F(PlpftpFiles, CopiesOfMoreThan2048PacketsWrapTheSequenceNumbersBothWays) {
     EXPECT_EQ(read_file(folder + "/up.txt"), content);
 }
 
+TEST_F(PlpftpFiles, NamesAreFoundByTheirCp1252BytesWithoutRegardToCase) {
+    write_file(folder + "/Caf\xc3\xa9.txt", "coffee");
+    write_file(folder + "/\xe6\x97\xa5.txt", "no CP1252 form");
+    std::string out = command_output(plpftp({"dir", "get CAF\xc9.TXT"}));
+    EXPECT_EQ(read_file(pc.file("CAF\xc9.TXT")), "coffee");
+    EXPECT_EQ(out.find("\xe6"), std::string::npos) << out;  // a name with no CP1252 form is left out
+    EXPECT_EQ(out.find("?.txt"), std::string::npos) << out;
+}
+
 TEST_F(PlpftpFiles, PutReplacesAFileThatExists) {
     write_file(folder + "/same.txt", "old contents that are longer");
     write_file(pc.file("same.txt"), "new");
