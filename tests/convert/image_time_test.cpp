@@ -79,7 +79,9 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
     };
     // The GIF writer's thousand frames: in an instrumented build they take
     // long enough to make the test one of the slowest on a busy machine.
-    if (peak_is_measured()) cases.push_back({"icons-1000-16x16-1bit.mbm", "GIF", 0, "", 1000, "16 16"});
+    if (peak_is_measured()) {
+        cases.push_back({"icons-1000-16x16-1bit.mbm", "GIF", 0, "", 1000, "16 16"});
+    }
     temporary_directory dir;
     std::vector<conversion> batch;
     std::vector<std::string> outputs;
