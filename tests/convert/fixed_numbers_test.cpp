@@ -101,7 +101,7 @@ void expect_as_printed(double value) {
 // Doubles of any bits are mostly of hundreds of digits, which both sides
 // take long to write: their rounds are checked in shares, each a test of
 // its own.
-constexpr int any_double_shares = 4;
+constexpr int any_double_shares = 16;
 
 class FixedNumbersOfAnyBits : public testing::TestWithParam<int> {};
 
