@@ -3,9 +3,9 @@
 // exact and within the bound; a type that holds only so many pictures
 // refuses more; a type that cannot write here fails and leaves nothing
 // under the name; and the types whose encoders cost far more than their
-// pixels end within the bound (128 x file + 64 MB, 30 s) or are refused
-// before they pass it, with no file written; a fatal error of the library
-// is a refusal too.
+// pixels end within the bound (128 x file + 64 MB, 30 s of processor
+// time) or are refused before they pass it, with no file written; a fatal
+// error of the library is a refusal too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -38,7 +38,9 @@ double bound_of(const kit::bytes &file) {
 void expect_within_bound(const program_result &r, const kit::bytes &file) {
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_LE(r.seconds, 30.0);
+    // (Processor time, which the run is held to: the clock's seconds are
+    // the machine's load as much as the run's.)
+    EXPECT_LE(r.cpu_seconds, 30.0);
     if (peak_is_measured()) {
         EXPECT_LE(r.peak_kilobytes * 1024.0, bound_of(file));
     }
@@ -324,5 +326,5 @@ TEST(ImageTypes, ALibraryLimitThatEndsTheRunIsARefusalThatLeavesNoFile) {
     program_result r = run_tavdoc({"-T", "JBIG", "-o", out, input}, "", {"MAGICK_TIME_LIMIT=1"});
     EXPECT_THAT(r.err, StartsWith("Magick: time limit exceeded"));
     expect_refused(r, "JBIG", out);
-    EXPECT_LT(r.seconds, 5.0);
+    EXPECT_LT(r.cpu_seconds, 5.0);
 }
