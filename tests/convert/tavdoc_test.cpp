@@ -343,6 +343,10 @@ TEST(Tavdoc, AnInputLongerThanFourGibibytesMinusOneIsTooLarge) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
+        // Zeros read are never written into memory.
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
     // One byte less fits: the letter at its start is converted. (Through
     // the pipe the letter and its zeros come from their own sources: cat
@@ -364,6 +368,9 @@ TEST(Tavdoc, AnInputLongerThanFourGibibytesMinusOneIsTooLarge) {
         program_result r = run_program(run);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, written);
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
 }
 
