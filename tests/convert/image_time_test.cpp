@@ -77,10 +77,13 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
         {"repeated-30000.mbm", "TIFF", 1, "Pictures too large for the size of the file", 0, nullptr},
         {"overlapping-20000.mbm", "GIF", 1, "Corrupted picture data!", 0, nullptr},
     };
-    // The GIF writer's thousand frames: in an instrumented build they take
-    // long enough to make the test one of the slowest on a busy machine.
+    // Files of a thousand frames: in an instrumented build they take long
+    // enough to make the test, whose busy processes slow every test beside
+    // it, one of the slowest; the plain build has them all.
     if (peak_is_measured()) {
         cases.push_back({"icons-1000-16x16-1bit.mbm", "GIF", 0, "", 1000, "16 16"});
+    } else {
+        std::erase_if(cases, [](const quiet_result &c) { return c.frames == 1000; });
     }
     temporary_directory dir;
     std::vector<conversion> batch;
