@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,17 +24,18 @@ using ::testing::HasSubstr;
 namespace {
 
 // Processes that keep the processor busy, as many as asked, for as long as
-// the record lives.
+// the record lives: shells that loop without end, started without copying
+// the test program (an instrumented one's mappings make each copy slow).
 struct busy_machine {
     std::vector<pid_t> loops;
     explicit busy_machine(long count) {
+        const char *arguments[] = {"sh", "-c", "while :; do :; done", nullptr};
         for (long i = 0; i < count; i++) {
-            pid_t pid = fork();
-            if (pid == 0) {
-                volatile unsigned long turns = 0;
-                for (;;) turns = turns + 1;
+            pid_t pid = 0;
+            if (posix_spawn(&pid, "/bin/sh", nullptr, nullptr, const_cast<char **>(arguments),
+                            environ) == 0) {
+                loops.push_back(pid);
             }
-            if (pid > 0) loops.push_back(pid);
         }
     }
     ~busy_machine() {
