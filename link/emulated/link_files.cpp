@@ -228,7 +228,7 @@ char *attribute_text(int32_t attributes, char *text) {
 
 }  // namespace
 
-file_operations link_file_ops = {
+const file_operations emulated_file_ops = {
     {}, stat_file, delete_file, make_dir, query_volume, nullptr,
     set_file_time, set_attributes, rename_file, nullptr, attribute_text, remove_dir,
 };

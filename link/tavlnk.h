@@ -1,7 +1,7 @@
 // The link library: every call, variable, record and result code through which
-// tavrix and tavspl reach a handheld. This stand-in serves an emulated handheld
-// kept in a directory of the PC (the port name names that directory); see the
-// README section "The emulated handheld" for its layout and its fault injection.
+// tavrix and tavspl reach a handheld. The port name chooses the backend: a
+// folder of the PC that plays the handheld (see the README section "The
+// emulated handheld" for its layout and its fault injection).
 //
 // Conventions: every call returns a link result code (0 success, 1 to 27 the
 // library's own codes, negative codes a handheld error, any other an operating-
