@@ -6,13 +6,16 @@
 
 namespace {
 
-// The rows, in the order their port names are tried.
-const link_backend *const backends[] = {&emulated_backend};
+// The rows, in the order their port names are tried: the emulated handheld
+// takes every name that no other row takes (and opens only a folder).
+const link_backend *const backends[] = {&ncpd_backend, &emulated_backend};
 
 const link_backend *active = &emulated_backend;
 
-// Chooses the backend for a port name; false when none serves it.
+// Chooses the backend for a port name; false when none serves it. A new
+// port forgets the last failure line.
 bool choose_backend(const char *port_name) {
+    set_link_failure("");
     for (const link_backend *backend : backends) {
         if (backend->selects(port_name)) {
             active = backend;

@@ -2,6 +2,7 @@
 // every backend shares, and the code-page check of a link's start.
 #include <cstring>
 #include <mutex>
+#include <string>
 
 #include "code_page.h"
 #include "link_internal.h"
@@ -26,8 +27,22 @@ int32_t link_read_timeout_unit = 0;
 namespace {
 
 std::once_flag stop_event_once;
+std::mutex failure_lock;
+std::string failure_text;
 
 }  // namespace
+
+void set_link_failure(const std::string &text) {
+    std::lock_guard<std::mutex> guard(failure_lock);
+    failure_text = text;
+}
+
+const char *link_failure_text(void) {
+    static thread_local std::string copy;
+    std::lock_guard<std::mutex> guard(failure_lock);
+    copy = failure_text;
+    return copy.c_str();
+}
 
 void create_link_stop_event(void) {
     std::call_once(stop_event_once, [] { create_event_semaphore(&link_stop_event, 0); });

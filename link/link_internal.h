@@ -49,6 +49,11 @@ struct link_backend {
 
 // The rows of the backends (link/emulated, link/ncpd).
 extern const link_backend emulated_backend;
+extern const link_backend ncpd_backend;
+
+// The line link_failure_text gives: set by a backend where a call fails,
+// emptied when a port is opened.
+void set_link_failure(const std::string &text);
 
 // Creates link_stop_event once.
 void create_link_stop_event(void);
@@ -77,6 +82,14 @@ std::string psion_to_utf8(const char *text);
 std::string utf8_to_psion(const std::string &text);
 // Copies text into a fixed buffer, cut to fit.
 void copy_text(char *buffer, size_t size, const std::string &text);
+
+// Case-insensitive match of a UTF-8 name against a pattern with "*" and "?"
+// (a final ".*" also matches a name without a dot).
+bool match_psion_pattern(const std::string &name, const std::string &pattern);
+// Case-insensitive comparison of two UTF-8 names.
+bool same_name(const std::string &a, const std::string &b);
+// The family's wording of attributes: five letters, "-" for a bit not set.
+char *psion_attribute_text(int32_t attributes, char *text);
 
 // A 64-bit clock value from its two words, and back (out: low, then high).
 uint64_t join_clock_words(uint32_t low, uint32_t high);

@@ -1,6 +1,7 @@
-// The row of the emulated handheld in the backend table: a port name that
-// contains a "/" and names a folder of the PC, laid out as the README's
-// section "The emulated handheld" says.
+// The row of the emulated handheld in the backend table: the last row, for
+// a port name no other row takes; its port opens only a name that contains
+// a "/" and names a folder of the PC, laid out as the README's section "The
+// emulated handheld" says.
 #include "link_emulator.h"
 
 namespace {

@@ -56,7 +56,9 @@ const family_errors &current_errors(void) {
 }
 
 int open_emulated_root(const char *port_name) {
-    if (port_name == nullptr || port_name[0] == '\0') {
+    // A name without a "/" never names a folder: "COM1" or a stray "psion"
+    // in the current folder is no handheld.
+    if (port_name == nullptr || strchr(port_name, '/') == nullptr) {
         return OS_ERROR_OPEN_FAILED;
     }
     struct stat info {};

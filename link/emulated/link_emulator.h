@@ -102,11 +102,6 @@ int32_t clamp_to_int32(long long value);
 
 // Splits a pattern path into its directory (resolved) and its name pattern.
 int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern);
-// Case-insensitive match of a name against a pattern with "*" and "?"
-// (a final ".*" also matches a name without a dot).
-bool match_psion_pattern(const std::string &name, const std::string &pattern);
-// Case-insensitive comparison of two UTF-8 names.
-bool same_name(const std::string &a, const std::string &b);
 
 // Handheld attributes of the file that fd holds open (directory bit
 // included); -1 when they cannot be read.
