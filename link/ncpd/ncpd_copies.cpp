@@ -19,9 +19,13 @@
 
 namespace {
 
-// Bytes of one READ_FILE or WRITE_FILE: a message stays below ncpd's limit.
-constexpr uint32_t COPY_CHUNK = 16000;
-// Requests in flight at once.
+// Bytes of one READ_FILE or WRITE_FILE: the size plptools' own clients use,
+// known to work with a real Series 5 (a larger size gains nothing on a link
+// the serial line bounds).
+constexpr uint32_t COPY_CHUNK = 2000;
+// Requests in flight at once: the gaps between requests and replies are
+// filled, with at most 8 KB queued in ncpd (Debian's ncpd 1.0.13 was seen to
+// crash with a double free once a client had about 16 KB or more queued).
 constexpr size_t COPY_DEPTH = 4;
 // Open modes: shared with readers, read only; exclusive, read and write.
 constexpr uint32_t OPEN_READ_SHARED = 0x0001;
@@ -54,10 +58,15 @@ bool read_handle(const std::string &reply, uint32_t *handle) {
     return !reader.failed;
 }
 
-// Reads size bytes of the open handle into the PC file; 0 or a link code.
+// Reads at most size bytes of the open handle into the PC file; 0 or a
+// link code. The reads follow each other on the handle, so a reply shorter
+// than asked (the handheld may give less) is followed by the next; a reply
+// of no bytes is the end of the file (it got shorter since its size was
+// given), and a reply longer than asked is refused.
 int read_into(uint32_t handle, uint64_t size, int to) {
     uint64_t done = 0;
-    while (done < size) {
+    bool ended = false;
+    while (done < size && !ended) {
         std::vector<std::string> requests;
         std::vector<uint32_t> asked;
         uint64_t planned = done;
@@ -74,23 +83,16 @@ int read_into(uint32_t handle, uint64_t size, int to) {
         if (int result = rfsv_requests(RFSV_READ_FILE, requests, &replies); result != 0) {
             return result;
         }
-        bool ended = false;
         for (size_t index = 0; index < replies.size(); index++) {
             size_t got = replies[index].size() - 8;
-            if (got > asked[index]) {
-                return LINK_ERROR_BAD_RFSV_RESPONSE;  // more than was asked for
-            }
-            if (ended && got > 0) {
-                return LINK_ERROR_BAD_RFSV_RESPONSE;  // bytes after the end
+            if (got > asked[index] || (ended && got > 0)) {
+                return LINK_ERROR_BAD_RFSV_RESPONSE;  // more than was asked for, or bytes after the end
             }
             if (!write_all(to, replies[index].data() + 8, got)) {
                 return LINK_ERROR_WRITE_FILE;
             }
             done += got;
-            ended = ended || got < asked[index];
-        }
-        if (ended) {
-            break;  // the file got shorter since its size was given
+            ended = ended || got == 0;
         }
     }
     return 0;
