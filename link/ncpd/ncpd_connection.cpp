@@ -115,8 +115,14 @@ int ncpd_connect(void) {
     if (!ncpd.started) {
         return LINK_ERROR_TIMEOUT;
     }
+    // The family first: a Series 3 has no file server of the Series 5's kind.
     std::string family;
-    int result = wait_for_service("SYS$RFSV", &ncpd.rfsv, &family);
+    int fd = -1;
+    int result = wait_for_service("", &fd, &family);
+    ncpd_hang_up(&fd);
+    if (result == 0 && family == "Series 5") {
+        result = wait_for_service("SYS$RFSV", &ncpd.rfsv, &family);
+    }
     if (result != 0) {
         return result;
     }

@@ -33,7 +33,8 @@ constexpr uint32_t OPEN_WRITE = 0x0200;
 
 // A copy that broke: the code, for the console's retry (21), or the break.
 bool link_gone(int result) {
-    return result == LINK_ERROR_RETRY || result == LINK_ERROR_BREAK_CONNECTION || result == LINK_ERROR_TIMEOUT;
+    return result == LINK_ERROR_RETRY || result == LINK_ERROR_BREAK_CONNECTION || result == LINK_ERROR_TIMEOUT ||
+           result == 640;  // timed out
 }
 
 bool write_all(int fd, const char *bytes, size_t length) {

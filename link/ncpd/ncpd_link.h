@@ -75,7 +75,8 @@ void set_ncpd_failure(const std::string &what, const std::string &advice);
 // LINK_ERROR_PSION with the handheld's status on the file channel, or a link
 // code: LINK_ERROR_RETRY when the handheld dropped and is back (the request
 // should be made again), LINK_ERROR_BREAK_CONNECTION when it did not come
-// back, LINK_ERROR_TIMEOUT when it did not answer in time,
+// back, 640 (the operating system's "timed out") when it did not answer in
+// time,
 // LINK_ERROR_BAD_RFSV_RESPONSE for a reply that is no answer to it.
 int rfsv_request(uint16_t command, const std::string &arguments, std::string *reply, size_t *results_at);
 // Several RFSV32 requests in flight at once, answered in order; each reply

@@ -14,8 +14,9 @@
 
 namespace {
 
-// A listing's most entries (about 19 MB); a folder with more is refused.
-constexpr size_t LISTING_LIMIT = 65536;
+// A listing's most entries (about 2.8 MB; a Series 5 folder holds far
+// fewer); a folder that gives more is refused rather than listed in part.
+constexpr size_t LISTING_LIMIT = 10000;
 // OPEN_DIR's mask: hidden, system and folders are listed too.
 constexpr uint32_t LIST_EVERYTHING = PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM | PSION_ATTR_DIRECTORY;
 
@@ -113,7 +114,7 @@ int read_folder(const std::string &folder, const std::string &pattern, std::vect
             break;
         }
     }
-    if (result != LINK_ERROR_RETRY && result != LINK_ERROR_BREAK_CONNECTION && result != LINK_ERROR_TIMEOUT) {
+    if (ncpd.rfsv >= 0 && result != LINK_ERROR_RETRY) {  // the handle lives while its session does
         close_handle(handle);
     }
     return result;

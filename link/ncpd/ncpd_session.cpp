@@ -22,6 +22,11 @@ namespace {
 // The handheld's clock counts from EPOC's day 0, 1 January of year 0.
 constexpr uint64_t EPOC_TO_UNIX_US = 0x00DCDDB30F2F8000ULL;
 constexpr int SECONDS = 1000;
+// A request the handheld did not answer in time: the operating system's
+// "timed out", which ends the command but not the session (the link's own
+// time-out code would end the console), so that the next command finds the
+// handheld once it answers again.
+constexpr int REQUEST_TIMED_OUT = 640;
 
 int seconds_from_environment(const char *name, int fallback) {
     const char *text = getenv(name);
@@ -255,7 +260,7 @@ int rfsv_requests(uint16_t command, const std::vector<std::string> &arguments, s
         if (got == NCPD_IO_TIMEOUT) {
             set_ncpd_failure("the handheld did not answer within " + std::to_string(timeout / SECONDS) + " s",
                              "is it busy or switched off?");
-            return out_of_step(&ncpd.rfsv, LINK_ERROR_TIMEOUT);
+            return out_of_step(&ncpd.rfsv, REQUEST_TIMED_OUT);
         }
         if (got == NCPD_IO_BAD) {
             return out_of_step(&ncpd.rfsv, LINK_ERROR_BAD_RFSV_RESPONSE);
@@ -326,7 +331,7 @@ int rpcs_request(uint8_t command, const std::string &arguments, std::string *rep
     if (got == NCPD_IO_TIMEOUT) {
         set_ncpd_failure("the handheld did not answer within " + std::to_string(timeout / SECONDS) + " s",
                          "is it busy or switched off?");
-        return out_of_step(&ncpd.rpcs, LINK_ERROR_TIMEOUT);
+        return out_of_step(&ncpd.rpcs, REQUEST_TIMED_OUT);
     }
     if (got == NCPD_IO_BAD) {
         return out_of_step(&ncpd.rpcs, LINK_ERROR_END_OF_BUFFER);
