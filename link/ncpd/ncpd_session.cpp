@@ -114,7 +114,11 @@ bool parse_ncpd_port(const char *port_name, ncpd_target *target) {
         std::string port = colon == std::string::npos ? rest : rest.substr(colon + 1);
         if (colon != std::string::npos) {
             parsed.address.host = rest.substr(0, colon);
-            if (parsed.address.host.empty()) {
+            std::string &host = parsed.address.host;
+            if (host.size() > 2 && host.front() == '[' && host.back() == ']') {
+                host = host.substr(1, host.size() - 2);  // an IPv6 address in brackets
+            }
+            if (host.empty() || host.find_first_of("[]") != std::string::npos) {
                 return false;
             }
         }

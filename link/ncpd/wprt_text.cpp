@@ -6,8 +6,9 @@
 // line; within a line an item goes to its column at 10 characters an inch
 // from the page's left edge (the first clip rectangle's, else the leftmost
 // item's), with at least one blank after an item that ends clearly before
-// it. A record this reader does not know ends its page's records: its size
-// cannot be known.
+// it; the vertical space between lines is kept as empty lines of 1.2 font
+// heights. A record this reader does not know ends its page's records: its
+// size cannot be known.
 #include <algorithm>
 #include <cstdint>
 #include <vector>
@@ -18,6 +19,7 @@ namespace {
 
 constexpr int32_t TWIPS_PER_COLUMN = 144;  // 10 characters an inch
 constexpr int32_t MOST_COLUMN = 1000;
+constexpr int64_t MOST_EMPTY_LINES = 100;
 constexpr size_t PAGE_HEADER = 13;
 
 struct text_item {
@@ -184,8 +186,18 @@ std::string page_text(std::vector<text_item> &items, int64_t left, bool left_kno
     }
     std::string text;
     size_t index = 0;
+    int64_t last_baseline = 0;
     while (index < items.size()) {
         int64_t line_baseline = items[index].baseline;
+        // The vertical space before the line, as empty lines of 1.2 font heights.
+        if (index > 0) {
+            int64_t step = items[index].height * 6 / 5;
+            int64_t empty = step > 0 ? (line_baseline - last_baseline + step / 2) / step - 1 : 0;
+            for (int64_t line = 0; line < empty && line < MOST_EMPTY_LINES; line++) {
+                text += "\r\n";
+            }
+        }
+        last_baseline = line_baseline;
         size_t end = index;
         while (end < items.size() && items[end].baseline - line_baseline < items[index].height / 2 + 1) {
             end++;
