@@ -1,8 +1,8 @@
-// Copies between the PC's files and the handheld's through ncpd. Reads and
-// writes go several requests at a time (the server answers them in order),
-// COPY_CHUNK bytes each. A copy from the handheld takes at most the size the
-// handheld gave for the file when the copy began, and refuses a reply longer
-// than asked for; the PC side's temporary and its rename are the console's.
+// Copies between the PC's files and the handheld's through ncpd, in reads
+// of READ_CHUNK and writes of WRITE_CHUNK bytes. A copy from the handheld
+// takes at most the size the handheld gave for the file when the copy
+// began, and refuses a reply longer than asked for; the PC side's temporary
+// and its rename are the console's.
 // A copy to the handheld goes into a hidden new file beside the target,
 // which takes the target's place when it is complete: the earlier file stays
 // whole while the link breaks part-way, and the new file is removed (at
@@ -19,17 +19,30 @@
 
 namespace {
 
-// Bytes of one READ_FILE or WRITE_FILE: the size plptools' own clients use,
-// known to work with a real Series 5 (a larger size gains nothing on a link
-// the serial line bounds).
-constexpr uint32_t COPY_CHUNK = 2000;
-// Requests in flight at once: the gaps between requests and replies are
-// filled, with at most 8 KB queued in ncpd (Debian's ncpd 1.0.13 was seen to
-// crash with a double free once a client had about 16 KB or more queued).
-constexpr size_t COPY_DEPTH = 4;
+// Bytes of one WRITE_FILE: the size plptools' own clients use. Larger
+// writes were seen to reach the handheld out of step through Debian's ncpd
+// 1.0.13 (and to crash it at 16000 bytes), and several writes in flight
+// made copies slower, not faster; so writes go one 2000-byte request at a
+// time.
+constexpr uint32_t WRITE_CHUNK = 2000;
+// Bytes asked for by one READ_FILE: each request costs about as much inside
+// ncpd whatever its size, so few large ones are fast. A handheld that gives
+// less is read on; one that refuses the size is asked for SMALL_READ from
+// then on.
+constexpr uint32_t READ_CHUNK = 16000;
+constexpr uint32_t SMALL_READ = 2000;
+uint32_t read_chunk = READ_CHUNK;
+// Reads in flight at once (more gained nothing in measurements).
+constexpr size_t READ_DEPTH = 1;
 // Open modes: shared with readers, read only; exclusive, read and write.
 constexpr uint32_t OPEN_READ_SHARED = 0x0001;
 constexpr uint32_t OPEN_WRITE = 0x0200;
+
+// The handheld's errors for a request larger than it takes.
+bool refused_as_too_large(int result) {
+    int32_t error = link_channels[link_file_channel].last_error;
+    return result == LINK_ERROR_PSION && (error == -6 || error == -9 || error == -40);
+}
 
 // A copy that broke: the code, for the console's retry (21), or the break.
 bool link_gone(int result) {
@@ -71,8 +84,8 @@ int read_into(uint32_t handle, uint64_t size, int to) {
         std::vector<std::string> requests;
         std::vector<uint32_t> asked;
         uint64_t planned = done;
-        while (requests.size() < COPY_DEPTH && planned < size) {
-            uint32_t count = size - planned < COPY_CHUNK ? static_cast<uint32_t>(size - planned) : COPY_CHUNK;
+        while (requests.size() < READ_DEPTH && planned < size) {
+            uint32_t count = size - planned < read_chunk ? static_cast<uint32_t>(size - planned) : read_chunk;
             std::string arguments;
             put_u32(&arguments, handle);
             put_u32(&arguments, count);
@@ -81,7 +94,13 @@ int read_into(uint32_t handle, uint64_t size, int to) {
             planned += count;
         }
         std::vector<std::string> replies;
-        if (int result = rfsv_requests(RFSV_READ_FILE, requests, &replies); result != 0) {
+        int result = rfsv_requests(RFSV_READ_FILE, requests, &replies);
+        if (refused_as_too_large(result) && read_chunk > SMALL_READ) {
+            link_channels[link_file_channel].last_error = 0;
+            read_chunk = SMALL_READ;
+            continue;
+        }
+        if (result != 0) {
             return result;
         }
         for (size_t index = 0; index < replies.size(); index++) {
@@ -102,35 +121,25 @@ int read_into(uint32_t handle, uint64_t size, int to) {
 // Writes the PC file's bytes to the open handle; 0 or a link code
 // (LINK_ERROR_FILE_NOT_FOUND when the PC file could not be read).
 int write_from(int from, uint32_t handle) {
-    std::vector<char> block(COPY_CHUNK);
+    std::vector<char> block(WRITE_CHUNK);
     for (;;) {
-        std::vector<std::string> requests;
-        bool at_end = false;
-        while (requests.size() < COPY_DEPTH && !at_end) {
-            ssize_t got = read(from, block.data(), block.size());
-            if (got < 0 && errno == EINTR) {
-                continue;
-            }
-            if (got < 0) {
-                return LINK_ERROR_FILE_NOT_FOUND;
-            }
-            if (got == 0) {
-                at_end = true;
-                break;
-            }
-            std::string arguments;
-            put_u32(&arguments, handle);
-            arguments.append(block.data(), static_cast<size_t>(got));
-            requests.push_back(std::move(arguments));
+        ssize_t got = read(from, block.data(), block.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
         }
-        if (!requests.empty()) {
-            std::vector<std::string> replies;
-            if (int result = rfsv_requests(RFSV_WRITE_FILE, requests, &replies); result != 0) {
-                return result;
-            }
+        if (got < 0) {
+            return LINK_ERROR_FILE_NOT_FOUND;
         }
-        if (at_end) {
+        if (got == 0) {
             return 0;
+        }
+        std::string arguments;
+        put_u32(&arguments, handle);
+        arguments.append(block.data(), static_cast<size_t>(got));
+        std::string reply;
+        size_t at = 0;
+        if (int result = rfsv_request(RFSV_WRITE_FILE, arguments, &reply, &at); result != 0) {
+            return result;
         }
     }
 }
