@@ -43,7 +43,7 @@ struct console_case {
     std::vector<file_item> pc_after;
 };
 
-void PrintTo(const console_case &test, std::ostream *out) { *out << test.name; }
+
 
 void lay_out(const std::string &folder, const std::vector<file_item> &items) {
     for (const file_item &item : items) {
@@ -90,10 +90,9 @@ void expect_no_temporaries(const std::string &folder) {
     }
 }
 
-class BothBackends : public ::testing::TestWithParam<std::tuple<backend_kind, console_case>> {};
-
-TEST_P(BothBackends, RunTheCase) {
-    auto [kind, test] = GetParam();
+// Runs one case on a backend's handheld.
+void run_case(backend_kind kind, const console_case &test) {
+    SCOPED_TRACE(test.name);
     std::string why;
     backend_handheld handheld = make_backend_handheld(kind, &why);
     ASSERT_FALSE(handheld.root.empty()) << why;
@@ -127,7 +126,8 @@ TEST_P(BothBackends, RunTheCase) {
     release_backend_handheld(&handheld);
 }
 
-const console_case cases[] = {
+// Files and folders.
+const console_case file_cases[] = {
     {"DirListsNamesSizesAndAttributes", {{"a.txt", "hello"}, {"Sub", FOLDER}}, {}, "dir\n",
      {"a.txt", "5 -w--a 01/02/2020", "Sub", " dw--- ", "Total 2 file(s)"}, {}, {}, {}},
     {"DirAppliesThePatternWithoutRegardToCase", {{"a.txt", "1"}, {"b.doc", "2"}, {"C.TXT", "3"}}, {}, "dir *.txt\n",
@@ -153,6 +153,10 @@ const console_case cases[] = {
      {}, {}},
     {"ACdToAMissingFolderKeepsTheOldOne", {}, {}, "cd Nowhere\n", {"Keeping original directory"}, {}, {}, {}},
     {"AMissingFileIsReported", {}, {}, "get nothing.txt\n", {"File not found"}, {}, {}, {{"nothing.txt", MISSING}}},
+};
+
+// Attributes, times, trees and the machine.
+const console_case other_cases[] = {
     {"AttributesAreSetAndShown", {{"a.txt", "a"}}, {}, "sattr +r a.txt\ngattr a.txt\nsattr -r a.txt\n",
      {"-r--a"}, {}, {}, {}},
     {"TimesTravelBothWays", {{"a.txt", "a"}}, {}, "gtime a.txt\n", {"01/02/2020 03:04:05"}, {}, {}, {}},
@@ -168,14 +172,38 @@ const console_case cases[] = {
     {"DrivesAreListed", {}, {}, "devs\n", {"C:", "D:"}, {}, {}, {}},
 };
 
-std::string case_name(const ::testing::TestParamInfo<std::tuple<backend_kind, console_case>> &info) {
+struct case_group {
+    const char *name;
+    const console_case *cases;
+    size_t count;
+};
+
+void PrintTo(const case_group &group, std::ostream *out) { *out << group.name; }
+
+const case_group groups[] = {
+    {"FilesAndFolders", file_cases, sizeof file_cases / sizeof file_cases[0]},
+    {"AttributesTreesAndMachine", other_cases, sizeof other_cases / sizeof other_cases[0]},
+};
+
+// One test per backend and group, so that the cases of a group share one
+// double and ncpd also when each test runs as a process of its own.
+class BothBackends : public ::testing::TestWithParam<std::tuple<backend_kind, case_group>> {};
+
+TEST_P(BothBackends, RunEachCase) {
+    auto [kind, group] = GetParam();
+    for (size_t index = 0; index < group.count; index++) {
+        run_case(kind, group.cases[index]);
+    }
+}
+
+std::string group_name(const ::testing::TestParamInfo<std::tuple<backend_kind, case_group>> &info) {
     return std::string(std::get<0>(info.param) == BACKEND_EMULATED ? "Emulated_" : "Ncpd_") +
            std::get<1>(info.param).name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BothBackends,
                          ::testing::Combine(::testing::Values(BACKEND_EMULATED, BACKEND_NCPD),
-                                            ::testing::ValuesIn(cases)),
-                         case_name);
+                                            ::testing::ValuesIn(groups)),
+                         group_name);
 
 }  // namespace

@@ -159,12 +159,8 @@ struct hostile_case {
     std::string pc_note;  // what the PC's note.txt holds afterwards ("" for none)
 };
 
-void PrintTo(const hostile_case &test, std::ostream *out) { *out << test.kind; }
-
-class HostileReplies : public ::testing::TestWithParam<hostile_case> {};
-
-TEST_P(HostileReplies, AreRefusedSkippedOrCutNeverFollowed) {
-    const hostile_case &test = GetParam();
+void run_hostile_case(const hostile_case &test) {
+    SCOPED_TRACE(test.kind);
     std::string why;
     handheld_link *link = shared_double(&why);
     ASSERT_NE(link, nullptr) << why;
@@ -197,26 +193,24 @@ TEST_P(HostileReplies, AreRefusedSkippedOrCutNeverFollowed) {
     remove_tree(folder);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, HostileReplies,
-    ::testing::Values(
-        hostile_case{"dir-overlong-name", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
-        hostile_case{"dir-bad-length", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
-        hostile_case{"dir-slash-name", "dir\nmget *\n", {"note.txt", "x\\x1by", "tab\\x09here"},
-                     {"c/d", "a\\b "}, "pc's earlier"},
-        hostile_case{"read-overlong", "get note.txt\n", {"Bad RFSV response"}, {}, "pc's earlier"},
-        hostile_case{"file-grows", "get note.txt\n", {"note.txt done"}, {}, "the handheld's note"},
-        hostile_case{"machine-short", "psion\n", {"Unexpected end of buffer"}, {"MachineType"}, "pc's earlier"},
-        hostile_case{"huge-listing", "dir\n", {"No enough memory"}, {}, "pc's earlier"},
-        hostile_case{"bad-status", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
-        hostile_case{"owner-long", "owner\n", {}, {}, "pc's earlier"}),
-    [](const ::testing::TestParamInfo<hostile_case> &info) {
-        std::string name = info.param.kind;
-        for (char &c : name) {
-            c = c == '-' ? '_' : c;
-        }
-        return name;
-    });
+// One test for every kind, so that they share one double and ncpd.
+TEST(NcpdFaults, HostileRepliesAreRefusedSkippedOrCutNeverFollowed) {
+    const hostile_case kinds[] = {
+        {"dir-overlong-name", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"dir-bad-length", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"dir-slash-name", "dir\nmget *\n", {"note.txt", "x\\x1by", "tab\\x09here"}, {"c/d", "a\\b "},
+         "pc's earlier"},
+        {"read-overlong", "get note.txt\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"file-grows", "get note.txt\n", {"note.txt done"}, {}, "the handheld's note"},
+        {"machine-short", "psion\n", {"Unexpected end of buffer"}, {"MachineType"}, "pc's earlier"},
+        {"huge-listing", "dir\n", {"No enough memory"}, {}, "pc's earlier"},
+        {"bad-status", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"owner-long", "owner\n", {}, {}, "pc's earlier"},
+    };
+    for (const hostile_case &kind : kinds) {
+        run_hostile_case(kind);
+    }
+}
 
 // The processes whose command line names the path.
 int processes_naming(const std::string &path) {
