@@ -296,10 +296,11 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
             hidden.clear();  // renamed into place, or the only copy of the bytes now
         }
     }
-    // A file written on the handheld is new since the last backup; the
-    // attributes it had stay.
-    if (result == 0) {
-        uint32_t kept = (exists ? existing.attributes : 0) & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
+    // A file written on the handheld is new since the last backup (the
+    // handheld marks a new file so itself); the hidden and system bits it
+    // had stay.
+    uint32_t kept = (exists ? existing.attributes : 0) & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
+    if (result == 0 && kept != 0) {
         std::string before;
         put_u32(&before, kept | PSION_ATTR_ARCHIVE);
         put_u32(&before, 0);

@@ -8,6 +8,7 @@
 //     build/release/tests/ncpd_bench --serve    starts the double and ncpd, prints the
 //                                               port and the folders, and waits for a line
 //                                               on standard input (for timing by hand)
+#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -96,7 +97,30 @@ struct bench_case {
     const char *what;
     std::string tavrix_input;
     std::string plpftp_input;  // empty: plpftp has no such command
+    std::string result_folder; // where the copies land, "h:" before a path on the handheld
+    size_t files;              // how many files (in its folders) must be there afterwards
 };
+
+// The regular files below a folder.
+size_t count_files(const std::string &folder) {
+    size_t count = 0;
+    DIR *listing = opendir(folder.c_str());
+    while (dirent *entry = listing == nullptr ? nullptr : readdir(listing)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        struct stat info {};
+        std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &info) == 0) {
+            count += S_ISDIR(info.st_mode) ? count_files(path) : S_ISREG(info.st_mode) ? 1 : 0;
+        }
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -118,13 +142,14 @@ int main(int argc, char **argv) {
         std::getline(std::cin, line);
     } else {
         const bench_case cases[] = {
-            {"get 4 MB", "cd Bench\nlcd got\nget big.bin\nbye\n", "cd Bench\nlcd got\nget big.bin\nbye\n"},
-            {"put 4 MB", "cd Bench\nmkdir up\ncd up\nput big.bin\nbye\n", "cd Bench\nmkdir up\ncd up\nput big.bin\nbye\n"},
-            {"get 200 x 2 KB", "resp y\ncd Bench\\small\nlcd got\nmget *\nbye\n",
-             "cd Bench\\small\nlcd got\nprompt\nmget *\nbye\n"},
-            {"put 200 x 2 KB", "resp y\ncd Bench\nmkdir up\ncd up\nlcd small\nmput *\nbye\n",
-             "cd Bench\nmkdir up\ncd up\nlcd small\nprompt\nmput *\nbye\n"},
-            {"backup 1,000 files", "snumb off\nbackup C:\\Bench\\tree bk\nbye\n", ""},
+            {"get 4 MB", "cd Bench\nlcd got\nget big.bin\nbye\n", "cd Bench\nlcd got\nget big.bin\nbye\n", "got", 1},
+            {"put 4 MB", "cd Bench\nmkdir up\ncd up\nput big.bin\nbye\n", "cd Bench\nmkdir up\ncd up\nput big.bin\nbye\n",
+             "h:Bench/up", 1},
+            {"get 200 x 2 KB", "prompt off\nresp y\ncd Bench\\small\nlcd got\nmget *\nbye\n",
+             "cd Bench\\small\nlcd got\nprompt\nmget *\nbye\n", "got", 200},
+            {"put 200 x 2 KB", "prompt off\nresp y\ncd Bench\nmkdir up\ncd up\nlcd small\nmput *\nbye\n",
+             "cd Bench\nmkdir up\ncd up\nlcd small\nprompt\nmput *\nbye\n", "h:Bench/up", 200},
+            {"backup 1,000 files", "prompt off\nsnumb off\nbackup C:\\Bench\\tree bk\nbye\n", "", "bk", 1000},
         };
         printf("| copy | tavrix s | plpftp s | tavrix / plpftp |\n|---|---|---|---|\n");
         for (const bench_case &test : cases) {
@@ -135,12 +160,24 @@ int main(int argc, char **argv) {
                 mkdir((setup.pc + "/got").c_str(), 0755);
                 remove_tree(setup.pc + "/bk");
                 remove_tree(setup.root + "/C/Bench/up");
+                std::string landed = test.result_folder.rfind("h:", 0) == 0
+                                         ? setup.root + "/C/" + test.result_folder.substr(2)
+                                         : setup.pc + "/" + test.result_folder;
                 ours.push_back(run_once(TAVRIX_PATH, tavrix_env, test.tavrix_input, setup));
+                if (count_files(landed) != test.files) {
+                    fprintf(stderr, "%s: tavrix left %zu files in %s\n", test.what, count_files(landed), landed.c_str());
+                    ours.back() = -1;
+                }
                 if (!test.plpftp_input.empty()) {
                     remove_tree(setup.pc + "/got");
                     mkdir((setup.pc + "/got").c_str(), 0755);
                     remove_tree(setup.root + "/C/Bench/up");
                     theirs.push_back(run_once("/usr/bin/plpftp", plpftp_env, test.plpftp_input, setup));
+                    if (count_files(landed) != test.files) {
+                        fprintf(stderr, "%s: plpftp left %zu files in %s\n", test.what, count_files(landed),
+                                landed.c_str());
+                        theirs.back() = -1;
+                    }
                 }
             }
             double a = median(ours);

@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <dirent.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -245,6 +246,27 @@ TEST(NcpdFaults, OnASerialDeviceTavrixStartsItsOwnNcpdAndEndsIt) {
         EXPECT_THAT(result.out, HasSubstr("own.txt"));
         EXPECT_EQ(processes_naming(device), 0);  // ended with tavrix
     }
+}
+
+TEST(NcpdFaults, ASignalEndsTavrixAndItsOwnNcpd) {
+    own_double own("series5", false);
+    ASSERT_NE(own.link, nullptr) << own.why;
+    temporary_directory pc;
+    std::string wrapper = ncpd_wrapper(pc.path(), own.link);
+    std::string device = handheld_link_pty(own.link);
+    pty_session *session =
+        start_pty_session(TAVRIX_PATH, {}, env_for(device, {"TAVNCPD=" + wrapper}), pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    EXPECT_EQ(processes_naming(device), 1);
+    send_signal(session, SIGTERM);
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    free_pty_session(session);
+    // Bounded: the ncpd gets its SIGTERM as tavrix ends.
+    for (int attempt = 0; attempt < 100 && processes_naming(device) != 0; attempt++) {
+        usleep(50000);
+    }
+    EXPECT_EQ(processes_naming(device), 0);
 }
 
 TEST(NcpdFaults, ASeriesThreeIsRefusedWithAClearLine) {

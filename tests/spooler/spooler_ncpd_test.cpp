@@ -86,6 +86,6 @@ INSTANTIATE_TEST_SUITE_P(Types, SpoolerThroughNcpd,
                                            printer_case{"PCL", "PCL", ".txt", "Caf\xe9" + PAGES_AFTER_CAFE},
                                            printer_case{"DrawnLastLineFirst", "GENERAL", ".reversed",
                                                         "Caf\xc3\xa9" + PAGES_AFTER_CAFE}),
-                         [](const ::testing::TestParamInfo<printer_case> &info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<printer_case> &param) { return param.param.name; });
 
 }  // namespace
