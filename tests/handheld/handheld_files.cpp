@@ -38,13 +38,13 @@ std::string fd_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 // The disk name in folder_fd that matches the CP1252 name; empty when none.
 std::string match_in(int folder_fd, const std::string &wire_name) {
-    std::string exact;
-    if (utf8_to_cp1252(cp1252_to_utf8(wire_name), &exact)) {
-        std::string disk = cp1252_to_utf8(wire_name);
-        struct stat info {};
-        if (fstatat(folder_fd, disk.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
-            return disk;
-        }
+    if (wire_name.empty() || wire_name == "." || wire_name == ".." || wire_name.find('/') != std::string::npos) {
+        return "";  // never a way out of the folder, whatever the callers checked
+    }
+    std::string disk = cp1252_to_utf8(wire_name);
+    struct stat info {};
+    if (fstatat(folder_fd, disk.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+        return disk;
     }
     std::string wanted = cp1252_lower(wire_name);
     int copy = openat(folder_fd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);

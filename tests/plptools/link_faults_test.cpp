@@ -35,7 +35,7 @@ struct hostile_for_test {
     ~hostile_for_test() { handheld_link_hostile(shared_link(), "off"); }
 };
 
-TEST(LinkFaults, APulledCableEndsEverySocketAndNewOnesHearNoPsion) {
+TEST(NcpdLinkFaults, APulledCableEndsEverySocketAndNewOnesHearNoPsion) {
     own_link own;
     ASSERT_NE(own.link, nullptr) << own.why;
     int port = handheld_link_port(own.link);
@@ -55,7 +55,7 @@ TEST(LinkFaults, APulledCableEndsEverySocketAndNewOnesHearNoPsion) {
     EXPECT_EQ(answer, "No Psion Connected\n");
 }
 
-TEST(LinkFaults, AfterTheCableIsBackNewSocketsWorkAgain) {
+TEST(NcpdLinkFaults, AfterTheCableIsBackNewSocketsWorkAgain) {
     own_link own;
     ASSERT_NE(own.link, nullptr) << own.why;
     int port = handheld_link_port(own.link);
@@ -75,7 +75,7 @@ TEST(LinkFaults, AfterTheCableIsBackNewSocketsWorkAgain) {
     close(commands);
 }
 
-TEST(LinkFaults, AStalledHandheldKeepsTheSocketButAnswersNothing) {
+TEST(NcpdLinkFaults, AStalledHandheldKeepsTheSocketButAnswersNothing) {
     handheld_link *link = shared_link();
     ASSERT_NE(link, nullptr);
     int files = ncpd_open_service(handheld_link_port(link), "SYS$RFSV");

@@ -83,6 +83,28 @@ TEST_F(PlpftpFiles, CdGetAndPutCopyFilesBothWays) {
     EXPECT_EQ(attribute_of(folder + "/Inner/up.bin"), "32");  // written through the link: archive
 }
 
+TEST_F(PlpftpFiles, CopiesOfMoreThan2048PacketsWrapTheSequenceNumbersBothWays) {
+    // 530,000 bytes are over 2,100 NCP fragments of 250 bytes each way.
+    std::string content;
+    for (int index = 0; content.size() < 530000; index++) {
+        content += "line " + std::to_string(index) + " \x10\x03\x16\n";  // the bytes the framing escapes
+    }
+    write_file(folder + "/down.txt", content);
+    write_file(pc.file("up.txt"), content);
+    plpftp({"get down.txt", "put up.txt"});
+    EXPECT_EQ(read_file(pc.file("down.txt")), content);
+    EXPECT_EQ(read_file(folder + "/up.txt"), content);
+}
+
+TEST_F(PlpftpFiles, NamesAreFoundByTheirCp1252BytesWithoutRegardToCase) {
+    write_file(folder + "/Caf\xc3\xa9.txt", "coffee");
+    write_file(folder + "/\xe6\x97\xa5.txt", "no CP1252 form");
+    std::string out = command_output(plpftp({"dir", "get CAF\xc9.TXT"}));
+    EXPECT_EQ(read_file(pc.file("CAF\xc9.TXT")), "coffee");
+    EXPECT_EQ(out.find("\xe6"), std::string::npos) << out;  // a name with no CP1252 form is left out
+    EXPECT_EQ(out.find("?.txt"), std::string::npos) << out;
+}
+
 TEST_F(PlpftpFiles, PutReplacesAFileThatExists) {
     write_file(folder + "/same.txt", "old contents that are longer");
     write_file(pc.file("same.txt"), "new");

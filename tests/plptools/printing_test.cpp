@@ -76,7 +76,7 @@ TEST(Plpprintd, PrintsAJobOfTwoPagesFromTheDouble) {
     unlink((job + ".done").c_str());
 }
 
-TEST(Plpprintd, APageOverSeveralPacketsAndABoxedJobFollowEachOther) {
+TEST(Plpprintd, APageOverSeveralPacketsABoxedJobAndOneDrawnBottomUpFollowEachOther) {
     ASSERT_NE(shared_link(), nullptr);
     print_server server;
     ASSERT_GT(server.pid, 0);
@@ -87,13 +87,18 @@ TEST(Plpprintd, APageOverSeveralPacketsAndABoxedJobFollowEachOther) {
     std::string long_job = shared_root() + "/print-jobs/job2.txt";
     std::string boxed_job = shared_root() + "/print-jobs/job3.boxed";
     write_file(long_job, text);
+    std::string reversed_job = shared_root() + "/print-jobs/job4.reversed";
     write_file(boxed_job, "Centred title\n");
-    std::string printed = server.printed(2);
+    write_file(reversed_job, "Top line\nBottom line\n");
+    std::string printed = server.printed(3);
     EXPECT_NE(printed.find("Line number 1000 "), std::string::npos);
     EXPECT_NE(printed.find("Line number 1059 "), std::string::npos);
     EXPECT_NE(printed.find("Centred title"), std::string::npos);
     EXPECT_TRUE(file_exists(long_job + ".done"));
     EXPECT_TRUE(file_exists(boxed_job + ".done"));
+    EXPECT_LT(printed.find("Bottom line"), printed.find("Top line"));  // drawn in that order
+    EXPECT_TRUE(file_exists(reversed_job + ".done"));
+    unlink((reversed_job + ".done").c_str());
     unlink((long_job + ".done").c_str());
     unlink((boxed_job + ".done").c_str());
 }

@@ -102,6 +102,24 @@ TEST_F(RfsvCommands, DriveInfoAndTheVolumeLabel) {
     call(SET_VOLUME_LABEL, le32(3) + rfsv_name(std::string("Disk") + '\0'));
 }
 
+TEST_F(RfsvCommands, OneListingReplyHoldsSeveralEntries) {
+    for (const char *name : {"one.txt", "two.txt", "three.txt"}) {
+        write_file(folder + "/" + name, name);
+    }
+    rfsv_reply opened = call(OPEN_DIR, le32(0x10000016) + rfsv_name("C:\\Commands\\"));
+    ASSERT_EQ(opened.status, 0);
+    rfsv_reply listed = call(0x12, opened.results.substr(0, 4));
+    EXPECT_EQ(listed.status, 0);
+    // Each entry: 36 bytes, the name, padding to 4; sorted by name.
+    ASSERT_EQ(listed.results.size(), 3 * 36 + 8 + 12 + 8u);
+    EXPECT_EQ(le32_at(listed.results, 32), 7u);
+    EXPECT_EQ(listed.results.substr(36, 7), "one.txt");
+    EXPECT_EQ(le32_at(listed.results, 8), 7u);  // its size
+    EXPECT_EQ(listed.results.substr(44 + 36, 9), "three.txt");
+    EXPECT_EQ(listed.results.substr(44 + 48 + 36, 7), "two.txt");
+    EXPECT_EQ(call(0x12, opened.results.substr(0, 4)).status, -25);
+}
+
 TEST_F(RfsvCommands, AListingLeavesOutHiddenEntriesUnlessAsked) {
     write_file(folder + "/shown.txt", "1");
     write_file(folder + "/hidden.txt", "2");

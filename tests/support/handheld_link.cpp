@@ -74,12 +74,12 @@ pid_t start_child(const std::string &path, const std::vector<std::string> &argum
     return child;
 }
 
-// Ends a child: SIGTERM, a bounded wait, then SIGKILL.
-void end_child(pid_t *pid) {
+// Ends a child: the signal, a bounded wait, then SIGKILL.
+void end_child(pid_t *pid, int signal_number = SIGTERM) {
     if (*pid <= 0) {
         return;
     }
-    kill(*pid, SIGTERM);
+    kill(*pid, signal_number);
     clock_type::time_point start = clock_type::now();
     int status = 0;
     while (waitpid(*pid, &status, WNOHANG) == 0) {
@@ -196,7 +196,7 @@ bool start_ncpd(handheld_link *link, std::string *why) {
             return true;
         }
         bool ended = !child_running(&link->ncpd_pid);
-        end_child(&link->ncpd_pid);
+        end_child(&link->ncpd_pid, SIGKILL);
         if (!ended) {
             *why = "ncpd did not get the handheld within 20 s; its log: " + read_file(link->folder + "/ncpd.log");
             return false;
@@ -255,9 +255,22 @@ std::string handheld_link_shim(void) { return TAVMODEMSHIM_PATH; }
 
 std::string handheld_link_down_file(const handheld_link *link) { return link->down_file; }
 
+namespace {
+
+// A command the double must take; anything else is a fault of the test (or of the double).
+void order_double(const handheld_link *link, const std::string &command) {
+    std::string answer = tell_double(link, command);
+    if (answer.rfind("ok", 0) != 0) {
+        ADD_FAILURE() << "the handheld double did not take \"" << command << "\": "
+                      << (answer.empty() ? "no answer" : answer);
+    }
+}
+
+} // namespace
+
 void handheld_link_drop(handheld_link *link) {
     write_file(link->down_file, "");
-    tell_double(link, "drop");
+    order_double(link, "drop");
 }
 
 bool handheld_link_restore(handheld_link *link) {
@@ -276,9 +289,9 @@ bool handheld_link_restore(handheld_link *link) {
     return link->ncpd_pid <= 0 || wait_connected(link, CONNECT_WAIT_MS);
 }
 
-void handheld_link_stall(handheld_link *link, bool on) { tell_double(link, on ? "stall on" : "stall off"); }
+void handheld_link_stall(handheld_link *link, bool on) { order_double(link, on ? "stall on" : "stall off"); }
 
-void handheld_link_hostile(handheld_link *link, const std::string &kind) { tell_double(link, "hostile " + kind); }
+void handheld_link_hostile(handheld_link *link, const std::string &kind) { order_double(link, "hostile " + kind); }
 
 std::string handheld_link_ask(handheld_link *link, const std::string &command) { return tell_double(link, command); }
 
@@ -290,7 +303,8 @@ void stop_handheld_link(handheld_link *link) {
     if (link == nullptr) {
         return;
     }
-    end_child(&link->ncpd_pid);
+    // ncpd lets SIGTERM wait for its threads; it keeps nothing that needs an orderly end.
+    end_child(&link->ncpd_pid, SIGKILL);
     end_child(&link->double_pid);
     // The double is one of our programs: what the sanitizers found in it is a failure of the test.
     std::string log = read_file(link->folder + "/double.log");
