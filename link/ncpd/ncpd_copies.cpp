@@ -191,22 +191,31 @@ void drop_hidden(const std::string &name, int cause) {
     }
 }
 
-// The hidden file takes the target's place: renamed over it, or, where the
-// handheld refuses to rename onto a file, after the target is deleted.
-// *deleted tells that the target is gone: the hidden file, complete, then
-// stays where it is whatever follows.
-int put_in_place(const std::string &hidden, const std::string &target, bool target_exists, bool *deleted) {
+// The hidden file takes the target's place: renamed onto a new name, or,
+// as the handheld refuses to rename onto a file, after the earlier file,
+// when it may be replaced (no folder, not read-only), is deleted; *kept
+// gets its hidden and system bits. *deleted tells that the target is gone:
+// the hidden file, complete, then stays where it is whatever follows.
+int put_in_place(const std::string &hidden, const std::string &target, uint32_t *kept, bool *deleted) {
     std::string before;
     put_name(&before, hidden);
     int result = name_request(RFSV_RENAME, before, target);
-    if (result == LINK_ERROR_PSION && target_exists &&
-        link_channels[link_file_channel].last_error == EPOC_ALREADY_EXISTS) {
-        link_channels[link_file_channel].last_error = 0;
-        result = name_request(RFSV_DELETE, "", target);
-        if (result == 0) {
-            *deleted = true;
-            result = name_request(RFSV_RENAME, before, target);
-        }
+    if (result != LINK_ERROR_PSION || link_channels[link_file_channel].last_error != EPOC_ALREADY_EXISTS) {
+        return result;
+    }
+    link_channels[link_file_channel].last_error = 0;
+    psion_entry existing;
+    if (int found = remote_entry(target, &existing); found != 0) {
+        return found;
+    }
+    if (existing.attributes & (PSION_ATTR_DIRECTORY | PSION_ATTR_READ_ONLY)) {
+        return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
+    }
+    *kept = existing.attributes & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
+    result = name_request(RFSV_DELETE, "", target);
+    if (result == 0) {
+        *deleted = true;
+        result = name_request(RFSV_RENAME, before, target);
     }
     return result;
 }
@@ -264,16 +273,10 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
     }
-    psion_entry existing;
-    int result = remote_entry(target, &existing);
-    bool exists = result == 0;
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
-        link_channels[link_file_channel].last_error = 0;
-        result = 0;
-    }
-    if (result == 0 && exists && (existing.attributes & (PSION_ATTR_DIRECTORY | PSION_ATTR_READ_ONLY))) {
-        result = report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
-    }
+    // What stands at the target is looked at only when the new file is
+    // complete and the rename onto it is refused: a copy onto a new name
+    // costs no more requests than the copy itself and its rename.
+    int result = 0;
     std::string hidden;
     uint32_t handle = 0;
     if (result == 0) {
@@ -289,17 +292,17 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
         }
     }
     close(from);
+    uint32_t kept = 0;
     if (result == 0) {
         bool deleted = false;
-        result = put_in_place(hidden, target, exists, &deleted);
+        result = put_in_place(hidden, target, &kept, &deleted);
         if (result == 0 || deleted) {
             hidden.clear();  // renamed into place, or the only copy of the bytes now
         }
     }
     // A file written on the handheld is new since the last backup (the
-    // handheld marks a new file so itself); the hidden and system bits it
-    // had stay.
-    uint32_t kept = (exists ? existing.attributes : 0) & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
+    // handheld marks a new file so itself); the hidden and system bits the
+    // earlier file had stay.
     if (result == 0 && kept != 0) {
         std::string before;
         put_u32(&before, kept | PSION_ATTR_ARCHIVE);

@@ -5,6 +5,7 @@
 // three times, the two programs in turn; the median wall-clock seconds of
 // each are reported with their ratio.
 //     build/release/tests/ncpd_bench            the table
+//     build/release/tests/ncpd_bench put        only the rows whose name holds "put"
 //     build/release/tests/ncpd_bench --serve    starts the double and ncpd, prints the
 //                                               port and the folders, and waits for a line
 //                                               on standard input (for timing by hand)
@@ -152,7 +153,11 @@ int main(int argc, char **argv) {
             {"backup 1,000 files", "prompt off\nsnumb off\nbackup C:\\Bench\\tree bk\nbye\n", "", "bk", 1000},
         };
         printf("| copy | tavrix s | plpftp s | tavrix / plpftp |\n|---|---|---|---|\n");
+        std::string only = argc > 1 ? argv[1] : "";
         for (const bench_case &test : cases) {
+            if (std::string(test.what).find(only) == std::string::npos) {
+                continue;
+            }
             std::vector<double> ours;
             std::vector<double> theirs;
             for (int round = 0; round < 3; round++) {
