@@ -69,8 +69,10 @@ TEST_P(SpoolerThroughNcpd, PrintsTheHandheldsJobPageByPage) {
     ASSERT_TRUE(wait_for_banner(run)) << screen_text(run);
     std::string job = printer().root + "/print-jobs/" + test.name + test.job_suffix;
     mkdir((printer().root + "/print-jobs").c_str(), 0755);
-    ASSERT_TRUE(write_file(job + ".part", "Caf\xe9 on page one\nits second line\n\nafter a gap\fpage two\n"));
-    ASSERT_EQ(rename((job + ".part").c_str(), job.c_str()), 0);
+    // Written beside the jobs' folder and moved in whole: the double takes every file there.
+    std::string written = printer().root + "/" + test.name + ".job";
+    ASSERT_TRUE(write_file(written, "Caf\xe9 on page one\nits second line\n\nafter a gap\fpage two\n"));
+    ASSERT_EQ(rename(written.c_str(), job.c_str()), 0);
     EXPECT_TRUE(wait_for_output(run->session, "End of job #1\r", JOB_WAIT_MS * 2));
     EXPECT_EQ(read_file(run->work + "/LPT1"), test.printed);
     EXPECT_TRUE(file_exists(job + ".done"));
