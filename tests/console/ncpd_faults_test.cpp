@@ -248,25 +248,30 @@ TEST(NcpdFaults, OnASerialDeviceTavrixStartsItsOwnNcpdAndEndsIt) {
     }
 }
 
+// SIGTERM runs the termination handler, which ends ncpd; SIGKILL runs
+// nothing of ours, and ncpd still gets its SIGTERM as our process ends.
 TEST(NcpdFaults, ASignalEndsTavrixAndItsOwnNcpd) {
     own_double own("series5", false);
     ASSERT_NE(own.link, nullptr) << own.why;
     temporary_directory pc;
     std::string wrapper = ncpd_wrapper(pc.path(), own.link);
     std::string device = handheld_link_pty(own.link);
-    pty_session *session =
-        start_pty_session(TAVRIX_PATH, {}, env_for(device, {"TAVNCPD=" + wrapper}), pc.path());
-    ASSERT_NE(session, nullptr);
-    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
-    EXPECT_EQ(processes_naming(device), 1);
-    send_signal(session, SIGTERM);
-    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
-    free_pty_session(session);
-    // Bounded: the ncpd gets its SIGTERM as tavrix ends.
-    for (int attempt = 0; attempt < 100 && processes_naming(device) != 0; attempt++) {
-        usleep(50000);
+    for (int signal_number : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal_number);
+        pty_session *session =
+            start_pty_session(TAVRIX_PATH, {}, env_for(device, {"TAVNCPD=" + wrapper}), pc.path());
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+        EXPECT_EQ(processes_naming(device), 1);
+        send_signal(session, signal_number);
+        EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+        free_pty_session(session);
+        // Bounded: the ncpd ends as tavrix ends.
+        for (int attempt = 0; attempt < 100 && processes_naming(device) != 0; attempt++) {
+            usleep(50000);
+        }
+        EXPECT_EQ(processes_naming(device), 0);
     }
-    EXPECT_EQ(processes_naming(device), 0);
 }
 
 TEST(NcpdFaults, ASeriesThreeIsRefusedWithAClearLine) {
