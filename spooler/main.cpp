@@ -6,6 +6,7 @@
 
 #include "console_io.h"
 #include "exit_status.h"
+#include "printable_text.h"
 #include "spooler.h"
 #include "termination.h"
 #include "threads.h"
@@ -61,9 +62,12 @@ int main(int argc, char **argv) {
     int thread_result = start_job_thread();
     if (thread_result == 0) {
         print_spooler_banner();
-        console_printf("\r\nPrinter %s, printer port %s, job timeout %ld sec.\r\n", printer_type, printer_port,
-                       static_cast<long>(job_timeout_ms / 1000));
-        console_printf("Serial port %s, baud %ld.\r\n\r\n", link_port_name, static_cast<long>(link_baud_rate));
+        // The names come from the environment and the options: shown with
+        // their control characters escaped.
+        console_printf("\r\nPrinter %s, printer port %s, job timeout %ld sec.\r\n", printable_text(printer_type).c_str(),
+                       printable_text(printer_port).c_str(), static_cast<long>(job_timeout_ms / 1000));
+        console_printf("Serial port %s, baud %ld.\r\n\r\n", printable_text(link_port_name).c_str(),
+                       static_cast<long>(link_baud_rate));
         set_window_title("Tavrix (ready)");
         run_keyboard_loop();
     } else {

@@ -11,6 +11,7 @@
 #include "code_page.h"
 #include "console_io.h"
 #include "messages.h"
+#include "os_errors.h"
 #include "spooler.h"
 
 char printer_type[16] = "GENERAL";
@@ -24,6 +25,9 @@ event_semaphore *stop_request_event = nullptr;
 namespace {
 
 int stop_flag = 0;
+// Set when a port name (TAVCOM, -c:N, -p:N) does not fit its buffer: a name
+// cut short would name another folder or device, so the start is refused.
+bool port_name_too_long = false;
 
 // Texts of operating-system error codes, by code + 1000.
 const message_text spooler_messages[] = {
@@ -79,9 +83,19 @@ uint32_t seconds_to_ms(const char *text) {
     return static_cast<uint32_t>(seconds * 1000);
 }
 
+// Stores prefix and value as a port name; one that does not fit leaves the
+// buffer unchanged and marks the start as refused.
+void set_port_name(char *buffer, size_t size, const char *prefix, const char *value) {
+    if (strlen(prefix) + strlen(value) >= size) {
+        port_name_too_long = true;
+        return;
+    }
+    snprintf(buffer, size, "%s%s", prefix, value);
+}
+
 void read_environment() {
     if (const char *value = getenv("TAVCOM")) {
-        snprintf(link_port_name, sizeof link_port_name, "%s", value);
+        set_port_name(link_port_name, sizeof link_port_name, "", value);
     }
     if (const char *value = getenv("TAVBAUD")) {
         link_baud_rate = static_cast<int32_t>(read_decimal(value));
@@ -122,7 +136,7 @@ void read_options(int argc, char **argv) {
             link_baud_rate = static_cast<int32_t>(read_decimal(value));
             break;
         case 'c':
-            snprintf(link_port_name, sizeof link_port_name, "COM%s", value);
+            set_port_name(link_port_name, sizeof link_port_name, "COM", value);
             break;
         case 'j':
             job_timeout_ms = seconds_to_ms(value);
@@ -131,7 +145,7 @@ void read_options(int argc, char **argv) {
             snprintf(link_psion_code_page, sizeof link_psion_code_page, "%s", value);
             break;
         case 'p':
-            snprintf(printer_port, sizeof printer_port, "LPT%s", value);
+            set_port_name(printer_port, sizeof printer_port, "LPT", value);
             break;
         case 't':
             snprintf(printer_type, sizeof printer_type, "%s", value);
@@ -150,6 +164,9 @@ void read_options(int argc, char **argv) {
 int set_up_spooler(int argc, char **argv) {
     read_environment();
     read_options(argc, argv);
+    if (port_name_too_long) {
+        return OS_ERROR_FILENAME_EXCEEDS_RANGE;
+    }
     link_prepare_print_server();
     int result = link_start_print_server(link_port_name, link_baud_rate, &link_print_handle);
     if (result == 0) {
