@@ -8,8 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include "link_emulator.h"
+#include "local_files.h"
 #include "os_errors.h"
 
 emulated_handheld handheld;
@@ -36,6 +38,48 @@ bool faulted(const char *call, link_call_channel channel, int *result) {
 // The result of a call that ran: a code of 26 from fault injection shows now.
 int after_run(int injected, int result) {
     return result == 0 ? injected : result;
+}
+
+// Opens the print FIFO in the root for reading and writing (so that the
+// stream never ends when a writer closes), making it when absent. It is
+// opened beneath the root by its one name without following a link and
+// without waiting, and only a FIFO is taken: a name swapped for a link or
+// another file between a check and the open leads nowhere else.
+int open_print_fifo(owned_descriptor *fifo) {
+    owned_descriptor root(open_folder_handle(handheld.root.c_str()));
+    if (root.fd < 0) {
+        return os_error_from_errno(errno);
+    }
+    for (int attempt = 0; attempt < 2; attempt++) {
+        owned_descriptor found(openat(root.fd, HANDHELD_PRINT_FIFO, O_PATH | O_NOFOLLOW | O_CLOEXEC));
+        if (found.fd < 0 && errno == ENOENT && attempt == 0) {
+            if (mkfifoat(root.fd, HANDHELD_PRINT_FIFO, 0600) != 0 && errno != EEXIST) {
+                return os_error_from_errno(errno);
+            }
+            continue;
+        }
+        struct stat checked {};
+        if (found.fd < 0 || fstat(found.fd, &checked) != 0) {
+            return os_error_from_errno(errno);
+        }
+        if (!S_ISFIFO(checked.st_mode)) {
+            return OS_ERROR_OPEN_FAILED;
+        }
+        // Opened again by its name to read and write it; it must still be
+        // the FIFO checked.
+        owned_descriptor opened(
+            openat(root.fd, HANDHELD_PRINT_FIFO, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+        struct stat status {};
+        if (opened.fd < 0 || fstat(opened.fd, &status) != 0) {
+            return errno == ELOOP ? OS_ERROR_OPEN_FAILED : os_error_from_errno(errno);
+        }
+        if (!S_ISFIFO(status.st_mode) || status.st_dev != checked.st_dev || status.st_ino != checked.st_ino) {
+            return OS_ERROR_OPEN_FAILED;
+        }
+        *fifo = std::move(opened);
+        return 0;
+    }
+    return OS_ERROR_OPEN_FAILED;
 }
 
 }  // namespace
@@ -200,20 +244,13 @@ int emulated_start_print_server(const char *port_name, int32_t baud_rate, device
     if (result != 0) {
         return result;
     }
-    std::string fifo = handheld.root + "/" + HANDHELD_PRINT_FIFO;
-    struct stat info {};
-    if (lstat(fifo.c_str(), &info) != 0) {
-        if (errno != ENOENT || mkfifo(fifo.c_str(), 0600) != 0) {
-            return os_error_from_errno(errno);
-        }
-    } else if (!S_ISFIFO(info.st_mode)) {
-        return OS_ERROR_OPEN_FAILED;
+    owned_descriptor fifo;
+    result = open_print_fifo(&fifo);
+    if (result != 0) {
+        return result;
     }
-    // Read and write, so that the stream never ends when a writer closes.
-    int descriptor = open(fifo.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        return os_error_from_errno(errno);
-    }
+    int descriptor = fifo.fd;
+    fifo.fd = -1;
     device_handle handle = 0;
     result = device_adopt(descriptor, &handle);
     if (result != 0) {
