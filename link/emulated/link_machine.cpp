@@ -11,6 +11,8 @@
 // process (a name ending in "$" and its number, then its arguments), clock
 // (seconds since 1970 the handheld clock shows when the info file is read;
 // from then on it runs with the PC's clock).
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +25,19 @@
 #include "local_files.h"
 
 namespace {
+
+// The most of the info file that is read; a longer file is read up to here.
+constexpr size_t INFO_FILE_LIMIT = 64 * 1024;
+
+// Tells once per run that the info file was read only in part.
+void warn_of_long_info_file() {
+    static bool warned = false;
+    if (!warned) {
+        warned = true;
+        fprintf(stderr, "Warning: %s is longer than 64 KB; only its first 64 KB are read.\n", HANDHELD_INFO_FILE);
+        fflush(stderr);
+    }
+}
 
 std::string trim(const std::string &text) {
     size_t start = text.find_first_not_of(" \t\r\n");
@@ -103,27 +118,49 @@ void read_handheld_info(void) {
     // Read only when it is a regular file beneath the root: a FIFO or device
     // would hold the connection, a link out of the root show another file.
     owned_descriptor root(open_folder_handle(handheld.root.c_str()));
-    int descriptor = root.fd < 0 ? -1 : open_regular_file_beneath(root.fd, HANDHELD_INFO_FILE);
-    FILE *file = descriptor < 0 ? nullptr : fdopen(descriptor, "r");
-    if (file == nullptr) {
-        if (descriptor >= 0) {
-            close(descriptor);
-        }
+    owned_descriptor file(root.fd < 0 ? -1 : open_regular_file_beneath(root.fd, HANDHELD_INFO_FILE));
+    if (file.fd < 0) {
         return;
     }
-    char line[1024];
-    while (fgets(line, sizeof line, file) != nullptr) {
-        std::string text = trim(line);
-        if (text.empty() || text[0] == '#') {
+    // At most INFO_FILE_LIMIT bytes are read: every connection reads the
+    // file, and a huge or sparse one would cost that much memory and time.
+    std::string text;
+    char block[8192];
+    while (text.size() <= INFO_FILE_LIMIT) {
+        size_t wanted = std::min(sizeof block, INFO_FILE_LIMIT + 1 - text.size());
+        ssize_t got = read(file.fd, block, wanted);
+        if (got < 0 && errno == EINTR) {
             continue;
         }
-        size_t equals = text.find('=');
+        if (got <= 0) {
+            break;
+        }
+        text.append(block, static_cast<size_t>(got));
+    }
+    if (text.size() > INFO_FILE_LIMIT) {
+        // The line cut at the bound is dropped with what follows it.
+        text.resize(INFO_FILE_LIMIT);
+        size_t last_end = text.rfind('\n');
+        text.resize(last_end == std::string::npos ? 0 : last_end + 1);
+        warn_of_long_info_file();
+    }
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) {
+            end = text.size();
+        }
+        std::string line = trim(text.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] == '#') {
+            continue;
+        }
+        size_t equals = line.find('=');
         if (equals == std::string::npos) {
             continue;
         }
-        apply_info_line(trim(text.substr(0, equals)), trim(text.substr(equals + 1)));
+        apply_info_line(trim(line.substr(0, equals)), trim(line.substr(equals + 1)));
     }
-    fclose(file);
 }
 
 int emulated_get_machine_info(machine_info *info) {
