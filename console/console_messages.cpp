@@ -112,6 +112,7 @@ const message_text console_messages[] = {
     {3025, "Async error, many resends"},
     {3026, "Unable to find locale tables"},
     {3027, "Unable to write file"},
+    {3028, "Unable to read file"},
     {3100, "Break operation"},
     {3101, "Error on EA write"},
     {3102, "Error on EA restore"},

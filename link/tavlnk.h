@@ -48,6 +48,7 @@ enum : int {
     LINK_ERROR_MANY_RESENDS = 25,
     LINK_ERROR_NO_LOCALE_TABLES = 26,  // a code page is unknown: texts pass unconverted (a warning)
     LINK_ERROR_WRITE_FILE = 27,        // a PC file could not be written
+    LINK_ERROR_READ_FILE = 28,         // a handheld file gave more than its size, or is larger than a handheld holds
     // Not the library's own: the operating system's "name not valid", given
     // for a text that the other code page cannot hold.
     LINK_ERROR_NOT_CONVERTED = 123,

@@ -9,6 +9,7 @@
 // file is made, renamed and, on failure, removed in the directory that the
 // resolution holds open.
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -119,11 +120,15 @@ copy_outcome copy_bytes(int from, int to, long long limit) {
 // all of it, or (with a break set) that many bytes before the break's code,
 // returned in *break_code; with a pause set, the copy waits once it has
 // moved that many bytes.
-copy_outcome copy_with_faults(const char *call, int from, int to, int *break_code) {
+copy_outcome copy_with_faults(const char *call, int from, int to, int *break_code, long long size_limit = -1) {
     long long limit = -1;
     *break_code = injected_break(call, &limit);
     if (*break_code == 0) {
         limit = -1;
+    }
+    if (size_limit >= 0 && (limit < 0 || size_limit < limit)) {
+        *break_code = 0;
+        limit = size_limit;
     }
     long long pause_at = -1;
     uint32_t pause_ms = injected_pause(call, &pause_at);
@@ -177,6 +182,11 @@ int emulated_copy_from_psion(const char *psion_path, const char *pc_path) {
         fstat(source.fd, &source_status) != 0 || !S_ISREG(source_status.st_mode)) {
         return report_file_error(current_errors().access_denied);
     }
+    // A handheld holds no file larger than its sizes can say: a larger one
+    // (a sparse file in the drive folder) is not served.
+    if (source_status.st_size > INT32_MAX) {
+        return LINK_ERROR_READ_FILE;
+    }
     struct stat target {};
     if (pc_path != nullptr && stat(pc_path, &target) == 0 && same_file(source.fd, target)) {
         return 0;
@@ -186,9 +196,24 @@ int emulated_copy_from_psion(const char *psion_path, const char *pc_path) {
         return LINK_ERROR_WRITE_FILE;
     }
     int break_code = 0;
-    copy_outcome copied = copy_with_faults("link_copy_from_psion", source.fd, to.fd, &break_code);
+    // The copy takes at most the size the file had when it began; a byte
+    // more (the file grew since) ends it as a failed read.
+    copy_outcome copied =
+        copy_with_faults("link_copy_from_psion", source.fd, to.fd, &break_code, source_status.st_size);
+    bool grew = false;
+    if (copied == COPY_DONE && break_code == 0) {
+        char more = 0;
+        ssize_t got = 0;
+        do {
+            got = read(source.fd, &more, 1);
+        } while (got < 0 && errno == EINTR);
+        grew = got > 0;
+    }
     if (close_descriptor(&to) != 0 && copied == COPY_DONE) {
         copied = COPY_WRITE_FAILED;
+    }
+    if (grew && copied == COPY_DONE) {
+        return LINK_ERROR_READ_FILE;
     }
     if (copied == COPY_READ_FAILED) {
         return report_file_error(current_errors().access_denied);

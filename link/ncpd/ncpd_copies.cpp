@@ -76,7 +76,9 @@ bool read_handle(const std::string &reply, uint32_t *handle) {
 // link code. The reads follow each other on the handle, so a reply shorter
 // than asked (the handheld may give less) is followed by the next; a reply
 // of no bytes is the end of the file (it got shorter since its size was
-// given), and a reply longer than asked is refused.
+// given), and a reply longer than asked, or bytes after the end, would take
+// the copy past the size the handheld gave: the copy ends as a failed read
+// (LINK_ERROR_READ_FILE), as the emulated handheld's does.
 int read_into(uint32_t handle, uint64_t size, int to) {
     uint64_t done = 0;
     bool ended = false;
@@ -106,7 +108,7 @@ int read_into(uint32_t handle, uint64_t size, int to) {
         for (size_t index = 0; index < replies.size(); index++) {
             size_t got = replies[index].size() - 8;
             if (got > asked[index] || (ended && got > 0)) {
-                return LINK_ERROR_BAD_RFSV_RESPONSE;  // more than was asked for, or bytes after the end
+                return LINK_ERROR_READ_FILE;  // more than was asked for, or bytes after the end
             }
             if (!write_all(to, replies[index].data() + 8, got)) {
                 return LINK_ERROR_WRITE_FILE;

@@ -201,7 +201,7 @@ TEST(NcpdFaults, HostileRepliesAreRefusedSkippedOrCutNeverFollowed) {
         {"dir-bad-length", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
         {"dir-slash-name", "dir\nmget *\n", {"note.txt", "x\\x1by", "tab\\x09here"}, {"c/d", "a\\b "},
          "pc's earlier"},
-        {"read-overlong", "get note.txt\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"read-overlong", "get note.txt\n", {"Unable to read file"}, {"Bad RFSV response"}, "pc's earlier"},
         {"file-grows", "get note.txt\n", {"note.txt done"}, {}, "the handheld's note"},
         {"machine-short", "psion\n", {"Unexpected end of buffer"}, {"MachineType"}, "pc's earlier"},
         {"huge-listing", "dir\n", {"No enough memory"}, {}, "pc's earlier"},
