@@ -199,7 +199,7 @@ void append_cell_name(std::string &text, int32_t row, int32_t column, bool absol
 
 formula_variables index_formula_variables(const list *variables) {
     formula_variables index;
-    const uint32_t count = get_list_length(variables);
+    const uint32_t count = variables != nullptr ? get_list_length(variables) : 0;
     index.by_number.reserve(count);
     for (uint32_t i = 0; i < count; i++) {
         const sheet_variable *variable = list_at<sheet_variable>(variables, i);
