@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "chromium_run.h"
 #include "html_test_support.h"
 #include "parsed_file.h"
 #include "run_program.h"
@@ -65,16 +66,7 @@ std::string browser_dom(const std::string &page, const char *report) {
                                "pre.textContent = lines.join(\"\\n\");\n"
                                "document.body.appendChild(pre);\n</script>\n";
     EXPECT_TRUE(write_file(path, page + script));
-    program_result r = run_program(
-        {.path = chromium,
-         .arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--user-data-dir=" + directory.file("profile"),
-                       "--dump-dom", "file://" + path},
-         .env = {"HOME=" + directory.path()},
-         .timeout_ms = 90000});
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    program_result r = dump_dom_in_chromium(path, directory);
     return r.out;
 }
 

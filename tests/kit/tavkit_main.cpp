@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit.h"
 #include "kit_picture.h"
@@ -77,6 +79,22 @@ int write_dense_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+// Sheet files of the shapes that bound the converter: the far corner, a
+// large account sheet and the hostile shapes, named by their shape.
+int write_sheets(const char *directory) {
+    std::vector<std::pair<std::string, kit::sheet_plan>> sheets = {
+        {"far corner", kit::far_corner_sheet()},
+        {"account sheet", kit::realistic_large_sheet(16384)},
+    };
+    for (auto &shape : kit::hostile_sheet_shapes()) sheets.push_back(std::move(shape));
+    for (const auto &[name, plan] : sheets) {
+        std::string file = name;
+        for (char &c : file) c = c == ' ' ? '-' : c;
+        if (!write_file(std::string(directory) + "/" + file + ".shd", kit::sheet_file(plan))) return 1;
+    }
+    return 0;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -91,6 +109,8 @@ const command commands[] = {
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
+    {"sheets", "sheets DIR    write the Sheet files of the far corner, an account sheet and hostile shapes into DIR",
+     write_sheets},
     {"varied",
      "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},

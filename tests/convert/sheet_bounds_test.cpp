@@ -1,0 +1,65 @@
+// The bounds of Sheet conversions through the real tavdoc: the peak memory
+// of every Sheet type for the far corner of the grid and a large account
+// sheet within 2 x the file + 16 MB, and for the hostile shapes of the kit
+// (cells out of order or on one place, a grid full of blank cells, formulas
+// thousands deep, many variables, many cells of one long formula) within
+// 64 x the file + 16 MB. The files come from tavkit, so that the test
+// program that starts the converter stays small (a child's peak counts its
+// parent's memory up to the start of the program). Time is no test's
+// matter: sheet_bench measures instructions.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "run_program.h"
+#include "tavdoc_run.h"
+#include "temp_files.h"
+
+namespace {
+
+struct bounded_file {
+    const char *name;
+    long factor;  // the bound is factor x the file + 16 MB
+};
+
+const bounded_file sheet_files[] = {
+    {"far-corner.shd", 2},
+    {"account-sheet.shd", 2},
+    {"reversed-cells.shd", 64},
+    {"one-place.shd", 64},
+    {"full-of-blanks.shd", 64},
+    {"deep-formulas.shd", 64},
+    {"many-variables.shd", 64},
+    {"long-formula-in-many-cells.shd", 64},
+};
+
+long file_size(const std::string &path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 ? static_cast<long>(s.st_size) : -1;
+}
+
+}  // namespace
+
+TEST(SheetBounds, EveryShapeConvertsWithinItsBound) {
+    temporary_directory directory;
+    program_result kit = run_program({.path = TAVKIT_PATH, .arguments = {"sheets", directory.path()}});
+    ASSERT_EQ(kit.exit_code, 0) << kit.err;
+    for (const bounded_file &file : sheet_files) {
+        const std::string path = directory.file(file.name);
+        const long size = file_size(path);
+        ASSERT_GT(size, 0) << file.name;
+        for (const char *type : {"CSV", "HTML3", "HTML4"}) {
+            program_result r = run_tavdoc({"-T", type, "-o", "/dev/null", path});
+            EXPECT_EQ(r.exit_code, 0) << file.name << " " << type << ": " << r.err;
+            const long bound_kilobytes = (file.factor * size + (16 << 20)) / 1024;
+            if (peak_is_measured()) {
+                EXPECT_LE(r.peak_kilobytes, bound_kilobytes) << file.name << " " << type;
+            }
+            RecordProperty(std::string(file.name) + " " + type,
+                           std::to_string(r.peak_kilobytes) + " KB of " +
+                               std::to_string(bound_kilobytes));
+        }
+    }
+}
