@@ -31,9 +31,14 @@ void write_worksheet(FILE *out, const sheet_worksheet *worksheet) {
             put_bytes(out, commas.data(), cell->column - separators);
             separators = cell->column;
             value.clear();
+            append_sheet_cell_text(value, cell);
+            if (cell->type != CELL_TYPE_STRING) {
+                // The texts of the other kinds are plain ASCII and need no quotes.
+                put_bytes(out, value.data(), value.size());
+                continue;
+            }
             converted.clear();
             field.clear();
-            append_sheet_cell_text(value, cell);
             append_cp1252_as_utf8(converted, value.c_str());
             append_csv_field(field, converted);
             put_bytes(out, field.data(), field.size());
@@ -46,8 +51,11 @@ void write_worksheet(FILE *out, const sheet_worksheet *worksheet) {
 }  // namespace
 
 void append_csv_field(std::string &record, std::string_view text) {
-    const bool quoted = text.find_first_of(",\"\r\n") != std::string_view::npos ||
-                        (!text.empty() && (is_blank(text.front()) || is_blank(text.back())));
+    bool quoted = !text.empty() && (is_blank(text.front()) || is_blank(text.back()));
+    for (size_t i = 0; i < text.size() && !quoted; i++) {
+        const char c = text[i];
+        quoted = c == ',' || c == '"' || c == '\r' || c == '\n';
+    }
     if (!quoted) {
         record += text;
         return;

@@ -218,7 +218,8 @@ void append_formula_text(std::string &text, const formula *root,
         text += unknown_text;
         return;
     }
-    std::vector<pending_node> stack;
+    static thread_local std::vector<pending_node> stack;  // its room kept for the next formula
+    stack.clear();
     stack.push_back({root, 0, false});
     while (!stack.empty()) {
         pending_node &top = stack.back();

@@ -55,6 +55,11 @@ void append_sheet_number(std::string &text, double value) {
         return;
     }
     const double magnitude = std::fabs(value);
+    // Whole numbers, the most common, as integers (exactly the shortest form).
+    if (magnitude < 1e15 && value == std::trunc(value)) {
+        append_sheet_integer(text, static_cast<int64_t>(value));
+        return;
+    }
     const bool plain = magnitude > 1e-5 && magnitude < 1e15;
     // The longest plain form: a minus, 15 digits before the point, the
     // point, 4 zeros and 17 significant digits after it.

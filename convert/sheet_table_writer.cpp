@@ -233,6 +233,16 @@ void write_sheet_page(FILE *out, const sheet_file *file, bool html4) {
 }  // namespace
 
 void append_html_cell_text(std::string &out, std::string_view text) {
+    // Most texts (every number) need nothing of what follows.
+    bool plain = true;
+    for (size_t i = 0; i < text.size() && plain; i++) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        plain = c > ' ' && c != '"' && c != '&' && c != '<' && c != '>' && !dropped_byte(c);
+    }
+    if (plain) {
+        out += text;
+        return;
+    }
     for (size_t i = 0; i < text.size(); i++) {
         const char c = text[i];
         if (dropped_byte(static_cast<unsigned char>(c)) || append_markup_reference(out, c))

@@ -3,10 +3,10 @@
 // sheet within 2 x the file + 16 MB, and for the hostile shapes of the kit
 // (cells out of order or on one place, a grid full of blank cells, formulas
 // thousands deep, many variables, many cells of one long formula) within
-// 64 x the file + 16 MB. The files come from tavkit, so that the test
-// program that starts the converter stays small (a child's peak counts its
-// parent's memory up to the start of the program). Time is no test's
-// matter: sheet_bench measures instructions.
+// 64 x the file + 16 MB. The files come from tavkit, and the converter is
+// started and measured by /usr/bin/time: a child's peak counts its parent's
+// memory up to the start of the program, and the test program's is large.
+// Time is no test's matter: sheet_bench measures instructions.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "run_program.h"
-#include "tavdoc_run.h"
 #include "temp_files.h"
 
 namespace {
@@ -51,14 +50,19 @@ TEST(SheetBounds, EveryShapeConvertsWithinItsBound) {
         const long size = file_size(path);
         ASSERT_GT(size, 0) << file.name;
         for (const char *type : {"CSV", "HTML3", "HTML4"}) {
-            program_result r = run_tavdoc({"-T", type, "-o", "/dev/null", path});
+            program_result r = run_program(
+                {.path = "/usr/bin/time",
+                 .arguments = {"-f", "peak %M", TAVDOC_PATH, "-T", type, "-o", "/dev/null", path}});
             EXPECT_EQ(r.exit_code, 0) << file.name << " " << type << ": " << r.err;
+            const size_t at = r.err.rfind("peak ");
+            ASSERT_NE(at, std::string::npos) << r.err;
+            const long peak_kilobytes = std::stol(r.err.substr(at + 5));
             const long bound_kilobytes = (file.factor * size + (16 << 20)) / 1024;
             if (peak_is_measured()) {
-                EXPECT_LE(r.peak_kilobytes, bound_kilobytes) << file.name << " " << type;
+                EXPECT_LE(peak_kilobytes, bound_kilobytes) << file.name << " " << type;
             }
             RecordProperty(std::string(file.name) + " " + type,
-                           std::to_string(r.peak_kilobytes) + " KB of " +
+                           std::to_string(peak_kilobytes) + " KB of " +
                                std::to_string(bound_kilobytes));
         }
     }
