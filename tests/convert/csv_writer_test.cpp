@@ -98,19 +98,26 @@ TEST(CsvWriter, TheFarCornerGivesTheWholeGrid) {
 }
 
 TEST(CsvWriter, OnlyTheFirstWorksheetIsWrittenWithOneWarning) {
-    kit::sheet_plan plan;
-    plan.workbook.worksheets.resize(3);
-    plan.workbook.worksheets[0].cells = {kit::string_cell(0, 0, "first")};
-    plan.workbook.worksheets[1].cells = {kit::string_cell(0, 0, "second")};
+    for (size_t worksheets : {2u, 3u}) {
+        kit::sheet_plan plan;
+        plan.workbook.worksheets.resize(worksheets);
+        plan.workbook.worksheets[0].cells = {kit::string_cell(0, 0, "first")};
+        plan.workbook.worksheets[1].cells = {kit::string_cell(0, 0, "second")};
+        program_result r;
+        EXPECT_EQ(csv_of(plan, &r), "first\n");
+        EXPECT_EQ(r.err, "WARNING (offset 00000000): CSV holds one worksheet: the first is "
+                         "written, " + std::to_string(worksheets - 1) + " more left out\n");
+        const kit::bytes file = kit::sheet_file(plan);
+        program_result silent =
+            run_tavdoc({"-s", "-T", "csv"}, std::string(file.begin(), file.end()));
+        EXPECT_EQ(silent.exit_code, 0);
+        EXPECT_EQ(silent.err, "");
+    }
+    kit::sheet_plan one;
+    one.workbook.worksheets[0].cells = {kit::string_cell(0, 0, "only")};
     program_result r;
-    EXPECT_EQ(csv_of(plan, &r), "first\n");
-    EXPECT_EQ(r.err,
-              "WARNING (offset 00000000): CSV holds one worksheet: the first is written, 2 more "
-              "left out\n");
-    const kit::bytes file = kit::sheet_file(plan);
-    program_result silent = run_tavdoc({"-s", "-T", "csv"}, std::string(file.begin(), file.end()));
-    EXPECT_EQ(silent.exit_code, 0);
-    EXPECT_EQ(silent.err, "");
+    EXPECT_EQ(csv_of(one, &r), "only\n");
+    EXPECT_EQ(r.err, "");
 }
 
 TEST(CsvWriter, WordAndTextEdFilesAreRefusedAndTheOutputKept) {
