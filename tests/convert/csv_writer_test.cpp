@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -90,11 +91,15 @@ TEST(CsvWriter, TheGridRunsFromA1ToTheLastRowAndColumnThatHoldACell) {
 }
 
 TEST(CsvWriter, TheFarCornerGivesTheWholeGrid) {
-    const std::string csv = csv_of(kit::far_corner_sheet());
+    temporary_directory directory;
+    const std::string csv =
+        convert_sheet_file(directory, "corner", kit::sheet_file(kit::far_corner_sheet()), "CSV");
     // 16,384 records of 256 fields: 255 commas and a line end each.
-    ASSERT_EQ(csv.size(), 16384u * 256u + 1u);
-    EXPECT_EQ(csv.substr(0, 256), std::string(255, ',') + "\n");
-    EXPECT_EQ(csv.substr(csv.size() - 258), "\n" + std::string(255, ',') + "1\n");
+    EXPECT_EQ(count_in_file(csv, "\n"), 16384u);
+    EXPECT_EQ(count_in_file(csv, std::string(255, ',') + "\n"), 16383u);
+    EXPECT_EQ(count_in_file(csv, ",,"), 16384u * 254u);
+    EXPECT_EQ(end_of_file(csv, 258), "\n" + std::string(255, ',') + "1\n");
+    EXPECT_EQ(std::filesystem::file_size(csv), 16384u * 256u + 1u);
 }
 
 TEST(CsvWriter, OnlyTheFirstWorksheetIsWrittenWithOneWarning) {

@@ -149,16 +149,20 @@ TEST(FormulaText, SignsAndNegativeNumbersBesidePowers) {
 }
 
 TEST(FormulaText, AChainDeeperThanAnyStackIsWritten) {
-    constexpr int depth = 300000;
-    formula root = integer(1);
-    for (int i = 0; i < depth; i++) root = node_of(FORMULA_UNARY_MINUS, {root});
-    std::string text;
-    append_formula_text(text, &root, index_formula_variables(nullptr), 0, 0);
-    EXPECT_EQ(text, "=" + std::string(depth, '-') + "1");
-    // Released from the top, as the chain is too deep for the recursive release.
-    while (formula_type_has_arguments(root.type)) {
-        list *arguments = root.value.arguments;
-        root = *list_at<formula>(arguments, 0);
-        free_list(arguments);
+    // The chain's nodes and argument lists lie in two blocks of this test's
+    // own: made by the list routines, they would cost the test program a
+    // heap of their size, which the peaks of programs that later tests
+    // start would count.
+    constexpr size_t depth = 300000;
+    std::vector<formula> nodes(depth + 1);
+    std::vector<list> arguments(depth);
+    nodes[depth] = integer(1);
+    for (size_t i = 0; i < depth; i++) {
+        nodes[i].type = FORMULA_UNARY_MINUS;
+        arguments[i] = {1, 1, sizeof(formula), &nodes[i + 1]};
+        nodes[i].value.arguments = &arguments[i];
     }
+    std::string text;
+    append_formula_text(text, &nodes[0], index_formula_variables(nullptr), 0, 0);
+    EXPECT_EQ(text, "=" + std::string(depth, '-') + "1");
 }

@@ -137,20 +137,17 @@ TEST(SheetTableWriter, Html4StylesCellsAgainstTheirWorksheetsDefault) {
 }
 
 TEST(SheetTableWriter, TheFarCornerIsTheWholeGrid) {
+    temporary_directory directory;
     for (const char *type : {"HTML3", "HTML4"}) {
-        const std::string page = page_of(kit::far_corner_sheet(), type);
-        size_t rows = 0, cells = 0;
-        for (size_t at = page.find("<TR>"); at != std::string::npos; at = page.find("<TR>", at + 1))
-            rows++;
-        for (size_t at = page.find("<TD"); at != std::string::npos; at = page.find("<TD", at + 1))
-            cells++;
-        EXPECT_EQ(rows, 16385u) << type;
-        EXPECT_EQ(cells, 256u * 16384u) << type;
-        EXPECT_THAT(page, HasSubstr("<TH>IV</TH></TR>\n")) << type;
+        const std::string page =
+            convert_sheet_file(directory, "corner", kit::sheet_file(kit::far_corner_sheet()), type);
+        EXPECT_EQ(count_in_file(page, "<TR>"), 16385u) << type;
+        EXPECT_EQ(count_in_file(page, "<TD"), 256u * 16384u) << type;
+        EXPECT_EQ(count_in_file(page, "<TH>IV</TH></TR>\n"), 1u) << type;
         std::string last_row = "<TR><TH>16384</TH>";
         for (int i = 0; i < 255; i++) last_row += "<TD></TD>";
-        EXPECT_THAT(page, HasSubstr(last_row + "<TD>1</TD></TR>\n</TABLE>\n"))
-            << type;
+        last_row += "<TD>1</TD></TR>\n</TABLE>\n</BODY>\n</HTML>\n";
+        EXPECT_EQ(end_of_file(page, last_row.size()), last_row) << type;
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -24,6 +26,44 @@ inline std::string convert_sheet_file(const temporary_directory &directory, cons
     EXPECT_EQ(r.exit_code, 0) << name << " " << type << ": " << r.err;
     if (result != nullptr) *result = r;
     return output;
+}
+
+// How often a text stands in a file, and the file's last bytes, read a
+// block at a time: the whole grid's pages are tens of megabytes, which the
+// test program does not keep (the peaks that later tests measure of the
+// programs they start count the test program's memory).
+inline size_t count_in_file(const std::string &path, const std::string &text) {
+    FILE *in = fopen(path.c_str(), "rb");
+    EXPECT_NE(in, nullptr) << path;
+    if (in == nullptr) return 0;
+    std::string window;  // the end of the last block that a text may begin in, then a block
+    std::vector<char> block(1 << 20);
+    size_t count = 0;
+    for (size_t n; (n = fread(block.data(), 1, block.size(), in)) > 0;) {
+        window.append(block.data(), n);
+        size_t at = 0;
+        for (size_t found; (found = window.find(text, at)) != std::string::npos; at = found + 1)
+            count++;
+        const size_t keep = std::min(window.size(), text.size() - 1);
+        window.erase(0, std::max(at, window.size() - keep));
+    }
+    fclose(in);
+    return count;
+}
+
+inline std::string end_of_file(const std::string &path, size_t length) {
+    const std::string all_of_it;
+    FILE *in = fopen(path.c_str(), "rb");
+    if (in == nullptr) return all_of_it;
+    fseek(in, 0, SEEK_END);
+    const long size = ftell(in);
+    const long from = size > static_cast<long>(length) ? size - static_cast<long>(length) : 0;
+    fseek(in, from, SEEK_SET);
+    std::string end(static_cast<size_t>(size - from), '\0');
+    const size_t got = fread(end.data(), 1, end.size(), in);
+    end.resize(got);
+    fclose(in);
+    return end;
 }
 
 // A cell of a value case and the text that every writer gives its value
