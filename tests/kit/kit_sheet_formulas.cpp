@@ -220,7 +220,7 @@ std::vector<std::string> every_element_formula_texts() {
         "=0.000123", "=\"text\"", "=\"say \"\"hi\"\"\"", "=\"\"", "=$A$1", "=$B2", "=C$3",
         "=IV16384", "=$IV$16384", "=SUM(A1:B9)", "=SUM($A$1:$B$9,C1:D2)", "=Rate*12",
         "=Count+Title",
-        // The issue's own example.
+        // A sum times an absolute reference.
         "=SUM(A1:A9)*$B$2",
     };
     // Every function with its arguments.
