@@ -41,7 +41,11 @@ long file_size(const std::string &path) {
 
 }  // namespace
 
-TEST(SheetBounds, EveryShapeConvertsWithinItsBound) {
+// One type a test, each over every shape, so that each stays short.
+class SheetBounds : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(SheetBounds, EveryShapeConvertsWithinItsBound) {
+    const char *type = GetParam();
     temporary_directory directory;
     program_result kit = run_program({.path = TAVKIT_PATH, .arguments = {"sheets", directory.path()}});
     ASSERT_EQ(kit.exit_code, 0) << kit.err;
@@ -49,21 +53,20 @@ TEST(SheetBounds, EveryShapeConvertsWithinItsBound) {
         const std::string path = directory.file(file.name);
         const long size = file_size(path);
         ASSERT_GT(size, 0) << file.name;
-        for (const char *type : {"CSV", "HTML3", "HTML4"}) {
-            program_result r = run_program(
-                {.path = "/usr/bin/time",
-                 .arguments = {"-f", "peak %M", TAVDOC_PATH, "-T", type, "-o", "/dev/null", path}});
-            EXPECT_EQ(r.exit_code, 0) << file.name << " " << type << ": " << r.err;
-            const size_t at = r.err.rfind("peak ");
-            ASSERT_NE(at, std::string::npos) << r.err;
-            const long peak_kilobytes = std::stol(r.err.substr(at + 5));
-            const long bound_kilobytes = (file.factor * size + (16 << 20)) / 1024;
-            if (peak_is_measured()) {
-                EXPECT_LE(peak_kilobytes, bound_kilobytes) << file.name << " " << type;
-            }
-            RecordProperty(std::string(file.name) + " " + type,
-                           std::to_string(peak_kilobytes) + " KB of " +
-                               std::to_string(bound_kilobytes));
+        program_result r = run_program(
+            {.path = "/usr/bin/time",
+             .arguments = {"-f", "peak %M", TAVDOC_PATH, "-T", type, "-o", "/dev/null", path}});
+        EXPECT_EQ(r.exit_code, 0) << file.name << " " << type << ": " << r.err;
+        const size_t at = r.err.rfind("peak ");
+        ASSERT_NE(at, std::string::npos) << r.err;
+        const long peak_kilobytes = std::stol(r.err.substr(at + 5));
+        const long bound_kilobytes = (file.factor * size + (16 << 20)) / 1024;
+        if (peak_is_measured()) {
+            EXPECT_LE(peak_kilobytes, bound_kilobytes) << file.name << " " << type;
         }
+        RecordProperty(file.name, std::to_string(peak_kilobytes) + " KB of " +
+                                      std::to_string(bound_kilobytes));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryType, SheetBounds, ::testing::Values("CSV", "HTML3", "HTML4"));
