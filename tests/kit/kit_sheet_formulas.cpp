@@ -73,16 +73,17 @@ struct compiler {
         const bool absolute_column = take("$");
         int letters = 0, column_number = 0;
         while (isupper(static_cast<unsigned char>(peek()))) {
-            column_number = column_number * 26 + (text[at++] - 'A' + 1);
-            letters++;
+            // A name longer than three letters is no column (and is not counted).
+            if (++letters <= 3) column_number = column_number * 26 + (text[at] - 'A' + 1);
+            at++;
         }
         const bool absolute_row = take("$");
         int digits = 0, row_number = 0;
         while (isdigit(static_cast<unsigned char>(peek()))) {
-            row_number = row_number * 10 + (text[at++] - '0');
-            digits++;
+            if (++digits <= 5) row_number = row_number * 10 + (text[at] - '0');
+            at++;
         }
-        if (letters == 0 || letters > 3 || digits == 0 || isalnum(static_cast<unsigned char>(peek())) ||
+        if (letters == 0 || letters > 3 || digits == 0 || digits > 5 || isalnum(static_cast<unsigned char>(peek())) ||
             peek() == '(') {
             at = start;
             return false;
