@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "run_program.h"
@@ -23,16 +24,21 @@ struct bounded_file {
     long factor;  // the bound is factor x the file + 16 MB
 };
 
-const bounded_file sheet_files[] = {
-    {"far-corner.shd", 2},
-    {"account-sheet.shd", 2},
-    {"reversed-cells.shd", 64},
-    {"one-place.shd", 64},
-    {"full-of-blanks.shd", 64},
-    {"deep-formulas.shd", 64},
-    {"many-variables.shd", 64},
-    {"long-formula-in-many-cells.shd", 64},
+// The files that "tavkit large-sheets" and "tavkit hostile-sheets" write.
+struct sheet_group {
+    const char *command;
+    std::vector<bounded_file> files;
 };
+
+const sheet_group large_sheets = {"large-sheets",
+                                  {{"far-corner.shd", 2}, {"account-sheet.shd", 2}}};
+const sheet_group hostile_sheets = {"hostile-sheets",
+                                    {{"reversed-cells.shd", 64},
+                                     {"one-place.shd", 64},
+                                     {"full-of-blanks.shd", 64},
+                                     {"deep-formulas.shd", 64},
+                                     {"many-variables.shd", 64},
+                                     {"long-formula-in-many-cells.shd", 64}}};
 
 long file_size(const std::string &path) {
     struct stat s {};
@@ -41,15 +47,18 @@ long file_size(const std::string &path) {
 
 }  // namespace
 
-// One type a test, each over every shape, so that each stays short.
-class SheetBounds : public ::testing::TestWithParam<const char *> {};
+// One group of files and one type a test, so that each stays short.
+class SheetBounds
+    : public ::testing::TestWithParam<std::tuple<const sheet_group *, const char *>> {};
 
 TEST_P(SheetBounds, EveryShapeConvertsWithinItsBound) {
-    const char *type = GetParam();
+    const sheet_group &group = *std::get<0>(GetParam());
+    const char *type = std::get<1>(GetParam());
     temporary_directory directory;
-    program_result kit = run_program({.path = TAVKIT_PATH, .arguments = {"sheets", directory.path()}});
+    program_result kit =
+        run_program({.path = TAVKIT_PATH, .arguments = {group.command, directory.path()}});
     ASSERT_EQ(kit.exit_code, 0) << kit.err;
-    for (const bounded_file &file : sheet_files) {
+    for (const bounded_file &file : group.files) {
         const std::string path = directory.file(file.name);
         const long size = file_size(path);
         ASSERT_GT(size, 0) << file.name;
@@ -69,4 +78,11 @@ TEST_P(SheetBounds, EveryShapeConvertsWithinItsBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryType, SheetBounds, ::testing::Values("CSV", "HTML3", "HTML4"));
+INSTANTIATE_TEST_SUITE_P(
+    EveryType, SheetBounds,
+    ::testing::Combine(::testing::Values(&large_sheets, &hostile_sheets),
+                       ::testing::Values("CSV", "HTML3", "HTML4")),
+    [](const ::testing::TestParamInfo<SheetBounds::ParamType> &test) {
+        const sheet_group *group = std::get<0>(test.param);
+        return std::string(group == &large_sheets ? "Large" : "Hostile") + std::get<1>(test.param);
+    });

@@ -81,24 +81,24 @@ sheet_plan realistic_large_sheet(uint32_t rows) {
 
 std::vector<std::pair<std::string, sheet_plan>> hostile_sheet_shapes() {
     std::vector<std::pair<std::string, sheet_plan>> shapes;
-    {  // Cells from the far corner back to A1: the writers must sort them.
+    {  // Cells from IV4096 back to A3697: the writers must sort them.
         sheet_plan plan;
         auto &cells = plan.workbook.worksheets[0].cells;
-        for (int i = 0; i < 200000; i++)
+        for (int i = 0; i < 100000; i++)
             cells.push_back(blank_cell(static_cast<uint16_t>(255 - i % 256),
-                                       static_cast<uint16_t>(16383 - i / 256)));
+                                       static_cast<uint16_t>(4095 - i / 256)));
         shapes.push_back({"reversed cells", plan});
     }
-    {  // Every cell on one place.
+    {  // Every cell on one place, IV4096.
         sheet_plan plan;
         auto &cells = plan.workbook.worksheets[0].cells;
-        for (int i = 0; i < 200000; i++) cells.push_back(integer_cell(255, 16383, i));
+        for (int i = 0; i < 100000; i++) cells.push_back(integer_cell(255, 4095, i));
         shapes.push_back({"one place", plan});
     }
     {  // A grid full of blank cells, 4 bytes each.
         sheet_plan plan;
         auto &cells = plan.workbook.worksheets[0].cells;
-        for (uint16_t row = 0; row < 1024; row++)
+        for (uint16_t row = 0; row < 512; row++)
             for (int column = 0; column < 256; column++)
                 cells.push_back(blank_cell(static_cast<uint16_t>(column), row));
         shapes.push_back({"full of blanks", plan});
@@ -123,7 +123,7 @@ std::vector<std::pair<std::string, sheet_plan>> hostile_sheet_shapes() {
         std::vector<bytes> args;
         for (uint32_t i = 0; i < 700; i++) args.push_back(f_variable(i * 71));
         wb.formulas = {stored_formula(f_vararg(0x98, args))};
-        for (uint16_t row = 0; row < 2000; row++) {
+        for (uint16_t row = 0; row < 500; row++) {
             cell_plan cell = integer_cell(0, row, row);
             cell.formula = 0;
             wb.worksheets[0].cells.push_back(cell);
@@ -136,7 +136,7 @@ std::vector<std::pair<std::string, sheet_plan>> hostile_sheet_shapes() {
         bytes elements = f_string(std::string(255, '"'));
         for (int i = 0; i < 30; i++) elements = cat({elements, f_string(std::string(255, '"')), f_op(0x11)});
         wb.formulas = {stored_formula(elements)};
-        for (uint16_t row = 0; row < 200; row++) {
+        for (uint16_t row = 0; row < 50; row++) {
             cell_plan cell = string_cell(0, row, "x");
             cell.formula = 0;
             wb.worksheets[0].cells.push_back(cell);

@@ -79,20 +79,34 @@ int write_dense_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
-// Sheet files of the shapes that bound the converter: the far corner, a
-// large account sheet and the hostile shapes, named by their shape.
-int write_sheets(const char *directory) {
-    std::vector<std::pair<std::string, kit::sheet_plan>> sheets = {
-        {"far corner", kit::far_corner_sheet()},
-        {"account sheet", kit::realistic_large_sheet(16384)},
-    };
-    for (auto &shape : kit::hostile_sheet_shapes()) sheets.push_back(std::move(shape));
+// Sheet files of the shapes that bound the converter, named by their shape:
+// the far corner and a large account sheet, the hostile shapes, or both.
+int write_sheet_files(const char *directory, bool large, bool hostile) {
+    std::vector<std::pair<std::string, kit::sheet_plan>> sheets;
+    if (large) {
+        sheets.push_back({"far corner", kit::far_corner_sheet()});
+        sheets.push_back({"account sheet", kit::realistic_large_sheet(16384)});
+    }
+    if (hostile)
+        for (auto &shape : kit::hostile_sheet_shapes()) sheets.push_back(std::move(shape));
     for (const auto &[name, plan] : sheets) {
         std::string file = name;
         for (char &c : file) c = c == ' ' ? '-' : c;
         if (!write_file(std::string(directory) + "/" + file + ".shd", kit::sheet_file(plan))) return 1;
     }
     return 0;
+}
+
+int write_sheets(const char *directory) {
+    return write_sheet_files(directory, true, true);
+}
+
+int write_large_sheets(const char *directory) {
+    return write_sheet_files(directory, true, false);
+}
+
+int write_hostile_sheets(const char *directory) {
+    return write_sheet_files(directory, false, true);
 }
 
 struct command {
@@ -111,6 +125,9 @@ const command commands[] = {
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
     {"sheets", "sheets DIR    write the Sheet files of the far corner, an account sheet and hostile shapes into DIR",
      write_sheets},
+    {"large-sheets", "large-sheets DIR    the same, the far corner and the account sheet alone",
+     write_large_sheets},
+    {"hostile-sheets", "hostile-sheets DIR  the same, the hostile shapes alone", write_hostile_sheets},
     {"varied",
      "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},
