@@ -11,6 +11,7 @@
 #include "css_properties.h"
 #include "fixed_numbers.h"
 #include "formula_text.h"
+#include "html_head.h"
 #include "output_bytes.h"
 #include "sheet/sheet_workbook_section.h"
 #include "sheet/sheet_worksheet.h"
@@ -57,11 +58,7 @@ struct sheet_page {
 
 void write_head(sheet_page &page) {
     FILE *out = page.out;
-    put_text(out, page.html4 ? "<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">"
-                             : "<!doctype html public \"-//W3C//DTD HTML 3.2 Final//EN\">");
-    put_text(out,
-             "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n"
-             "  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\n");
+    write_html_head_start(out, page.html4 ? HTML_VERSION_4_0 : HTML_VERSION_3_2);
     const sheet_name_section *name = page.file->workbook->name;
     if (name != nullptr && name->name != nullptr && name->name[0] != '\0') {
         page.markup.clear();

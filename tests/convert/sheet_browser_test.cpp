@@ -6,6 +6,7 @@
 // renders its table too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <map>
@@ -13,19 +14,17 @@
 #include <string>
 #include <vector>
 
-#include "chromium_run.h"
+#include "html_browser.h"
 #include "kit_sheet.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
 
 namespace {
 
-// Run in the page: one line per cell of the first table, "TEXT|weight|
-// style|decoration|color|background|family|size|align", then one line per
-// column title, "width|TEXT|pixels". The lines replace the body, for
-// --dump-dom to show between markers.
-const char cell_report[] = R"(<script>
-var lines = [];
+// Run in the page: one line per cell with text, "TEXT|weight|style|
+// decoration|color|background|family|size|align", then one line per column
+// title, "width|TEXT|pixels".
+const char cell_report[] = R"(
 document.querySelectorAll("td").forEach(function (e) {
   var s = getComputedStyle(e);
   if (e.textContent === "") return;
@@ -35,20 +34,12 @@ document.querySelectorAll("td").forEach(function (e) {
 document.querySelectorAll("tr:first-child th").forEach(function (e) {
   lines.push(["width", e.textContent, e.getBoundingClientRect().width].join("|"));
 });
-document.body.textContent = "REPORT\n" + lines.join("\n") + "\nEND";
-</script>
 )";
 
-// The report's lines for the page.
+// The report's lines for the page, split into their fields.
 std::vector<std::vector<std::string>> browser_report(const std::string &page) {
-    temporary_directory directory;
-    const std::string path = directory.file("sheet.html");
-    EXPECT_TRUE(write_file(path, page + cell_report));
-    program_result r = dump_dom_in_chromium(path, directory);
     std::vector<std::vector<std::string>> lines;
-    const size_t from = r.out.find("REPORT\n"), to = r.out.find("\nEND");
-    if (from == std::string::npos || to == std::string::npos) return lines;
-    std::istringstream text(r.out.substr(from + 7, to - from - 7));
+    std::istringstream text(report_of(browser_dom(page, cell_report)));
     for (std::string line; std::getline(text, line);) {
         std::vector<std::string> fields;
         std::istringstream parts(line);
@@ -75,6 +66,7 @@ struct cell_style {
 }  // namespace
 
 TEST(SheetBrowser, CellsShowTheirLayoutsAndColumnsTheirWidths) {
+    if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
     const auto lines = browser_report(page_of(kit::layout_sheet(), "HTML4"));
     std::map<std::string, cell_style> expected;
     for (const char *text : {"Plain", "Bold", "Italic", "Under", "Struck", "Red", "Yellow",
@@ -131,6 +123,7 @@ TEST(SheetBrowser, CellsShowTheirLayoutsAndColumnsTheirWidths) {
 }
 
 TEST(SheetBrowser, TheHtml32PageShowsItsCells) {
+    if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
     const auto lines = browser_report(page_of(kit::layout_sheet(), "HTML3"));
     std::vector<std::string> texts;
     for (const auto &f : lines)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kit.h"
+#include "kit_documents.h"
 #include "kit_picture.h"
 #include "kit_sheet.h"
 #include "kit_word.h"
@@ -71,6 +72,14 @@ int write_pictures(const char *directory) {
     return 0;
 }
 
+// Documents shaped as real ones, for looking at the writers' output.
+int write_documents(const char *directory) {
+    for (const auto &[name, data] : kit::realistic_text_files()) {
+        if (!write_file(std::string(directory) + "/" + name, data)) return 1;
+    }
+    return 0;
+}
+
 int write_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
@@ -128,6 +137,8 @@ const command commands[] = {
     {"large-sheets", "large-sheets DIR    the same, the far corner and the account sheet alone",
      write_large_sheets},
     {"hostile-sheets", "hostile-sheets DIR  the same, the hostile shapes alone", write_hostile_sheets},
+    {"documents", "documents DIR  write a realistic letter, manual and OPL program into DIR",
+     write_documents},
     {"varied",
      "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},
