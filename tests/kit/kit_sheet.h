@@ -126,9 +126,18 @@ struct worksheet_plan {
     std::vector<line_plan> rows;
     std::vector<line_plan> columns;
     std::vector<cell_plan> cells;
+    // Cells already stored (cell_bytes of each, or written straight), after
+    // those of cells: for sheets of very many cells.
+    bytes stored_cells;
+    uint32_t stored_cell_count = 0;
     grid_plan grid;
     uint32_t fifth = 0;
 };
+
+// Appends the stored form of a blank cell (no layout, no formula) to a
+// worksheet's stored cells; with an integer value if given.
+void store_cell(worksheet_plan &worksheet, uint16_t column, uint16_t row,
+                std::optional<int32_t> integer = std::nullopt);
 
 struct variable_plan {
     std::string name;

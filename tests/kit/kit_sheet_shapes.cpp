@@ -83,24 +83,21 @@ std::vector<std::pair<std::string, sheet_plan>> hostile_sheet_shapes() {
     std::vector<std::pair<std::string, sheet_plan>> shapes;
     {  // Cells from IV4096 back to A3697: the writers must sort them.
         sheet_plan plan;
-        auto &cells = plan.workbook.worksheets[0].cells;
         for (int i = 0; i < 100000; i++)
-            cells.push_back(blank_cell(static_cast<uint16_t>(255 - i % 256),
-                                       static_cast<uint16_t>(4095 - i / 256)));
+            store_cell(plan.workbook.worksheets[0], static_cast<uint16_t>(255 - i % 256),
+                       static_cast<uint16_t>(4095 - i / 256));
         shapes.push_back({"reversed cells", plan});
     }
     {  // Every cell on one place, IV4096.
         sheet_plan plan;
-        auto &cells = plan.workbook.worksheets[0].cells;
-        for (int i = 0; i < 100000; i++) cells.push_back(integer_cell(255, 4095, i));
+        for (int i = 0; i < 100000; i++) store_cell(plan.workbook.worksheets[0], 255, 4095, i);
         shapes.push_back({"one place", plan});
     }
     {  // A grid full of blank cells, 4 bytes each.
         sheet_plan plan;
-        auto &cells = plan.workbook.worksheets[0].cells;
         for (uint16_t row = 0; row < 512; row++)
             for (int column = 0; column < 256; column++)
-                cells.push_back(blank_cell(static_cast<uint16_t>(column), row));
+                store_cell(plan.workbook.worksheets[0], static_cast<uint16_t>(column), row);
         shapes.push_back({"full of blanks", plan});
     }
     {  // Formulas of 8,000 signs, of 4,000 brackets, each a tree thousands deep.
