@@ -19,7 +19,7 @@ namespace {
 
 // Registration routines in the order -h lists their types. Each writer adds
 // its row, as "register_ascii_format," with the header that declares it:
-// ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), CSV, then the image formats.
+// ASCII, HTML3, HTML4, LaTeX, RTF, CSV, then the image formats.
 const format_registration registrations[] = {
     register_ascii_format,
     register_html3_format,

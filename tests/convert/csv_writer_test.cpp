@@ -143,8 +143,12 @@ TEST(CsvWriter, WordAndTextEdFilesAreRefusedAndTheOutputKept) {
 TEST(CsvWriter, HelpListsTheTypeAfterTheTextTypes) {
     program_result r = run_tavdoc({"-h"});
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_THAT(r.out, HasSubstr("  LaTeX          LaTeX conversion to article class\n"
-                                 "  CSV            Comma-separated values\n"));
+    const size_t latex = r.out.find("  LaTeX          LaTeX conversion to article class\n");
+    const size_t csv = r.out.find("  CSV            Comma-separated values\n");
+    const size_t png = r.out.find("\n  PNG ");
+    ASSERT_NE(csv, std::string::npos) << r.out;
+    EXPECT_LT(latex, csv);
+    EXPECT_LT(csv, png);  // before the image types
 }
 
 // LibreOffice's Calc reads the CSV (as UTF-8, commas and double quotes) and

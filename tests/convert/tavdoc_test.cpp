@@ -80,13 +80,19 @@ TEST(Tavdoc, HelpTextListsTheRegisteredTypes) {
     ASSERT_EQ(r.out.substr(0, help_text.size()), help_text);
     // Each type line: two blanks, the name padded to 15 columns, the description.
     std::string types = r.out.substr(help_text.size());
+    // The text types first, in the order of the registry.
+    EXPECT_EQ(types.substr(0, types.find("\n  ", types.find("  RTF")) + 1),
+              "  ASCII          Plain text without much layout\n"
+              "  HTML3          HTML 3.2, not verified so probably not completely compliant\n"
+              "  HTML4          HTML 4.0 with cascading style sheets\n"
+              "  LaTeX          LaTeX conversion to article class\n"
+              "  RTF            Rich Text Format\n");
     size_t start = 0;
     while (start < types.size()) {
         size_t end = types.find('\n', start);
         ASSERT_NE(end, std::string::npos) << types;
         std::string line = types.substr(start, end - start);
         EXPECT_EQ(line.substr(0, 2), "  ");
-        EXPECT_NE(line.substr(2, 3), "RTF");
         start = end + 1;
     }
 }
@@ -343,17 +349,34 @@ TEST(Tavdoc, AnInputLongerThanFourGibibytesMinusOneIsTooLarge) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
+        // Zeros read are never written into memory.
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
-    // One byte less fits: the letter at its start is converted.
+    // One byte less fits: the letter at its start is converted. (Through
+    // the pipe the letter and its zeros come from their own sources: cat
+    // would have the page cache read all 4 GiB of the sparse file's holes
+    // first, at times for longer than the conversion.)
+    const std::string letter = dir.file("letter.wrd");
+    ASSERT_TRUE(write_file(letter, as_string(kit::sample_letter())));
+    const std::string letter_then_zeros =
+        "{ cat \"$1\" && dd if=/dev/zero bs=1M count=\"$2\" iflag=count_bytes status=none; } | "
+        "exec \"$0\" -T ASCII";
+    const std::string zeros = std::to_string(0xffffffffULL - kit::sample_letter().size());
     for (program_run run :
          {program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", longest}},
           program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII"}, .input_path = longest},
-          program_run{.path = "/bin/sh", .arguments = {"-c", through_pipe, TAVDOC_PATH, longest}}}) {
+          program_run{.path = "/bin/sh",
+                      .arguments = {"-c", letter_then_zeros, TAVDOC_PATH, letter, zeros}}}) {
         SCOPED_TRACE(run.path + " ... " + run.arguments.back());
         run.timeout_ms = 240000;
         program_result r = run_program(run);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, written);
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
 }
 

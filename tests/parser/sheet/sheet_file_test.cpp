@@ -363,7 +363,7 @@ TEST(SheetTavdoc, TextAndImageTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     ASSERT_FALSE(listed_types.empty());
     std::vector<std::string> types;
     for (const std::string &name : listed_types)
-        for (const char *wanted : {"ASCII", "LaTeX", "PNG", "GIF"})
+        for (const char *wanted : {"ASCII", "LaTeX", "RTF", "PNG", "GIF"})
             if (name == wanted) types.push_back(name);
     types.push_back(listed_types.back());
     for (char &ch : types.front()) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));
