@@ -13,6 +13,7 @@
 #include "html_markup.h"
 #include "output_bytes.h"
 #include "output_formats.h"
+#include "sheet_table_writer.h"
 #include "text_writer_frame.h"
 #include "writer_kit.h"
 
@@ -323,7 +324,8 @@ void write_html3_texted(FILE *out, const texted_file *file) {
 }
 
 int write_html3(const char *output_name, const psion_file *file, const char * /*type_name*/) {
-    static constexpr text_document_routines documents = {write_html3_word, write_html3_texted};
+    static constexpr text_document_routines documents = {write_html3_word, write_html3_texted,
+                                                         write_html3_sheet};
     return write_text_document(output_name, file, documents);
 }
 

@@ -193,8 +193,7 @@ TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
 TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
     temporary_directory directory;
     std::string output = directory.file("out.html");
-    for (uint8_t type : {FILE_TYPE_UNKNOWN, FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART,
-                         FILE_TYPE_SHEET}) {
+    for (uint8_t type : {FILE_TYPE_UNKNOWN, FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART}) {
         psion_file file{type, nullptr};
         EXPECT_EQ(write_html3(output.c_str(), &file, "HTML3"), -1);
         EXPECT_FALSE(file_exists(output));

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit.h"
 #include "kit_documents.h"
@@ -86,6 +88,36 @@ int write_dense_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+// Sheet files of the shapes that bound the converter, named by their shape:
+// the far corner and a large account sheet, the hostile shapes, or both.
+int write_sheet_files(const char *directory, bool large, bool hostile) {
+    std::vector<std::pair<std::string, kit::sheet_plan>> sheets;
+    if (large) {
+        sheets.push_back({"far corner", kit::far_corner_sheet()});
+        sheets.push_back({"account sheet", kit::realistic_large_sheet(16384)});
+    }
+    if (hostile)
+        for (auto &shape : kit::hostile_sheet_shapes()) sheets.push_back(std::move(shape));
+    for (const auto &[name, plan] : sheets) {
+        std::string file = name;
+        for (char &c : file) c = c == ' ' ? '-' : c;
+        if (!write_file(std::string(directory) + "/" + file + ".shd", kit::sheet_file(plan))) return 1;
+    }
+    return 0;
+}
+
+int write_sheets(const char *directory) {
+    return write_sheet_files(directory, true, true);
+}
+
+int write_large_sheets(const char *directory) {
+    return write_sheet_files(directory, true, false);
+}
+
+int write_hostile_sheets(const char *directory) {
+    return write_sheet_files(directory, false, true);
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -100,6 +132,11 @@ const command commands[] = {
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
+    {"sheets", "sheets DIR    write the Sheet files of the far corner, an account sheet and hostile shapes into DIR",
+     write_sheets},
+    {"large-sheets", "large-sheets DIR    the same, the far corner and the account sheet alone",
+     write_large_sheets},
+    {"hostile-sheets", "hostile-sheets DIR  the same, the hostile shapes alone", write_hostile_sheets},
     {"documents", "documents DIR  write a realistic letter, manual and OPL program into DIR",
      write_documents},
     {"varied",
