@@ -34,7 +34,7 @@
 //                                hostile shapes: many tabs times many paragraphs, a
 //                                text of paragraph ends alone
 //   word_of_long_paragraphs, word_of_short_paragraphs, word_of_varied_paragraphs,
-//   word_of_dense_varied_paragraphs
+//   word_of_dense_varied_paragraphs, word_of_european_paragraphs
 //                                the benchmark's shapes, of a given size of text
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
@@ -290,6 +290,10 @@ bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only = null
 // document of its kind, for the bounds that the first must not be alone in
 // meeting.
 bytes word_of_dense_varied_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+// Varied paragraphs from a third seed whose text is that of a European
+// language: one byte in a hundred from 0x80 to 0x9F, three from 0xA0 to
+// 0xFF, the rest ASCII.
+bytes word_of_european_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

@@ -77,6 +77,10 @@ int write_dense_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+int write_european_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_european_paragraphs(8 << 20)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -98,6 +102,10 @@ const command commands[] = {
      "dense-varied FILE  write 8 MB of text like varied, from another seed, with more runs "
      "and tabs (Word) to FILE",
      write_dense_varied_paragraphs},
+    {"european",
+     "european FILE  write 8 MB of text like varied, from a third seed, whose text is not "
+     "all ASCII (Word) to FILE",
+     write_european_paragraphs},
 };
 
 }  // namespace
