@@ -271,6 +271,11 @@ bytes word_with_shared_tabs(uint32_t tabs, uint32_t paragraphs, bool tab_each = 
 bytes texted_with_shared_tabs(uint32_t tabs, uint32_t paragraphs);
 // A Word file whose text is `paragraphs` paragraph ends and nothing else.
 bytes word_of_empty_paragraphs(uint32_t paragraphs);
+// Degenerate documents whose bytes are nearly all layout: `paragraphs`
+// paragraphs without text, each with paragraph codes and a run of its own;
+// or of one tab character each, with three extra tabs of its own.
+bytes word_of_layout_only_paragraphs(uint32_t paragraphs);
+bytes word_of_tab_paragraphs(uint32_t paragraphs);
 
 // The shapes of the Word benchmark, of at least text_bytes of text; the
 // text alone, each paragraph ended by a line end, is appended to text_only

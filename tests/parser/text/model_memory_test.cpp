@@ -327,6 +327,32 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
     }
 }
 
+// Documents whose bytes are nearly all paragraph ends, layout codes or
+// tabs: whatever a file holds, its model and conversion take at most 64 x
+// the file + 16 MB.
+TEST(ModelMemory, DegenerateFilesConvertWithinSixtyFourTimesTheFile) {
+    struct degenerate {
+        const char *name;
+        kit::bytes (*document)(uint32_t);
+        uint32_t paragraphs;
+    } const cases[] = {
+        {"paragraph ends", kit::word_of_empty_paragraphs, 1000000},
+        {"paragraphs of layout alone", kit::word_of_layout_only_paragraphs, 60000},
+        {"paragraphs of tabs", kit::word_of_tab_paragraphs, 60000},
+    };
+    for (const degenerate &d : cases) {
+        SCOPED_TRACE(d.name);
+        conversion c = convert(d.document(d.paragraphs));
+        EXPECT_EQ(c.result.exit_code, 0) << c.result.err;
+        // A peak no higher than this program's tells nothing of tavdoc's
+        // (the child counts its parent's pages until it becomes tavdoc).
+        if (peak_is_measured() && c.result.peak_kilobytes > resident_kilobytes()) {
+            EXPECT_LE(c.result.peak_kilobytes, static_cast<long>(64 * c.file_size / 1024) + 16 * 1024)
+                << "file of " << c.file_size << " bytes";
+        }
+    }
+}
+
 TEST(ModelMemory, ManyParagraphsConvertWithinALimitOfAddressSpace) {
     // A million paragraph ends peak at about 90 MB: the arena that their
     // records come from, growing by blocks of at most 32 MB, must leave the
@@ -417,7 +443,8 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
     struct shape_bound {
         const char *shape;
         long times_file_percent;  // of the file's kilobytes
-    } const bounds[] = {{"long", 119}, {"short", 139}, {"varied", 225}, {"dense-varied", 240}};
+    } const bounds[] = {{"long", 119},         {"short", 139},   {"varied", 225},
+                        {"dense-varied", 240}, {"european", 225}};
     for (const shape_bound &bound : bounds) {
         const char *shape = bound.shape;
         SCOPED_TRACE(shape);
