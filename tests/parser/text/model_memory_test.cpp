@@ -467,3 +467,35 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
         }
     }
 }
+
+namespace {
+
+// Whether the kernel gives large pages to a process that asks for them.
+bool large_pages_offered() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
+}
+
+}  // namespace
+
+// The model's memory comes in large pages: converting 8 MB of text to plain
+// text takes at most 150 page faults and 15 a megabyte of the file, where
+// blocks of small pages, or large blocks not aligned to large pages, take
+// thousands.
+TEST(ModelMemory, TheShapesTakeAFewPageFaultsAMegabyte) {
+    if (!large_pages_offered()) GTEST_SKIP() << "the kernel gives no large pages";
+    for (const char *shape : {"long", "varied", "european"}) {
+        SCOPED_TRACE(shape);
+        temporary_directory directory;
+        std::string path = directory.file("shape.wrd");
+        program_result made = run_program({.path = TAVKIT_PATH, .arguments = {shape, path}});
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        const double file_megabytes =
+            static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+        program_result converted = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
+        EXPECT_EQ(converted.exit_code, 0) << converted.err;
+        EXPECT_LE(static_cast<double>(converted.minor_faults), 150 + 15 * file_megabytes);
+    }
+}
