@@ -8,7 +8,10 @@
 // from names with an extension, 50 to 1,000 pictures; EPT2's and PALM's
 // base from a 64 x 64 picture of 256 greys, which PALM maps to its palette
 // through a colour map of some 130 MB; and the times per pixel of SIX, SIXEL,
-// TEXT and TXT and WEBP's memory from a 1024 x 1024 picture of random greys);
+// TEXT and TXT and WEBP's memory from a 1024 x 1024 picture of random greys;
+// the bytes of a colour pixel of the types that map colours to a palette
+// of their own from a 640 x 480 photograph of 24 bits, nearly every pixel a
+// colour of its own);
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
@@ -20,7 +23,7 @@
 namespace {
 
 // name, bytes per pixel, KB per picture, KB once, microseconds per picture,
-// nanoseconds per pixel.
+// nanoseconds per pixel (and for some, bytes per pixel of colour channels).
 constexpr image_type_cost costs[] = {
     // clang-format off
     {"APNG",           34,    50,   2239,    5940,   1000},
@@ -39,8 +42,8 @@ constexpr image_type_cost costs[] = {
     {"FAX",            32,    26,   6422,   59131,   1000},
     {"G3",             49,    26,   1600,    1600,   1000},
     {"G4",             50,    26,   1600,    1600,   1000},
-    {"GIF",            28,    30,   3302,    1600,   1000},
-    {"GIF87",          36,    26,   1600,    1600,   1000},
+    {"GIF",            28,    30,   3302,    1600,   1000, 69},
+    {"GIF87",          36,    26,   1600,    1600,   1000, 69},
     {"GROUP4",         69,    26,   1600,    1600,   1397},
     {"H",              42,    26,   1600,    1600,   1433},
     {"HEIC",           38,    34,  19644,  121000,   1000},
@@ -63,7 +66,7 @@ constexpr image_type_cost costs[] = {
     {"M2V",            34,    49,   2667,    1600,   1397},
     {"M4V",            34,    49,   2676,    1600,   1000},
     {"MAGICK",         41,    26,   1600,    1600,   1934},
-    {"MAP",            35,    26,   1600,    1600,   1433},
+    {"MAP",            35,    26,   1600,    1600,   1433, 69},
     {"MKV",            34,    49,   2819,    1600,   1000},
     {"MNG",            30,    26,   1630,    2200,   1000},
     {"MONO",           42,    26,   1600,    1600,   1000},
@@ -84,8 +87,8 @@ constexpr image_type_cost costs[] = {
     {"POCKETMOD",      38,  8292, 181571,  116818,   1000},
     {"PPM",            28,    26,   1600,    1760,   1000},
     {"PTIF",           32,    49,   2768,    1600,   1000},
-    {"SIX",            35,    26,   1600,    1600,  13800},
-    {"SIXEL",          36,    26,   1600,    1600,  14500},
+    {"SIX",            35,    26,   1600,    1600,  13800, 69},
+    {"SIXEL",          36,    26,   1600,    1600,  14500, 69},
     {"SUN",            28,    26,   1600,    9020,   1000},
     {"SVG",            36,    34,   1600,   38835,   1000},
     {"SVGZ",           37,    34,   1600,   43409,   1000},
@@ -94,7 +97,7 @@ constexpr image_type_cost costs[] = {
     {"TXT",            28,    26,   1600,    1600,  12900},
     {"UBRL",           41,    26,   1600,    1600,   1000},
     {"UBRL6",          41,    26,   1600,    1600,   1000},
-    {"UIL",            35,    26,   1600,    1600,   1000},
+    {"UIL",            35,    26,   1600,    1600,   1000, 69},
     {"UYVY",           37,    26,   1600,    1600,   1000},
     {"VID",            28,    30, 163840,   19000,   1000},
     {"VIDEO",          35,    49,   2281,    1646,   1000},
@@ -105,7 +108,7 @@ constexpr image_type_cost costs[] = {
     {"WEBP",           37,    57,   2911,    1600,   1000},
     {"WMV",            34,    49,   2672,    4395,   1290},
     {"XBM",            42,    26,   1600,    1600,   1000},
-    {"XPM",            35,    26,   1600,    1600,   1000},
+    {"XPM",            35,    26,   1600,    1600,   1000, 69},
     {"XV",             28,    26,   1600,    1758,   1000},
     {"YCbCr",          28,    27,   1600,    5058,   1000},
     {"YCbCrA",         28,    27,   1600,    1600,   1000},
@@ -177,8 +180,12 @@ const image_type_limit &find_image_type_limit(const char *type_name) {
 }
 
 uint64_t charged_bytes(const image_type_cost &cost, const picture_load &load) {
+    uint64_t channel_extra = cost.bytes_per_channel_pixel > cost.bytes_per_pixel
+                                 ? cost.bytes_per_channel_pixel - cost.bytes_per_pixel
+                                 : 0;
     return converter_base_bytes + uint64_t{cost.kilobytes_base} * 1024 +
-           load.pictures * cost.kilobytes_per_picture * 1024 + load.pixels * cost.bytes_per_pixel;
+           load.pictures * cost.kilobytes_per_picture * 1024 + load.pixels * cost.bytes_per_pixel +
+           load.channel_pixels * channel_extra;
 }
 
 double charged_seconds(const image_type_cost &cost, const picture_load &load) {

@@ -19,6 +19,12 @@ struct image_type_cost {
     uint32_t kilobytes_base;         // once, beyond the converter's own base
     uint32_t microseconds_per_picture;
     uint32_t nanoseconds_per_pixel;
+    // For every pixel of a picture of colour channels, in place of
+    // bytes_per_pixel where it is more: the types that map such colours to
+    // a palette of their own keep a tree of the colours and the errors they
+    // spread. (Palette and grey pictures have 256 colours at most, which
+    // every type's palette holds.)
+    uint32_t bytes_per_channel_pixel = 0;
 };
 
 enum image_type_reach {
@@ -44,7 +50,8 @@ const image_type_limit &find_image_type_limit(const char *type_name);
 struct picture_load {
     uint64_t pictures;
     uint64_t pixels;
-    uint32_t longest_side = 0;  // the greatest width or height of a picture
+    uint32_t longest_side = 0;      // the greatest width or height of a picture
+    uint64_t channel_pixels = 0;    // of the pixels, those of pictures of colour channels
 };
 
 // What writing the load in the type is charged, in bytes and seconds.

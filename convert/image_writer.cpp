@@ -63,8 +63,8 @@ struct exception_record {
     ~exception_record() { magick->DestroyExceptionInfo(info); }
 };
 
-// One library image from a picture: its grey planes as red, green and
-// blue float samples, imported a row at a time. (This is what the library's
+// One library image from a picture: its planes as red, green and blue
+// float samples, imported a row at a time. (This is what the library's
 // ConstituteImage does, less its fault: version 6.9.11 aborts the program
 // when the size passes the library's resource limits.) None when it cannot
 // be built (reported already).
@@ -100,8 +100,10 @@ Image *make_image_from_paint_data(const paint_data_section *picture) {
         magick->DestroyImage(image);
         return nullptr;
     }
-    // Psion pictures have at most 8 bits per pixel: 8-bit samples keep every
-    // grey level apart, where float samples would ask formats for 32 bits.
+    // Psion pictures have at most 8 bits a channel (grey levels, palette
+    // colours, channels of 4 to 8 bits widened to 8): 8-bit samples keep
+    // every level apart, where float samples would ask formats for 32 bits.
+    // A grey picture's equal channels come out as 8-bit grey.
     image->depth = 8;
     return image;
 }
@@ -220,10 +222,38 @@ bool names_writable_format(const char *output_name) {
 picture_load load_of(const std::vector<const paint_data_section *> &pictures) {
     picture_load load{pictures.size(), 0};
     for (const paint_data_section *picture : pictures) {
-        load.pixels += static_cast<uint64_t>(picture->x_size) * picture->y_size;
+        uint64_t pixels = static_cast<uint64_t>(picture->x_size) * picture->y_size;
+        load.pixels += pixels;
+        if (picture->colours == PICTURE_CHANNELS) load.channel_pixels += pixels;
         load.longest_side = std::max({load.longest_side, picture->x_size, picture->y_size});
     }
     return load;
+}
+
+// Says what would hold a file of more pictures than the type holds, before
+// the refusal's own line: how many the type holds, how many the file has,
+// and the types that hold any number (those of them the library writes).
+void explain_picture_count(const char *type_name, uint64_t most, size_t count) {
+    std::vector<std::string> holders;
+    for (const char *name : {"TIFF", "GIF"}) {
+        exception_record exception;
+        const MagickInfo *format = magick->GetMagickInfo(name, exception.info);
+        if (format != nullptr && format->encoder != nullptr &&
+            magick->GetMagickAdjoin(format) != MagickFalse) {
+            holders.push_back(name);
+        }
+    }
+    if (most == 1) {
+        fprintf(stderr, "%s holds one picture, this file has %zu", type_name, count);
+    } else {
+        fprintf(stderr, "%s holds at most %llu pictures, this file has %zu", type_name,
+                static_cast<unsigned long long>(most), count);
+    }
+    if (holders.size() == 1) fprintf(stderr, ": %s holds them all", holders[0].c_str());
+    if (holders.size() == 2) {
+        fprintf(stderr, ": %s and %s hold them all", holders[0].c_str(), holders[1].c_str());
+    }
+    fputc('\n', stderr);
 }
 
 // Builds, links, lays out (for several) and writes the pictures; -1 on any
@@ -237,7 +267,15 @@ int write_pictures(const std::vector<const paint_data_section *> &pictures, bool
     const MagickInfo *format = magick->GetMagickInfo(type_name, exception.info);
     if (format == nullptr || format->encoder == nullptr) return -1;
     if (pictures.empty()) return -1;
-    if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) return -1;
+    if (!sketch && pictures.size() > 1 && magick->GetMagickAdjoin(format) == MagickFalse) {
+        explain_picture_count(type_name, 1, pictures.size());
+        return -1;
+    }
+    const image_type_limit &limit = find_image_type_limit(type_name);
+    if (limit.reach == TYPE_HOLDS_AT_MOST && pictures.size() > limit.most_pictures) {
+        explain_picture_count(type_name, limit.most_pictures, pictures.size());
+        return -1;
+    }
     if (make_image_file_name(type_name, output_name).size() > longest_image_file_name) return -1;
     picture_load load = load_of(pictures);
     if (check_image_cost(type_name, load, file_length, names_writable_format(output_name)) !=

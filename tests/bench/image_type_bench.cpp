@@ -5,13 +5,17 @@
 //  - 640x480: a Sketch of 640 x 480 pixels, 8 bits, a line drawing;
 //  - edge: one blank picture of 2048 x 1024 pixels, 1 bit, run-length
 //    coded (4 KB), at the edge of the pixel budget of so small a file.
+// With --colour, their colour kin: 1000 colour icons of 16 x 16 pixels, 8
+// bits of the palette (266 KB); a 640 x 480 photograph of 24 bits, nearly
+// every pixel a colour of its own (900 KB); and 1024 x 1024 pixels of 24
+// bits in runs of 128, each run a colour of its own (32 KB).
 // For each it reports the status, wall time, peak memory and the bytes per
 // pixel above the converter's base of 24 MB (the type's cost against its
 // pixels), and whether the run stayed within the bound (128 x file + 64 MB,
 // 30 s) and within what the writer charges the type ("over" marks a run
 // that took more than its charge: the charges of convert/image_costs.cpp
 // come from these figures). Every run is killed after 60 s.
-//     build/release/tests/image_type_bench [-j N] [TYPE..]
+//     build/release/tests/image_type_bench [-j N] [--colour] [TYPE..]
 #include <unistd.h>
 
 #include <algorithm>
@@ -100,10 +104,13 @@ std::string cell(const std::string &type, const bench_file &file, const outcome 
 
 int main(int argc, char **argv) {
     int jobs = 1;
+    bool colour = false;
     std::vector<std::string> types;
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "-j") == 0 && i + 1 < argc) {
             jobs = std::max(1, atoi(argv[++i]));
+        } else if (strcmp(argv[i], "--colour") == 0) {
+            colour = true;
         } else {
             types.push_back(argv[i]);
         }
@@ -132,6 +139,16 @@ int main(int argc, char **argv) {
         {"640x480", kit::sketch_file(sketch), {1, 640 * 480}},
         {"edge", kit::mbm_file({edge}), {1, 2048 * 1024}},
     };
+    if (colour) {
+        std::vector<kit::picture_plan> colour_icons;
+        for (uint32_t i = 0; i < 1000; i++) colour_icons.push_back(kit::colour_icon(i, 16, 16));
+        made_files = {
+            {"icons", kit::mbm_file(colour_icons), {1000, 1000 * 256}},
+            {"photo", kit::mbm_file({kit::photo_picture(640, 480)}), {1, 640 * 480, 640, 640 * 480}},
+            {"runs", kit::mbm_file({kit::colour_runs_picture(1024, 1024)}),
+             {1, 1024 * 1024, 1024, 1024 * 1024}},
+        };
+    }
     std::vector<bench_file> files;
     for (const made &m : made_files) {
         std::string path = dir + "/" + m.label;

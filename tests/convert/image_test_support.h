@@ -1,6 +1,6 @@
 // What the image tests share: tavdoc run over kit files (one, or a batch
 // four at a time), and the library's own tools reading back what it wrote
-// (the greys of every image, identify's words for each).
+// (the greys or the colours of every image, identify's words for each).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -69,14 +69,23 @@ inline std::vector<program_result> convert_files(const temporary_directory &dir,
     return results;
 }
 
-// The 8-bit greys of every image in the files, one after the other, as the
-// library's own tool reads them (one run for all).
-inline std::string greys_read_back(const std::vector<std::string> &paths) {
+// The 8-bit samples of every image in the files, one after the other, as
+// the library's own tool reads them (one run for all) in a raw format:
+// "gray" (a grey each pixel) or "rgb" (red, green, blue).
+inline std::string samples_read_back(const std::vector<std::string> &paths, const std::string &raw) {
     std::vector<std::string> arguments = paths;
-    arguments.insert(arguments.end(), {"-depth", "8", "gray:-"});
+    arguments.insert(arguments.end(), {"-depth", "8", raw + ":-"});
     program_result r = run_program({.path = "/usr/bin/convert", .arguments = arguments});
     EXPECT_EQ(r.exit_code, 0) << r.err;
     return r.out;
+}
+
+inline std::string greys_read_back(const std::vector<std::string> &paths) {
+    return samples_read_back(paths, "gray");
+}
+
+inline std::string colours_read_back(const std::vector<std::string> &paths) {
+    return samples_read_back(paths, "rgb");
 }
 
 // What the library's tool says of every image in the files, one line each
@@ -111,3 +120,23 @@ inline void expect_greys(const std::string &read, const std::vector<kit::picture
     EXPECT_EQ(at, read.size());
 }
 
+
+// The colours read back are those the pictures' values stand for, exactly.
+inline void expect_colours(const std::string &read, const std::vector<kit::picture_plan> &plans) {
+    size_t at = 0;
+    for (size_t p = 0; p < plans.size(); p++) {
+        const kit::picture_plan &plan = plans[p];
+        for (size_t i = 0; i < plan.values.size(); i++, at += 3) {
+            ASSERT_LE(at + 3, read.size()) << "picture " << p;
+            kit::rgb expected = kit::colour_of(plan, plan.values[i]);
+            kit::rgb found{static_cast<uint8_t>(read[at]), static_cast<uint8_t>(read[at + 1]),
+                           static_cast<uint8_t>(read[at + 2])};
+            ASSERT_TRUE(found == expected)
+                << "picture " << p << " (" << plan.bits << " bits, colour " << plan.colour
+                << ") pixel " << i << ": " << int(found.red) << "," << int(found.green) << ","
+                << int(found.blue) << " for " << int(expected.red) << "," << int(expected.green)
+                << "," << int(expected.blue);
+        }
+    }
+    EXPECT_EQ(at, read.size());
+}

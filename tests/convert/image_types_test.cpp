@@ -122,12 +122,62 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     expect_greys(greys_read_back({outputs[read_back]}), icons);
 }
 
+TEST(ImageTypes, RealisticColourPictureFilesConvertInTheirColoursWithinTheBound) {
+    std::map<std::string, kit::bytes> files = realistic_files();
+    struct colour_case {
+        const char *file;
+        const char *type;
+        size_t frames;     // 0: refused
+        const char *size;  // of every frame
+        bool exact;        // every pixel read back as it was (GIF maps many colours to 256)
+    };
+    const colour_case cases[] = {
+        {"colour-icons-300-32x32-8bit-rle.mbm", "TIFF", 300, "32 32", true},
+        {"colour-icons-300-32x32-8bit-rle.mbm", "GIF", 300, "32 32", true},
+        {"colour-icons-1000-16x16-8bit.mbm", "MNG", 1000, "16 16", true},
+        {"photo-640x480-24bit.mbm", "PNG", 1, "640 480", true},
+        {"photo-640x480-24bit.mbm", "TIFF", 1, "640 480", true},
+        {"photo-640x480-24bit.mbm", "GIF", 1, "640 480", false},
+        {"colour-runs-1024x1024-24bit-rle.mbm", "PNG", 1, "1024 1024", true},
+        // GIF's map of many colours to 256 is charged some 69 bytes a pixel:
+        // more than so small a file pays for.
+        {"colour-runs-1024x1024-24bit-rle.mbm", "GIF", 0, "", false},
+        {"colour-runs-1024x1024-24bit-rle.mbm", "TIFF", 1, "1024 1024", true},
+    };
+    temporary_directory dir;
+    typed_batch b = convert_cases(dir, files, cases);
+    std::vector<kit::picture_plan> icons;
+    for (uint32_t i = 0; i < 300; i++) icons.push_back(kit::colour_icon(i, 32, 32, true));
+    std::vector<kit::picture_plan> small_icons;
+    for (uint32_t i = 0; i < 1000; i++) small_icons.push_back(kit::colour_icon(i, 16, 16));
+    const std::map<std::string, std::vector<kit::picture_plan>> plans = {
+        {"colour-icons-300-32x32-8bit-rle.mbm", icons},
+        {"colour-icons-1000-16x16-8bit.mbm", small_icons},
+        {"photo-640x480-24bit.mbm", {kit::photo_picture(640, 480)}},
+        {"colour-runs-1024x1024-24bit-rle.mbm", {kit::colour_runs_picture(1024, 1024)}},
+    };
+    for (size_t i = 0; i < b.batch.size(); i++) {
+        const colour_case &c = cases[i];
+        SCOPED_TRACE(b.outputs[i]);
+        expect_within_bound(b.results[i], b.batch[i].file);
+        if (c.frames == 0) {
+            expect_refused(b.results[i], c.type, b.outputs[i]);
+            EXPECT_THAT(b.results[i].err, HasSubstr("Pictures too large for the size of the file"));
+            continue;
+        }
+        ASSERT_EQ(b.results[i].exit_code, 0) << b.results[i].err;
+        EXPECT_EQ(identify({b.outputs[i]}, "%w %h"), std::vector<std::string>(c.frames, c.size));
+        if (c.exact) expect_colours(colours_read_back({b.outputs[i]}), plans.at(c.file));
+    }
+}
+
 TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     std::map<std::string, kit::bytes> files = realistic_files();
     struct count_case {
         const char *file;
         const char *type;
         size_t frames;  // 0: refused
+        const char *told = nullptr;  // the line before the refusal's
     };
     std::vector<kit::picture_plan> most;
     for (uint32_t i = 0; i < 1023; i++) most.push_back(kit::icon_picture(i, 16, 16, 8));
@@ -142,19 +192,29 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
     const count_case cases[] = {
         // An icon file's directory holds 256 pictures.
         {"icons-256", "ICO", 256},
-        {"icons-300-16x16-8bit.mbm", "ICO", 0},
-        {"icons-1100-16x16-8bit.mbm", "ICO", 0},
+        {"icons-300-16x16-8bit.mbm", "ICO", 0,
+         "ICO holds at most 256 pictures, this file has 300: TIFF and GIF hold them all"},
+        {"icons-1100-16x16-8bit.mbm", "ICO", 0,
+         "ICO holds at most 256 pictures, this file has 1100: TIFF and GIF hold them all"},
         // A multi-page Paintbrush file's page table, 1,023.
         {"icons-1023", "DCX", 1023},
-        {"icons-1100-16x16-8bit.mbm", "DCX", 0},
+        {"icons-1100-16x16-8bit.mbm", "DCX", 0,
+         "DCX holds at most 1023 pictures, this file has 1100: TIFF and GIF hold them all"},
         // These would write the first picture alone.
-        {"icons-2", "DDS", 0},
-        {"icons-2", "DXT1", 0},
-        {"icons-2", "DXT5", 0},
-        {"icons-2", "EPT3", 0},
-        {"icons-2", "HDR", 0},
-        {"icons-2", "PDB", 0},
-        {"icons-2", "VIPS", 0},
+        {"icons-2", "DDS", 0,
+         "DDS holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "DXT1", 0,
+         "DXT1 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "DXT5", 0,
+         "DXT5 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "EPT3", 0,
+         "EPT3 holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "HDR", 0,
+         "HDR holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "PDB", 0,
+         "PDB holds one picture, this file has 2: TIFF and GIF hold them all"},
+        {"icons-2", "VIPS", 0,
+         "VIPS holds one picture, this file has 2: TIFF and GIF hold them all"},
         // HEIC's encoder gives a broken file for a picture wider or taller
         // than 4,216 pixels (unless it is tall or wide enough as well).
         {"4216x1", "HEIC", 1},
@@ -183,7 +243,9 @@ TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
         expect_within_bound(results[i], b.batch[i].file);
         if (c.frames == 0) {
             expect_refused(results[i], c.type, outputs[i]);
-            EXPECT_EQ(results[i].err, std::string("Output format `") + c.type +
+            // A file of more pictures than the type holds is told what holds them.
+            std::string told = c.told == nullptr ? "" : std::string(c.told) + "\n";
+            EXPECT_EQ(results[i].err, told + "Output format `" + c.type +
                                           "' not permitted for this file type\n");
         } else {
             ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
@@ -227,7 +289,7 @@ TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
     // Random greys, which SIXEL takes some 13 s a megapixel to write.
     kit::picture_plan noise = kit::grey_pattern(1600, 1600, 8);
     uint32_t seed = 1;
-    for (uint8_t &value : noise.values) {
+    for (uint32_t &value : noise.values) {
         seed = seed * 1103515245 + 12345;
         value = static_cast<uint8_t>(seed >> 16);
     }

@@ -35,23 +35,27 @@ std::vector<kit::picture_plan> every_depth_and_coding() {
     return plans;
 }
 
-}  // namespace
-
-TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
-    temporary_directory dir;
-    std::vector<kit::picture_plan> plans = every_depth_and_coding();
-    std::vector<conversion> batch;
+// The outputs of write_every_way and the pictures each holds, in order.
+struct written_every_way {
     std::vector<std::string> outputs;
     std::vector<kit::picture_plan> expected;
-    // Formats that hold several images take them all in one file.
-    const char *several[] = {"TIFF", "GIF", "tiff"};
+};
+
+// Writes the pictures with tavdoc: all in one file for each type of
+// several images, and one per file for each of the others, through each
+// file kind in turn (MBM, Clipart, Sketch). Every run must succeed quietly.
+written_every_way write_every_way(const temporary_directory &dir,
+                                  const std::vector<kit::picture_plan> &plans,
+                                  const std::vector<const char *> &several,
+                                  const std::vector<const char *> &single) {
+    std::vector<conversion> batch;
+    written_every_way w;
     for (const char *type : several) {
-        outputs.push_back(dir.file(std::string("all.") + type));
-        batch.push_back({kit::mbm_file(plans), {"-T", type, "-o", outputs.back()}});
-        expected.insert(expected.end(), plans.begin(), plans.end());
+        w.outputs.push_back(dir.file(std::string("all.") + type));
+        batch.push_back({kit::mbm_file(plans), {"-T", type, "-o", w.outputs.back()}});
+        w.expected.insert(w.expected.end(), plans.begin(), plans.end());
     }
-    // One picture per file for the others, through each file kind.
-    for (const char *type : {"PNG", "BMP"}) {
+    for (const char *type : single) {
         for (size_t i = 0; i < plans.size(); i++) {
             kit::bytes file;
             if (i % 3 == 0) {
@@ -63,22 +67,81 @@ TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
                 sketch.picture = plans[i];
                 file = kit::sketch_file(sketch);
             }
-            outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
-            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
-            expected.push_back(plans[i]);
+            w.outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
+            batch.push_back({file, {"-T", type, "-o", w.outputs.back()}});
+            w.expected.push_back(plans[i]);
         }
     }
     std::vector<program_result> results = convert_files(dir, batch);
     for (size_t i = 0; i < batch.size(); i++) {
-        SCOPED_TRACE(outputs[i]);
-        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        SCOPED_TRACE(w.outputs[i]);
+        EXPECT_EQ(results[i].exit_code, 0) << results[i].err;
         EXPECT_EQ(results[i].err, "");
     }
+    return w;
+}
+
+}  // namespace
+
+TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
+    temporary_directory dir;
+    std::vector<kit::picture_plan> plans = every_depth_and_coding();
+    written_every_way w = write_every_way(dir, plans, {"TIFF", "GIF", "tiff"}, {"PNG", "BMP"});
+    const std::vector<std::string> &outputs = w.outputs;
+    const std::vector<kit::picture_plan> &expected = w.expected;
     expect_greys(greys_read_back(outputs), expected);
     // Samples are written at 8 bits, which keep every grey level of a Psion
     // picture apart.
     std::vector<std::string> depths = identify({outputs[0], outputs[2]}, "%z");
     EXPECT_EQ(depths, std::vector<std::string>(2 * plans.size(), "8"));
+}
+
+namespace {
+
+// Colour pictures of every mode, plain and in their runs, 24-bit rows
+// padded as the handheld pads them.
+std::vector<kit::picture_plan> every_colour_mode_and_coding() {
+    struct mode {
+        uint32_t bits, colour;
+    };
+    std::vector<kit::picture_plan> plans;
+    for (mode m : {mode{4, 1}, mode{8, 1}, mode{12, 1}, mode{16, 1}, mode{24, 1}, mode{32, 1},
+                   mode{32, 2}, mode{32, 3}}) {
+        for (bool rle : {false, true}) {
+            plans.push_back(kit::colour_pattern(13, 5, m.bits, m.colour, rle));
+            if (m.bits == 24) plans.back().line_length = 48;
+        }
+    }
+    return plans;
+}
+
+}  // namespace
+
+TEST(ImageWriter, ColourPicturesOfEveryModeAndCodingWriteTheirColours) {
+    temporary_directory dir;
+    std::vector<kit::picture_plan> plans = every_colour_mode_and_coding();
+    written_every_way w = write_every_way(dir, plans, {"TIFF", "GIF", "MNG"}, {"PNG", "BMP", "PPM"});
+    const std::vector<std::string> &outputs = w.outputs;
+    const std::vector<kit::picture_plan> &expected = w.expected;
+    expect_colours(colours_read_back(outputs), expected);
+    // 8 bits a sample, in colour.
+    EXPECT_EQ(identify({outputs[0]}, "%z %[colorspace]"),
+              std::vector<std::string>(plans.size(), "8 sRGB"));
+}
+
+TEST(ImageWriter, GreyAndColourPicturesOfOneFileKeepTheirKinds) {
+    // An icon file of grey pictures and colour ones: the grey ones stay
+    // 8-bit grey, as grey pictures always came out, the colour ones colour.
+    std::vector<kit::picture_plan> plans = {
+        kit::grey_pattern(13, 5, 4), kit::colour_pattern(13, 5, 8),
+        kit::grey_pattern(13, 5, 8, true), kit::colour_pattern(13, 5, 24, 1, true)};
+    temporary_directory dir;
+    std::string out = dir.file("mixed.tiff");
+    program_result r = convert_file(dir, kit::mbm_file(plans), {"-T", "TIFF", "-o", out});
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(identify({out}, "%z %[colorspace]"),
+              (std::vector<std::string>{"8 Gray", "8 sRGB", "8 Gray", "8 sRGB"}));
+    expect_colours(colours_read_back({out}), plans);
 }
 
 TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
@@ -206,7 +269,13 @@ TEST(ImageWriter, RefusalsLeaveNoFileAndEndWithStatusOne) {
     };
     const refusal_case cases[] = {
         {"three pictures for a format of one image", kit::mbm_file({plan, plan, plan}), "png",
+         "PNG holds one picture, this file has 3: TIFF and GIF hold them all\n"
          "Output format `PNG' not permitted for this file type\n"},
+        {"five colour pictures for a format of one image",
+         kit::clipart_file(std::vector<kit::picture_plan>(5, kit::colour_pattern(4, 3, 24))),
+         "JPEG",
+         "JPEG holds one picture, this file has 5: TIFF and GIF hold them all\n"
+         "Output format `JPEG' not permitted for this file type\n"},
         {"an MBM file without pictures", kit::mbm_file({}), "TIFF",
          "Output format `TIFF' not permitted for this file type\n"},
         {"a Clipart file without pictures", kit::clipart_file({}), "GIF",

@@ -14,6 +14,8 @@ uint32_t pixels_per_byte(uint32_t bits) {
 }
 
 uint32_t row_bytes(const picture_plan &plan) {
+    uint32_t p = bytes_per_pixel(plan.bits);
+    if (p != 0) return plan.width * p;
     uint32_t k = pixels_per_byte(plan.bits);
     return (plan.width + k - 1) / k;
 }
@@ -48,7 +50,8 @@ picture_plan grey_pattern(uint32_t width, uint32_t height, uint32_t bits, bool r
 }
 
 bytes pixel_rows(const picture_plan &plan) {
-    uint32_t k = pixels_per_byte(plan.bits);
+    uint32_t p = bytes_per_pixel(plan.bits);
+    uint32_t k = p != 0 ? 1 : pixels_per_byte(plan.bits);
     uint32_t line = std::max(plan.line_length, row_bytes(plan));
     bytes rows;
     for (uint32_t y = 0; y < plan.height; y++) {
@@ -56,6 +59,13 @@ bytes pixel_rows(const picture_plan &plan) {
         for (uint32_t x = 0; x < plan.width; x++) {
             size_t i = static_cast<size_t>(y) * plan.width + x;
             uint32_t value = i < plan.values.size() ? plan.values[i] : 0;
+            if (p != 0) {
+                // A pixel of 2 to 4 bytes, low byte first.
+                for (uint32_t b = 0; b < p; b++) {
+                    row[x * p + b] = static_cast<uint8_t>(value >> (8 * b));
+                }
+                continue;
+            }
             row[x / k] |= static_cast<uint8_t>(value << ((x % k) * plan.bits));
         }
         rows.insert(rows.end(), row.begin(), row.end());
@@ -90,9 +100,10 @@ bytes run_length(const bytes &data) {
 
 bytes paint_data_section(const picture_plan &plan, bool clipart) {
     bytes data = plan.data;
+    const uint32_t scheme = run_scheme(plan.bits, plan.colour);
     if (data.empty()) {
         data = pixel_rows(plan);
-        if (plan.rle) data = run_length(data);
+        if (plan.rle) data = scheme == 1 ? run_length(data) : pixel_runs(data, scheme);
     }
     uint32_t d = plan.data_offset.value_or(0x28);
     writer w;
@@ -101,8 +112,8 @@ bytes paint_data_section(const picture_plan &plan, bool clipart) {
     w.u32(plan.width).u32(plan.height);
     w.length(plan.real_width).length(plan.real_height);
     w.u32(plan.stored_bits.value_or(plan.bits));
-    w.u32(0).u32(0);
-    w.u32(plan.compression.value_or(plan.rle ? 1 : 0));
+    w.u32(plan.colour).u32(0);
+    w.u32(plan.compression.value_or(plan.rle ? scheme : 0));
     if (clipart) w.u32(0xFFFFFFFF).u32(0x44);
     uint32_t start = d + (clipart ? 8 : 0);  // a larger D leaves a gap before the data
     while (w.position() < start) w.u8(0);
@@ -172,11 +183,22 @@ std::vector<std::pair<std::string, bytes>> picture_seed_files() {
     for (uint32_t bits = 1; bits <= 8; bits++) {
         depths.push_back(grey_pattern(5 + bits, 3, bits, bits % 2 == 0));
     }
+    // Every colour mode, plain and in its runs, rows padded as the handheld pads them.
+    std::vector<picture_plan> colours;
+    const uint32_t modes[][2] = {{4, 1},  {8, 1},  {12, 1}, {16, 1},
+                                 {24, 1}, {32, 1}, {32, 2}, {32, 3}};
+    for (const auto &[bits, colour] : modes) {
+        for (bool rle : {false, true}) {
+            colours.push_back(colour_pattern(7, 3, bits, colour, rle));
+            if (bits == 24) colours.back().line_length = 24;
+        }
+    }
     sketch_plan sketch;
     sketch.picture = grey_pattern(9, 4, 4, true);
     sketch.cuts[0] = 3;
     std::vector<std::pair<std::string, bytes>> seeds = {
         {"mbm-every-depth.mbm", mbm_file(depths)},
+        {"mbm-every-colour-mode.mbm", mbm_file(colours)},
         {"mbm-repeated.mbm", mbm_file({grey_pattern(16, 4, 4, true)}, {0, 0, 0, 0})},
         {"mbm-one-rle.mbm", mbm_file({grey_pattern(40, 6, 8, true)})},
         {"clipart-two.clp", clipart_file({grey_pattern(6, 2, 2), grey_pattern(7, 3, 1, true)})},
@@ -292,6 +314,39 @@ picture_plan line_drawing(uint32_t width, uint32_t height, uint32_t bits, bool r
     return plan;
 }
 
+picture_plan colour_icon(uint32_t index, uint32_t width, uint32_t height, bool rle) {
+    picture_plan plan = colour_pattern(width, height, 8, 1, rle);
+    plan.line_length = (width + 3) / 4 * 4;
+    for (uint32_t &value : plan.values) value = (value + index * 37) % 256;
+    return plan;
+}
+
+picture_plan photo_picture(uint32_t width, uint32_t height) {
+    picture_plan plan = colour_pattern(width, height, 24);
+    plan.line_length = (3 * width + 11) / 12 * 12;
+    uint32_t seed = 7;
+    for (uint32_t y = 0; y < height; y++) {
+        for (uint32_t x = 0; x < width; x++) {
+            seed = seed * 1103515245 + 12345;
+            uint32_t noise = seed >> 16;
+            uint32_t r = (x * 255 / width + (noise & 15)) & 255;
+            uint32_t g = (y * 255 / height + (noise >> 4 & 15)) & 255;
+            uint32_t b = ((x + y) * 127 / (width + height) + (noise >> 8 & 31)) & 255;
+            plan.values[static_cast<size_t>(y) * width + x] = r << 16 | g << 8 | b;
+        }
+    }
+    return plan;
+}
+
+picture_plan colour_runs_picture(uint32_t width, uint32_t height) {
+    picture_plan plan = colour_pattern(width, height, 24, 1, true);
+    for (size_t i = 0; i < plan.values.size(); i++) {
+        uint32_t run = static_cast<uint32_t>(i / 128);
+        plan.values[i] = (run * 2654435761u) & 0xFFFFFF;
+    }
+    return plan;
+}
+
 std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
     auto icons = [](uint32_t count, uint32_t size, uint32_t bits, bool rle) {
         std::vector<picture_plan> plans;
@@ -307,7 +362,16 @@ std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
     sketch.picture = line_drawing(640, 480, 8, true);
     sketch.form_width = 640;
     sketch.form_height = 480;
+    auto colour_icons = [](uint32_t count, uint32_t size, bool rle) {
+        std::vector<picture_plan> plans;
+        for (uint32_t i = 0; i < count; i++) plans.push_back(colour_icon(i, size, size, rle));
+        return mbm_file(plans);
+    };
     return {
+        {"colour-icons-300-32x32-8bit-rle.mbm", colour_icons(300, 32, true)},
+        {"colour-icons-1000-16x16-8bit.mbm", colour_icons(1000, 16, false)},
+        {"photo-640x480-24bit.mbm", mbm_file({photo_picture(640, 480)})},
+        {"colour-runs-1024x1024-24bit-rle.mbm", mbm_file({colour_runs_picture(1024, 1024)})},
         {"icons-1000-16x16-1bit.mbm", icons(1000, 16, 1, false)},
         {"icons-500-32x32-4bit-rle.mbm", icons(500, 32, 4, true)},
         {"icons-300-16x16-8bit.mbm", icons(300, 16, 8, false)},

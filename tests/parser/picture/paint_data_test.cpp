@@ -35,6 +35,16 @@ read_result read_section(const kit::bytes &section, bool clipart = false, int ve
     return {status, length, picture_ptr(p), warning_texts(capture)};
 }
 
+// Reads a section that must read cleanly: no warning, all of it consumed.
+read_result read_clean(const kit::picture_plan &plan) {
+    kit::bytes section = kit::paint_data_section(plan);
+    read_result r = read_section(section);
+    EXPECT_EQ(r.status, STATUS_OK);
+    EXPECT_TRUE(r.warnings.empty());
+    EXPECT_EQ(r.length, section.size());
+    return r;
+}
+
 kit::picture_plan raw_plan(uint32_t width, uint32_t height, uint32_t bits, kit::bytes data,
                            bool rle = false) {
     kit::picture_plan plan;
@@ -43,6 +53,15 @@ kit::picture_plan raw_plan(uint32_t width, uint32_t height, uint32_t bits, kit::
     plan.bits = bits;
     plan.data = std::move(data);
     plan.rle = rle;
+    return plan;
+}
+
+// A colour picture of raw data, plain (compression 0) or in a pixel scheme.
+kit::picture_plan colour_raw(uint32_t width, uint32_t height, uint32_t bits, kit::bytes data,
+                             uint32_t compression, uint32_t colour = 1) {
+    kit::picture_plan plan = raw_plan(width, height, bits, std::move(data));
+    plan.colour = colour;
+    plan.compression = compression;
     return plan;
 }
 
@@ -86,11 +105,8 @@ TEST(PaintData, DataBytesUnpackLowBitsFirstAndSkipPadding) {
     };
     for (const unpack_case &c : cases) {
         SCOPED_TRACE(c.name);
-        kit::bytes section = kit::paint_data_section(c.plan);
-        read_result r = read_section(section);
-        ASSERT_EQ(r.status, STATUS_OK);
-        EXPECT_TRUE(r.warnings.empty());
-        EXPECT_EQ(r.length, section.size());
+        read_result r = read_clean(c.plan);
+        ASSERT_NE(r.picture, nullptr);
         std::vector<float> plane = red_plane(*r.picture);
         ASSERT_EQ(plane.size(), c.expected.size());
         for (size_t i = 0; i < plane.size(); i++) EXPECT_FLOAT_EQ(plane[i], c.expected[i]) << i;
@@ -145,7 +161,11 @@ TEST(PaintData, OddHeaderValuesWarnAndReadOn) {
     offset.data_offset = 0x30;
     kit::picture_plan compression = raw_plan(2, 1, 8, {0x01, 0x7F}, true);
     compression.compression = 2;
-    kit::picture_plan prologue = kit::grey_pattern(2, 1, 8);
+    // (At 2 bits no colour mode exists: the colour word is an unknown value.)
+    kit::picture_plan prologue = kit::grey_pattern(2, 1, 2);
+    kit::picture_plan odd_colour = kit::colour_pattern(2, 1, 8, 2);
+    kit::picture_plan negative_colour = kit::grey_pattern(2, 1, 8);
+    negative_colour.colour = 0xFFFFFFFF;
     struct odd_case {
         const char *name;
         kit::bytes section;
@@ -162,6 +182,10 @@ TEST(PaintData, OddHeaderValuesWarnAndReadOn) {
         {"both prologue words", with_prologue,
          {"Paint data section prologue has unknown values (ignored)",
           "Paint data section prologue has unknown values (ignored)"}},
+        {"colour word 2 at 8 bits: the palette", kit::paint_data_section(odd_colour),
+         {"Paint data section has an unknown colour value, taken as colour"}},
+        {"a negative colour word: grey", kit::paint_data_section(negative_colour),
+         {"Paint data section prologue has unknown values (ignored)"}},
     };
     for (const odd_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,6 +198,13 @@ TEST(PaintData, OddHeaderValuesWarnAndReadOn) {
     EXPECT_EQ(r.picture->red[4], kit::grey_of(offset.values[4], 8));
     r = read_section(kit::paint_data_section(compression));
     EXPECT_EQ(r.picture->red[1], kit::grey_of(0x7F, 8));
+    r = read_section(kit::paint_data_section(odd_colour));
+    EXPECT_NE(r.picture->colours, PICTURE_GREY);
+    EXPECT_EQ(r.picture->red[1], kit::colour_of(odd_colour, odd_colour.values[1]).red / 255.0f);
+    r = read_section(kit::paint_data_section(negative_colour));
+    EXPECT_EQ(r.picture->colours, PICTURE_GREY);
+    EXPECT_EQ(r.picture->red[1], kit::grey_of(negative_colour.values[1], 8));
+    expect_equal_planes(*r.picture);
 }
 
 TEST(PaintData, DamagedPicturesAreRefusedWithTheirWarnings) {
@@ -184,6 +215,20 @@ TEST(PaintData, DamagedPicturesAreRefusedWithTheirWarnings) {
     no_bits.stored_bits = 0;
     kit::picture_plan wrapped = kit::grey_pattern(2, 1, 8);
     wrapped.size = 0x20;  // below D: S - D wraps around
+    // Deep pictures: without colour, with a colour word of no mode, in a
+    // compression that cannot be read or that belongs to another depth.
+    kit::picture_plan deep_grey = kit::colour_pattern(2, 1, 12);
+    deep_grey.colour = 0;
+    kit::picture_plan alpha_4 = kit::colour_pattern(2, 1, 32, 1);
+    alpha_4.colour = 4;
+    kit::picture_plan negative = kit::colour_pattern(2, 1, 24);
+    negative.colour = 0x80000000;
+    auto compressed = [](uint32_t bits, uint32_t compression) {
+        kit::picture_plan plan = kit::colour_pattern(2, 1, bits);
+        plan.compression = compression;
+        return kit::paint_data_section(plan);
+    };
+    const std::string unreadable = "Paint data section has a compression type that cannot be read";
     struct damage_case {
         const char *name;
         kit::bytes section;
@@ -212,6 +257,38 @@ TEST(PaintData, DamagedPicturesAreRefusedWithTheirWarnings) {
         {"run-length data that decode to too many pixels",
          kit::paint_data_section(raw_plan(2, 2, 8, {0x04, 0x05}, true)),
          {"Corrupted picture data!", "Corrupted picture data!", failed}},
+        {"12 bits without colour", kit::paint_data_section(deep_grey),
+         {"Picture has too many colors", failed}},
+        {"32 bits with colour word 4", kit::paint_data_section(alpha_4),
+         {"Picture has too many colors", failed}},
+        {"24 bits with a negative colour word", kit::paint_data_section(negative),
+         {"Picture has too many colors", failed}},
+        {"24 bits of palette compression", compressed(24, 7), {unreadable, failed}},
+        {"32 bits of an extended bitmap", compressed(32, 8), {unreadable, failed}},
+        {"24 bits in byte runs", compressed(24, 1), {unreadable, failed}},
+        {"16 bits in the 24-bit scheme", compressed(16, 4), {unreadable, failed}},
+        {"32 bits without alpha in the scheme with alpha", compressed(32, 6), {unreadable, failed}},
+        {"pixel runs whose last literal run announces more units than remain",
+         kit::paint_data_section(colour_raw(2, 1, 24, {0xFE, 1, 2, 3, 4, 5}, 4)),
+         {"Corrupted picture data", "Corrupted picture data!", failed}},
+        {"a pixel run whose unit is cut short",
+         kit::paint_data_section(colour_raw(1, 1, 32, {0x01, 1, 2, 3}, 6, 2)),
+         {"Corrupted picture data", "Corrupted picture data!", failed}},
+        {"12-bit words with a byte alone at the end",
+         kit::paint_data_section(colour_raw(1, 1, 12, {0x00, 0x01, 0x05}, 2)),
+         {"Corrupted picture data", "Corrupted picture data!", failed}},
+        {"pixel runs that end inside a pixel",
+         kit::paint_data_section(colour_raw(1, 2, 24, {0x02, 1, 2, 3}, 4)),
+         {"Corrupted picture data!", failed}},
+        {"plain data that end inside a pixel",
+         kit::paint_data_section(colour_raw(1, 2, 32, {1, 2, 3, 4, 5, 6, 7, 8, 9}, 0)),
+         {"Corrupted picture data!", failed}},
+        {"16-bit runs that decode to too many pixels",
+         kit::paint_data_section(colour_raw(1, 3, 16, {0x03, 1, 2}, 3)),
+         {"Corrupted picture data!", "Corrupted picture data!", failed}},
+        {"plain 24-bit data too few for the pixels",
+         kit::paint_data_section(colour_raw(4, 4, 24, {1, 2, 3, 4, 5, 6}, 0)),
+         {"Corrupted picture data!", failed}},
     };
     for (const damage_case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -312,4 +389,128 @@ TEST(PaintData, DataThatStopInARowsPaddingCountItsRestInTheReport) {
     EXPECT_EQ(read_paint_data_section(b.get(), 0, 0, nullptr, 0, &p), STATUS_BAD_DATA);
     EXPECT_TRUE(capture.contains(
         "Picsize: 00000002, Datasize: 00000005, Pixelnr: 00000002,Datanr: 00000006"));
+}
+
+namespace {
+
+void expect_colours(const paint_data_section &p, const std::vector<kit::rgb> &expected) {
+    ASSERT_EQ(static_cast<size_t>(p.x_size) * p.y_size, expected.size());
+    for (size_t i = 0; i < expected.size(); i++) {
+        ASSERT_EQ(p.red[i], expected[i].red / 255.0f) << i;
+        ASSERT_EQ(p.green[i], expected[i].green / 255.0f) << i;
+        ASSERT_EQ(p.blue[i], expected[i].blue / 255.0f) << i;
+    }
+}
+
+}  // namespace
+
+TEST(PaintData, ColourPixelsOfEveryModeAndSchemeUnpackToTheirColours) {
+    struct colour_case {
+        const char *name;
+        kit::picture_plan plan;
+        std::vector<kit::rgb> expected;
+    };
+    kit::bytes padded_rows = {1, 2, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                              4, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const colour_case cases[] = {
+        // The palettes' entries as the handheld's tables list them.
+        {"4 bits: 16-colour entries", colour_raw(4, 1, 4, {0x52, 0xFE}, 0),
+         {{128, 0, 0}, {255, 0, 0}, {170, 170, 170}, {255, 255, 255}}},
+        {"8 bits: 256-colour entries of the cube and of the shades between",
+         colour_raw(8, 1, 8, {5, 107, 108, 113, 128, 143, 148, 255}, 0),
+         {{255, 0, 0}, {255, 255, 102}, {17, 17, 17}, {17, 0, 0},
+          {0, 0, 136}, {136, 136, 136}, {0, 0, 153}, {255, 255, 255}}},
+        {"8 bits in byte runs", colour_raw(3, 1, 8, {0x02, 200}, 1),
+         std::vector<kit::rgb>(3, {204, 102, 204})},
+        {"12 bits: 0x0RGB, each channel 17 times", colour_raw(1, 1, 12, {0x5A, 0x03}, 0),
+         {{51, 85, 170}}},
+        {"16 bits: 5-6-5, the top bits repeated below",
+         colour_raw(4, 1, 16, {0x00, 0xF8, 0xE0, 0x07, 0x1F, 0x00, 0x10, 0x84}, 0),
+         {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {132, 130, 132}}},
+        {"24 bits: blue, green, red", colour_raw(1, 1, 24, {0x10, 0x20, 0x30}, 0),
+         {{0x30, 0x20, 0x10}}},
+        {"24 bits: rows padded to 12 bytes", colour_raw(1, 2, 24, padded_rows, 0),
+         {{3, 2, 1}, {6, 5, 4}}},
+        {"32 bits, a byte unused", colour_raw(1, 1, 32, {1, 2, 3, 0}, 0), {{3, 2, 1}}},
+        {"32 bits, alpha not kept", colour_raw(1, 1, 32, {1, 2, 3, 0}, 0, 2), {{3, 2, 1}}},
+        {"32 bits, premultiplied colour divided by alpha",
+         colour_raw(2, 1, 32, {17, 34, 51, 51, 9, 9, 9, 0}, 0, 3), {{255, 170, 85}, {0, 0, 0}}},
+        {"12-bit words: a pixel and its repeats", colour_raw(4, 1, 12, {0xBC, 0x3A}, 2),
+         std::vector<kit::rgb>(4, {170, 187, 204})},
+        {"16-bit runs", colour_raw(2, 1, 16, {0x01, 0x1F, 0x00}, 3), {{0, 0, 255}, {0, 0, 255}}},
+        {"24-bit runs: a repeat, then literals",
+         colour_raw(4, 1, 24, {0x01, 1, 2, 3, 0xFE, 4, 5, 6, 7, 8, 9}, 4),
+         {{3, 2, 1}, {3, 2, 1}, {6, 5, 4}, {9, 8, 7}}},
+        {"32-bit runs without alpha: units of three bytes",
+         colour_raw(2, 1, 32, {0x01, 1, 2, 3}, 5), {{3, 2, 1}, {3, 2, 1}}},
+        {"32-bit runs with alpha: units of four bytes",
+         colour_raw(1, 1, 32, {0xFF, 1, 2, 3, 4}, 6, 2), {{3, 2, 1}}},
+    };
+    for (const colour_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        read_result r = read_clean(c.plan);
+        ASSERT_NE(r.picture, nullptr);
+        EXPECT_NE(r.picture->colours, PICTURE_GREY);
+        expect_colours(*r.picture, c.expected);
+    }
+}
+
+TEST(PaintData, KitColourPicturesOfEveryModeAndCodingReadBackTheirColours) {
+    struct mode {
+        uint32_t bits;
+        uint32_t colour;
+    };
+    for (mode m : {mode{4, 1}, mode{8, 1}, mode{12, 1}, mode{16, 1}, mode{24, 1}, mode{32, 1},
+                   mode{32, 2}, mode{32, 3}}) {
+        for (bool rle : {false, true}) {
+            for (bool padded : {false, true}) {
+                SCOPED_TRACE(testing::Message() << m.bits << " bits, colour " << m.colour << ", rle "
+                                                << rle << ", padded " << padded);
+                kit::picture_plan plan = kit::colour_pattern(37, 5, m.bits, m.colour, rle);
+                // Rows as the handheld pads them: whole words, 24 bits to 12 bytes.
+                uint32_t row = m.bits <= 8 ? (37 * m.bits + 7) / 8 : 37 * kit::bytes_per_pixel(m.bits);
+                if (padded) plan.line_length = m.bits == 24 ? (row + 11) / 12 * 12 : (row + 3) / 4 * 4;
+                read_result r = read_section(kit::paint_data_section(plan));
+                ASSERT_EQ(r.status, STATUS_OK);
+                EXPECT_TRUE(r.warnings.empty());
+                EXPECT_EQ(r.picture->colours, m.bits <= 8 ? PICTURE_PALETTE : PICTURE_CHANNELS);
+                std::vector<kit::rgb> expected;
+                for (uint32_t value : plan.values) expected.push_back(kit::colour_of(plan, value));
+                expect_colours(*r.picture, expected);
+            }
+        }
+    }
+}
+
+TEST(PaintData, GreyPicturesSayTheyAreGrey) {
+    for (uint32_t bits = 1; bits <= 8; bits++) {
+        read_result r = read_section(kit::paint_data_section(kit::grey_pattern(5, 2, bits)));
+        ASSERT_EQ(r.status, STATUS_OK);
+        EXPECT_EQ(r.picture->colours, PICTURE_GREY) << bits;
+    }
+}
+
+TEST(PaintData, PixelRunsCountAsUnitsInTheFilesDecodingBudget) {
+    // A blank 24-bit picture in runs of 128 pixels decodes 96 bytes for each
+    // byte stored, but 32 pixels: well within the 64 units a byte may give.
+    kit::picture_plan blank = kit::colour_pattern(1024, 256, 24, 1, true);
+    blank.values.assign(blank.values.size(), 0x336699);
+    kit::bytes section = kit::paint_data_section(blank);
+    ASSERT_LT(section.size() * 64, 1024u * 256 * 3);
+    read_result r = read_section(section);
+    ASSERT_EQ(r.status, STATUS_OK);
+    EXPECT_EQ(r.picture->red[1024 * 256 - 1], 0x33 / 255.0f);
+}
+
+TEST(PaintData, TraceShowsTheColoursOfEveryPixel) {
+    kit::picture_plan plan = colour_raw(2, 1, 24, {0x01, 0, 0, 255}, 4);
+    buffer_ptr b = make_buffer(kit::paint_data_section(plan));
+    diagnostics_capture capture(MESSAGE_DEBUG);
+    paint_data_section *p = nullptr;
+    ASSERT_EQ(read_paint_data_section(b.get(), 0, 0, nullptr, 0, &p), STATUS_OK);
+    free_paint_data_section(p);
+    EXPECT_TRUE(capture.contains("--> Colors: 16M colours"));
+    EXPECT_TRUE(capture.contains("--> Compression: RLE"));
+    EXPECT_TRUE(capture.contains(
+        "--> Pixel 0001: (0001,0000) value ff0000, color 1.000000,0.000000,0.000000"));
 }
