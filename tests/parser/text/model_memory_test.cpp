@@ -331,6 +331,7 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
 // tabs: whatever a file holds, its model and conversion take at most 64 x
 // the file + 16 MB.
 TEST(ModelMemory, DegenerateFilesConvertWithinSixtyFourTimesTheFile) {
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory swamps the peak";
     struct degenerate {
         const char *name;
         kit::bytes (*document)(uint32_t);
@@ -346,7 +347,7 @@ TEST(ModelMemory, DegenerateFilesConvertWithinSixtyFourTimesTheFile) {
         EXPECT_EQ(c.result.exit_code, 0) << c.result.err;
         // A peak no higher than this program's tells nothing of tavdoc's
         // (the child counts its parent's pages until it becomes tavdoc).
-        if (peak_is_measured() && c.result.peak_kilobytes > resident_kilobytes()) {
+        if (c.result.peak_kilobytes > resident_kilobytes()) {
             EXPECT_LE(c.result.peak_kilobytes, static_cast<long>(64 * c.file_size / 1024) + 16 * 1024)
                 << "file of " << c.file_size << " bytes";
         }
@@ -484,6 +485,7 @@ bool large_pages_offered() {
 // blocks of small pages, or large blocks not aligned to large pages, take
 // thousands.
 TEST(ModelMemory, TheShapesTakeAFewPageFaultsAMegabyte) {
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory faults on its own";
     if (!large_pages_offered()) GTEST_SKIP() << "the kernel gives no large pages";
     for (const char *shape : {"long", "varied", "european"}) {
         SCOPED_TRACE(shape);
