@@ -212,10 +212,10 @@ const std::string &font_family_text(const font *f) {
 // stream or added to a text.
 template <typename Out>
 void font_size_css(Out out, float size, const character_layout *enclosing) {
-    // A percentage is of the enclosing element's size: 10 points stand for
-    // the page's own size, and inside an element of another size the
-    // percentage is taken of that.
-    double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 10.0;
+    // A percentage is of the enclosing element's size: a browser's own size,
+    // that of the page, is 12 points (16 pixels), and inside an element of
+    // another size the percentage is taken of that.
+    double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 12.0;
     write_css_number(out, "font-size:", not_negative(size * 100.0 / basis), 1, "%;");
 }
 

@@ -24,8 +24,8 @@ int compare_css_character_layouts(const character_layout *a, const character_lay
 int compare_css_borders(const border *a, const border *b);
 int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_layout *b);
 
-// base may be none. Font sizes are percentages of 10 points, the page's own
-// size: for a P element's rule or STYLE attribute.
+// base may be none. Font sizes are percentages of 12 points, a browser's
+// own size for the page: for a P element's rule or STYLE attribute.
 void write_character_layout_css(FILE *out, const character_layout *base,
                                 const character_layout *layout);
 // The same inside an element whose layout is enclosing (a SPAN inside a P or
@@ -36,7 +36,7 @@ void write_character_css(FILE *out, const character_layout *base, const characte
 // The same properties added to the end of text.
 void append_character_css(std::string &text, const character_layout *base,
                           const character_layout *layout, const character_layout *enclosing);
-// "font-size:" size as a percentage of the enclosing layout's size (of 10
+// "font-size:" size as a percentage of the enclosing layout's size (of 12
 // points when there is none or it has no size), never negative, "%;".
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing);
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,

@@ -1,6 +1,7 @@
 // The HTML 3.2 writer: its character table, its layout-change routine for the
-// character-run walk, the paragraph and document routines, and its
-// registration as "HTML3".
+// character-run walk with the stack of open elements that keeps them nested,
+// the paragraph and document routines, the preformatted lines of a TextEd
+// document, and its registration as "HTML3".
 #include "html3_writer.h"
 
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <string>
 
 #include "character_run_walk.h"
+#include "html_head.h"
 #include "html_markup.h"
 #include "output_bytes.h"
 #include "output_formats.h"
@@ -26,7 +28,6 @@ constexpr const char *html3_entry(int byte) {
     }
 }
 
-constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change};
 
 // Upper limits of the FONT SIZE steps, in points; larger sizes are "7".
 constexpr double html3_font_size_limits[] = {8, 10, 12, 14, 18, 24};
@@ -39,20 +40,147 @@ bool same_font_and_size(const character_layout *a, const character_layout *b) {
            a->font->screen_font == b->font->screen_font;
 }
 
-// Closes (or opens) the elements of a layout's attributes, in the order
-// I, B, U, STRIKE, SUP or SUB.
-void write_attribute_elements(FILE *out, const character_layout *layout, bool closing) {
-    if (layout->italic) put_text(out, closing ? "</I>" : "<I>");
-    if (layout->bold) put_text(out, closing ? "</B>" : "<B>");
-    if (layout->underline) put_text(out, closing ? "</U>" : "<U>");
-    if (layout->strikethrough) put_text(out, closing ? "</STRIKE>" : "<STRIKE>");
-    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, closing ? "</SUP>" : "<SUP>");
-    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, closing ? "</SUB>" : "<SUB>");
+// The inline elements of a paragraph, which nest: each closes in the
+// reverse order of opening, so an element that ends while others opened
+// after it are still open closes them first and opens again those that go
+// on. A FONT element, when one is open, is the outermost: a change of font
+// closes everything and opens the FONT element first.
+enum html3_element : uint8_t {
+    ELEMENT_FONT,
+    ELEMENT_I,
+    ELEMENT_B,
+    ELEMENT_U,
+    ELEMENT_STRIKE,
+    ELEMENT_SUP,
+    ELEMENT_SUB,
+    ELEMENT_COUNT,
+};
+
+// The tags of the elements but FONT's opening tag, which is made from the
+// layout; each a literal, so that putting it costs no call.
+void put_opening_tag(FILE *out, int element) {
+    switch (element) {
+    case ELEMENT_I: put_text(out, "<I>"); break;
+    case ELEMENT_B: put_text(out, "<B>"); break;
+    case ELEMENT_U: put_text(out, "<U>"); break;
+    case ELEMENT_STRIKE: put_text(out, "<STRIKE>"); break;
+    case ELEMENT_SUP: put_text(out, "<SUP>"); break;
+    default: put_text(out, "<SUB>"); break;
+    }
 }
 
-// element: the opening and the closing tag.
-void toggle(FILE *out, uint8_t from, uint8_t to, const char *const (&element)[2]) {
-    if (from != to) put_text(out, element[from ? 1 : 0]);
+void put_closing_tag(FILE *out, int element) {
+    switch (element) {
+    case ELEMENT_FONT: put_text(out, "</FONT>"); break;
+    case ELEMENT_I: put_text(out, "</I>"); break;
+    case ELEMENT_B: put_text(out, "</B>"); break;
+    case ELEMENT_U: put_text(out, "</U>"); break;
+    case ELEMENT_STRIKE: put_text(out, "</STRIKE>"); break;
+    case ELEMENT_SUP: put_text(out, "</SUP>"); break;
+    default: put_text(out, "</SUB>"); break;
+    }
+}
+
+constexpr unsigned bit(int element) {
+    return 1u << element;
+}
+
+// The elements open in the paragraph being written, outermost first, as a
+// set too (a bit for each), and the layout whose FONT element is open, for
+// opening it again.
+struct html3_elements {
+    uint8_t open[ELEMENT_COUNT];
+    int count = 0;
+    unsigned open_set = 0;
+    const character_layout *font_layout = nullptr;
+};
+
+// The attribute elements that text in the layout stands in.
+unsigned attribute_elements(const character_layout *layout) {
+    unsigned set = 0;
+    if (layout->italic) set |= bit(ELEMENT_I);
+    if (layout->bold) set |= bit(ELEMENT_B);
+    if (layout->underline) set |= bit(ELEMENT_U);
+    if (layout->strikethrough) set |= bit(ELEMENT_STRIKE);
+    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) set |= bit(ELEMENT_SUP);
+    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) set |= bit(ELEMENT_SUB);
+    return set;
+}
+
+void write_font_element(FILE *out, const character_layout *to);
+
+void open_element(FILE *out, html3_elements &elements, int element,
+                  const character_layout *layout) {
+    if (element == ELEMENT_FONT) {
+        write_font_element(out, layout);
+        elements.font_layout = layout;
+    } else {
+        put_opening_tag(out, element);
+    }
+    elements.open[elements.count++] = static_cast<uint8_t>(element);
+    elements.open_set |= bit(element);
+}
+
+// Closes the open elements from place on, innermost first.
+void close_elements_from(FILE *out, html3_elements &elements, int place) {
+    while (elements.count > place) {
+        const int element = elements.open[--elements.count];
+        put_closing_tag(out, element);
+        elements.open_set &= ~bit(element);
+    }
+}
+
+// Opens the elements of the set that are not open, in the order I, B, U,
+// STRIKE, SUP or SUB.
+void open_attribute_elements(FILE *out, html3_elements &elements, unsigned wanted,
+                             const character_layout *layout) {
+    for (unsigned missing = wanted & ~elements.open_set; missing != 0; missing &= missing - 1)
+        open_element(out, elements, __builtin_ctz(missing), layout);
+}
+
+// Closes the attribute elements that are not wanted, with those opened
+// after them (open_attribute_elements opens again those that are wanted).
+void close_attribute_elements(FILE *out, html3_elements &elements, unsigned wanted) {
+    const unsigned ending = elements.open_set & ~wanted & ~bit(ELEMENT_FONT);
+    if (ending == 0) return;
+    int first = 0;
+    while (!(ending & bit(elements.open[first]))) first++;
+    close_elements_from(out, elements, first);
+}
+
+// A new paragraph inside the text (bytes 6 and 8): the elements cannot stand
+// around it, so they close before it and open again after it.
+void write_paragraph_inside(FILE *out, html3_elements &elements, const char *tag, size_t length) {
+    uint8_t open[ELEMENT_COUNT];
+    const int count = elements.count;
+    memcpy(open, elements.open, sizeof open);
+    close_elements_from(out, elements, 0);
+    put_bytes(out, tag, length);
+    for (int i = 0; i < count; i++) open_element(out, elements, open[i], elements.font_layout);
+}
+
+// The earliest byte 6 or 8 among count bytes, or none.
+const char *find_paragraph_byte(const char *bytes, size_t count) {
+    const char *six = static_cast<const char *>(memchr(bytes, 6, count));
+    const char *eight = static_cast<const char *>(memchr(bytes, 8, six ? six - bytes : count));
+    return eight ? eight : six;
+}
+
+void write_html3_text(FILE *out, const character_table &table, const char *bytes, size_t count,
+                      void *state) {
+    html3_elements &elements = *static_cast<html3_elements *>(state);
+    const char *end = bytes + count;
+    while (bytes < end) {
+        const char *next = elements.count > 0 ? find_paragraph_byte(bytes, end - bytes) : nullptr;
+        if (next == nullptr) {
+            write_table_text(out, table, bytes, static_cast<size_t>(end - bytes));
+            return;
+        }
+        write_table_text(out, table, bytes, static_cast<size_t>(next - bytes));
+        const int byte = static_cast<uint8_t>(*next);
+        write_paragraph_inside(out, elements, table[byte], table.lengths[byte]);
+        bytes = next + 1;
+    }
 }
 
 // The FACE attribute of a font and the end of the FONT tag.
@@ -85,22 +213,35 @@ void write_paragraphs(FILE *out, const list *paragraphs, const character_layout 
         write_html3_paragraph(out, list_at<paragraph>(paragraphs, i), base);
 }
 
-// The page around the paragraphs, from the base layout; a base layout that
-// could not be made leaves the page without paragraphs.
-void write_page(FILE *out, const list *paragraphs, character_layout *base) {
-    fputs("<!doctype html public \"-//W3C//DTD HTML 3.2 Final//EN\">"
-          "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\""
-          " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n"
-          "<BODY>\n",
-          out);
-    if (base != nullptr) write_paragraphs(out, paragraphs, base);
-    put_text(out, "</BODY>\n</HTML>\n");
-    free_character_layout(base);
-}
-
 }  // namespace
 
 constexpr character_table html3_character_table = make_character_table(html3_entry);
+
+namespace {
+
+// A paragraph's text is split at every byte 6, so only a page break (8)
+// stands inside one; the runs of a paragraph without one are written
+// through the table as they are.
+constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change};
+constexpr run_writer html3_runs_with_breaks = {&html3_character_table, write_html3_layout_change,
+                                               write_html3_text};
+
+// A TextEd document's text: its lines as they stand, in a PRE element, so
+// that a program keeps its indentation, tabs and blank lines in a
+// fixed-width font. Breaks inside a line are line ends; no markup but the
+// references of the four markup characters.
+constexpr const char *html3_preformatted_entry(int byte) {
+    switch (byte) {
+    case 6: case 7: case 8: return "\n";
+    case 9: return "\t";
+    case 16: return " ";
+    default: return html_text_entry(byte);
+    }
+}
+
+constexpr character_table html3_preformatted_table = make_character_table(html3_preformatted_entry);
+
+}  // namespace
 
 const char *html3_font_size(double points) {
     size_t step = 0;
@@ -115,56 +256,70 @@ character_layout *make_html3_base_layout(const font *f, const color *text_color,
 }
 
 void write_html3_layout_change(FILE *out, const character_layout *from,
-                               const character_layout *to, int *flags, void * /*state*/) {
+                               const character_layout *to, int *flags, void *state) {
+    html3_elements &elements = *static_cast<html3_elements *>(state);
     const bool closing_font = (*flags & RUN_FLAG_WRITER) && (*flags & RUN_FLAG_CLOSING);
+    const unsigned wanted = attribute_elements(to);
     if (same_font_and_size(from, to) && !closing_font) {
-        toggle(out, from->italic, to->italic, {"<I>", "</I>"});
-        toggle(out, from->bold, to->bold, {"<B>", "</B>"});
-        toggle(out, from->underline, to->underline, {"<U>", "</U>"});
-        toggle(out, from->strikethrough, to->strikethrough, {"<STRIKE>", "</STRIKE>"});
-        if (from->super_sub != to->super_sub) {
-            if (from->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, "</SUP>");
-            if (from->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, "</SUB>");
-            if (to->super_sub == SUPER_SUB_SUPERSCRIPT) put_text(out, "<SUP>");
-            if (to->super_sub == SUPER_SUB_SUBSCRIPT) put_text(out, "<SUB>");
-        }
+        close_attribute_elements(out, elements, wanted);
+        open_attribute_elements(out, elements, wanted, to);
         return;
     }
-    write_attribute_elements(out, from, true);
-    if (*flags & RUN_FLAG_WRITER) put_text(out, "</FONT>");
+    close_elements_from(out, elements, 0);
     if (!(*flags & RUN_FLAG_CLOSING)) {
         *flags |= RUN_FLAG_WRITER;
-        write_font_element(out, to);
+        open_element(out, elements, ELEMENT_FONT, to);
     }
-    write_attribute_elements(out, to, false);
+    open_attribute_elements(out, elements, wanted, to);
 }
 
+// A bulleted paragraph is a list item in a list of its own; a P element
+// cannot hold a list. The alignment of a P element does not reach a list
+// that stands after it, so a list item has none.
 void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base) {
     static constexpr const char *aligns[] = {" ALIGN=left", " ALIGN=center", " ALIGN=right",
                                              " ALIGN=left"};  // full justification as left
     const paragraph_layout *layout = p->base_paragraph;
     const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
-    put_text(out, "<P");
-    put_text(out, aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
-    put_char(out, '>');
-    if (bulleted) put_text(out, "<UL><LI>");
-    character_run_walk walk = start_character_runs(out, html3_runs, base);
+    if (bulleted) {
+        put_text(out, "<UL><LI>");
+    } else {
+        put_text(out, "<P");
+        put_text(out, aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
+        put_char(out, '>');
+    }
+    html3_elements elements;
+    const run_writer &runs = strchr(p->text, 8) != nullptr ? html3_runs_with_breaks : html3_runs;
+    character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);
     if (p->text[0] == '\0') put_text(out, "<BR>");
     close_character_runs(&walk, base);
-    if (bulleted) put_text(out, "</UL>");
-    put_text(out, "</P>\n");
+    put_text(out, bulleted ? "</UL>\n" : "</P>\n");
 }
 
 void write_html3_word(FILE *out, const word_file *file) {
     const color white = {255, 255, 255};
     const color black = {0, 0, 0};
-    write_page(out, file->paragraphs,
-               make_html3_base_layout(file->styles->normal->character->font, &white, &black));
+    character_layout *base =
+        make_html3_base_layout(file->styles->normal->character->font, &white, &black);
+    write_html_head_start(out, HTML_VERSION_3_2);
+    put_text(out, "<BODY>\n");
+    // A base layout that could not be made leaves the page without paragraphs.
+    if (base != nullptr) write_paragraphs(out, file->paragraphs, base);
+    put_text(out, "</BODY>\n</HTML>\n");
+    free_character_layout(base);
 }
 
 void write_html3_texted(FILE *out, const texted_file *file) {
-    write_page(out, file->texted->paragraphs, new_default_character_layout());
+    write_html_head_start(out, HTML_VERSION_3_2);
+    put_text(out, "<BODY>\n<PRE>\n");  // the parser drops a line end after the tag
+    const list *paragraphs = file->texted->paragraphs;
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        write_table_text(out, html3_preformatted_table, p->text, strlen(p->text));
+        put_char(out, '\n');
+    }
+    put_text(out, "</PRE>\n</BODY>\n</HTML>\n");
 }
 
 int write_html3(const char *output_name, const psion_file *file, const char * /*type_name*/) {

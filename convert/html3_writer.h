@@ -1,9 +1,10 @@
-// The HTML 3.2 writer, output type "HTML3" and tavdoc's default: a Word or
-// TextEd document as one page of P elements, with alignment, a list item for
-// a bulleted paragraph, and the character layouts of the text as FONT
-// elements and I, B, U, STRIKE, SUP and SUB elements, written by the
-// character-run walk. No style sheet, page header or footer. The HTML 4.0
-// writer hands every file but a Word file to write_html3.
+// The HTML 3.2 writer, output type "HTML3" and tavdoc's default: a Word
+// document as one page of P elements, with alignment, a list item in a list
+// of its own for a bulleted paragraph, and the character layouts of the text
+// as FONT elements and I, B, U, STRIKE, SUP and SUB elements, which nest,
+// written by the character-run walk; a TextEd document as the lines of one
+// PRE element. No style sheet, page header or footer. The HTML 4.0 writer
+// hands every file but a Word file to write_html3.
 #pragma once
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The HTML 4.0 writer: its character table, the head with title and style
-// sheet, the paragraphs with their STYLE attributes, the layout changes of
-// their run walk with its SPAN stack, and its registration as "HTML4".
+// sheet, the paragraphs with their STYLE attributes (and a rule between two
+// of them for a page break inside one), the layout changes of their run walk
+// with its SPAN stack, and its registration as "HTML4".
 #include "html4_writer.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "character_run_walk.h"
 #include "css_properties.h"
+#include "html_head.h"
 #include "html_markup.h"
 #include "output_bytes.h"
 #include "html3_writer.h"
@@ -68,6 +70,15 @@ struct html4_runs {
     html4_page *page;
     int blank_state = 0;
     const character_layout *own_copy = nullptr;
+    const character_layout *current = nullptr;  // the layout of the text being written
+    // What the P element's opening tag is made of: the class (none for the
+    // normal style), and the layouts whose differences make its STYLE
+    // attribute, when it has one.
+    const std::string *class_name = nullptr;
+    const paragraph_layout *style_paragraph = nullptr;  // none: no STYLE attribute
+    const paragraph_layout *own_paragraph = nullptr;
+    const character_layout *style_character = nullptr;
+    const character_layout *paragraph_character = nullptr;
 };
 
 // The place of the markup made for two layouts among count places.
@@ -160,8 +171,9 @@ size_t spans_around(const std::vector<const character_layout *> &spans,
 // around a run with text are checked all the way down.
 void write_html4_layout_change(FILE *out, const character_layout *from,
                                const character_layout *to, int *flags, void *state) {
-    if (!compare_css_character_layouts(from, to)) return;
     html4_runs &runs = *static_cast<html4_runs *>(state);
+    runs.current = to;
+    if (!compare_css_character_layouts(from, to)) return;
     std::vector<const character_layout *> &spans = runs.page->spans;
     const size_t kept =
         (*flags & RUN_FLAG_NO_TEXT) ? spans.size() : spans_around(spans, from, to);
@@ -197,9 +209,54 @@ character_layout carried_by_element(const character_layout *layout, const paragr
     return carried;
 }
 
+// The opening tag of the paragraph's P element.
+void write_paragraph_start(FILE *out, html4_runs &runs) {
+    put_text(out, "<P");
+    if (runs.class_name != nullptr) {
+        put_text(out, " CLASS=\"");
+        put_bytes(out, runs.class_name->data(), runs.class_name->size());
+        put_char(out, '"');
+    }
+    if (runs.style_paragraph != nullptr) {
+        put_text(out, " STYLE=\"");
+        write_paragraph_css(out, *runs.page, runs.style_paragraph, runs.own_paragraph);
+        write_character_layout_css(out, runs.style_character, runs.paragraph_character);
+        put_text(out, "\"");
+    }
+    put_text(out, ">");
+}
+
+// A page break inside the text (byte 8) is a rule, which a P element cannot
+// hold: the SPANs and the P close before it, and a P of the same class and
+// style, with the same SPANs, opens after it.
+void write_rule_inside(FILE *out, html4_runs &runs) {
+    const std::vector<const character_layout *> &spans = runs.page->spans;
+    for (size_t k = 0; k < spans.size(); k++) put_text(out, "</SPAN>");
+    put_text(out, "</P>");
+    put_text(out, html4_character_table[8]);
+    write_paragraph_start(out, runs);
+    for (size_t k = 0; k < spans.size(); k++)
+        write_span_tag(out, runs, spans[k], k + 1 < spans.size() ? spans[k + 1] : runs.current);
+    runs.blank_state = 0;
+}
+
+void write_html4_text_of_runs(FILE *out, const character_table & /*table*/, const char *bytes,
+                              size_t count, void *state) {
+    write_html4_text(out, bytes, count, &static_cast<html4_runs *>(state)->blank_state);
+}
+
 void write_html4_run_text(FILE *out, const character_table & /*table*/, const char *bytes,
                           size_t count, void *state) {
-    write_html4_text(out, bytes, count, &static_cast<html4_runs *>(state)->blank_state);
+    html4_runs &runs = *static_cast<html4_runs *>(state);
+    for (;;) {
+        const char *rule = static_cast<const char *>(memchr(bytes, 8, count));
+        if (rule == nullptr) break;
+        write_html4_text(out, bytes, static_cast<size_t>(rule - bytes), &runs.blank_state);
+        write_rule_inside(out, runs);
+        count -= static_cast<size_t>(rule + 1 - bytes);
+        bytes = rule + 1;
+    }
+    write_html4_text(out, bytes, count, &runs.blank_state);
 }
 
 void write_title(FILE *out, const page_header *header) {
@@ -219,7 +276,13 @@ constexpr character_table html4_character_table = make_character_table(html4_ent
 namespace {
 
 constexpr run_writer html4_run_writer = {&html4_character_table, write_html4_layout_change,
-                                         write_html4_run_text};
+                                         write_html4_text_of_runs};
+// A paragraph's text is split at every byte 6; one with a page break (8)
+// has its text written by the routine that puts a rule between two P
+// elements.
+constexpr run_writer html4_run_writer_with_rules = {&html4_character_table,
+                                                    write_html4_layout_change,
+                                                    write_html4_run_text};
 
 }  // namespace
 
@@ -275,13 +338,7 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     page.spans.clear();
     page.spans.reserve(get_list_length(p->in_lines));
 
-    put_text(out, "<P");
-    if (style->name != nullptr) {
-        const std::string &class_name = class_of(p, style, file, page.classes);
-        put_text(out, " CLASS=\"");
-        put_bytes(out, class_name.data(), class_name.size());
-        put_char(out, '"');
-    }
+    if (style->name != nullptr) runs.class_name = &class_of(p, style, file, page.classes);
     // The P element's own layout: its style's, or its base character layout
     // where that differs; without the decorations that a run drops, which
     // the runs that have them carry instead (in a copy of the paragraph's
@@ -295,12 +352,13 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
         runs.own_copy = paragraph_character = &carried;
     if (compare_css_paragraph_layouts(style->paragraph, layout) ||
         compare_css_character_layouts(style->character, paragraph_character)) {
-        put_text(out, " STYLE=\"");
-        write_paragraph_css(out, page, style->paragraph, layout);
-        write_character_layout_css(out, style->character, paragraph_character);
-        put_text(out, "\"");
+        runs.style_paragraph = style->paragraph;
+        runs.own_paragraph = layout;
+        runs.style_character = style->character;
+        runs.paragraph_character = paragraph_character;
     }
-    put_text(out, ">");
+    runs.current = paragraph_character;
+    write_paragraph_start(out, runs);
     if (layout->bullet != nullptr && layout->bullet->on)
         write_bullet(out, layout->bullet, p->base_character, &runs.blank_state);
 
@@ -308,8 +366,9 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // STYLE attribute, so text that no run covers needs no SPAN (unless a run
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
-    character_run_walk walk =
-        start_character_runs(out, html4_run_writer, paragraph_character, &runs);
+    const run_writer &writer =
+        strchr(p->text, 8) != nullptr ? html4_run_writer_with_rules : html4_run_writer;
+    character_run_walk walk = start_character_runs(out, writer, paragraph_character, &runs);
     write_character_runs(&walk, p);
     close_character_runs(&walk, paragraph_character);
     if (p->text[0] == '\0') put_text(out, "&nbsp;");
@@ -319,10 +378,7 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
 void write_html4_word(FILE *out, const word_file *file) {
     const word_styles_section *styles = file->styles;
     html4_page page = make_html4_page(file);
-    fputs("<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">"
-          "\n<HTML>\n<HEAD>\n  <META NAME=\"GENERATOR\""
-          " CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n",
-          out);
+    write_html_head_start(out, HTML_VERSION_4_0);
     write_title(out, file->page_layout->header);
     put_text(out, "  <STYLE TYPE=\"text/css\"><!--\n");
     const color *background = styles->normal->paragraph->background_color;

@@ -1,6 +1,8 @@
 // The LaTeX writer: its character table, the paragraph routine with its
 // itemize, sectioning and environment blocks, the layout changes that open
-// and close the attribute groups, and the registration as "LaTeX".
+// and close the attribute groups (underlined text a box per word, so that it
+// breaks), the preformatted lines of a TextEd document, and the
+// registration as "LaTeX".
 //
 // The text and the layout changes of a paragraph keep one state between
 // them (what groups are open, whether a line has begun, what the last
@@ -181,13 +183,27 @@ const character_table latex_character_table = make_character_table(latex_entry);
 namespace {
 
 // T1 fonts (Latin Modern), which hold every character of the table, and
-// the symbols of the table's text commands.
-constexpr const char *LATEX_PREAMBLE =
+// the symbols of the table's text commands. Every byte above 127 is written
+// as a command, so the output is plain ASCII and no input encoding matters.
+constexpr const char *LATEX_PREAMBLE_START =
     "\\documentclass{article}\n"
     "\\usepackage[T1]{fontenc}\n"
     "\\usepackage{textcomp}\n"
-    "\\usepackage{lmodern}\n"
-    "\n\\begin{document}\n\n";
+    "\\usepackage{lmodern}\n";
+constexpr const char *LATEX_PREAMBLE_END = "\n\\begin{document}\n\n";
+
+// LaTeX's \underline sets its text in one box, which cannot break across
+// lines, so a long underlined phrase runs off the page. Underlined text is
+// written with commands of its own instead (only in documents that have
+// some): each word is underlined in a box of its own, and the blanks and
+// line breaks between the words stand outside the boxes, a blank as glue
+// drawn with the same rule, so that the text breaks as any other text does.
+constexpr const char *LATEX_UNDERLINE_COMMANDS =
+    "\\newsavebox{\\tavword}\n"
+    "\\DeclareRobustCommand{\\tavunderline}[1]{\\leavevmode\\sbox{\\tavword}{#1}%\n"
+    "  \\rlap{\\vrule height -.35ex depth .45ex width \\wd\\tavword}\\usebox{\\tavword}}\n"
+    "\\DeclareRobustCommand{\\tavunderlinedblank}{\\leaders\\hrule height -.35ex depth .45ex\n"
+    "  \\hskip\\fontdimen2\\font plus\\fontdimen3\\font minus\\fontdimen4\\font\\relax}\n";
 
 const char *const latex_section_commands[] = {nullptr, "section", "subsection", "subsubsection",
                                               "paragraph", "subparagraph"};
@@ -210,8 +226,9 @@ struct latex_attribute {
 constexpr latex_attribute latex_attributes[] = {
     {&character_layout::italic, "\\emph{"},
     {&character_layout::bold, "\\textbf{"},
-    {&character_layout::underline, "\\underline{"},
+    {&character_layout::underline, "\\tavunderline{"},
 };
+constexpr int LATEX_UNDERLINE = 2;  // its place in the table
 static_assert(sizeof latex_attributes / sizeof latex_attributes[0] == LATEX_ATTRIBUTE_COUNT);
 
 // What the next string written must not run into.
@@ -294,7 +311,9 @@ bool forms_ligature(int last, char next) {
 
 // What must stand between the last string written and text: "{}" where the
 // two would join, or an optional argument would be read from the text.
-void separate_from_last(FILE *out, latex_paragraph_state *s, const char *text) {
+// Inlined in the text loop, where it runs for every character.
+[[gnu::always_inline]] inline void separate_from_last(FILE *out, latex_paragraph_state *s,
+                                                      const char *text) {
     bool separate = false;
     if (s->joint == JOINT_OPTIONAL || s->joint == JOINT_LINE_BREAK)
         separate = text[0] == '[' || (s->joint == JOINT_LINE_BREAK && text[0] == '*');
@@ -324,6 +343,29 @@ void write_paragraph_break(FILE *out, latex_paragraph_state *s, const char *text
     s->horizontal = false;
 }
 
+// A blank or a line break at bytes[i] inside the underline group, whose
+// box cannot break: the groups from the underline's on close before it and
+// open again after it, a blank becomes underlined glue, and the blanks that
+// follow it go with it. Returns the place of the last byte written.
+size_t write_outside_underline(FILE *out, latex_paragraph_state *s, const character_table &table,
+                               const char *bytes, size_t i, size_t count, int underline) {
+    int closed[LATEX_ATTRIBUTE_COUNT];
+    const int closed_count = close_groups_from(out, s, underline, closed);
+    if (bytes[i] == LINE_BREAK_BYTE) {
+        write_line_break(out, s);
+    } else {
+        put(out, s, "\\tavunderlinedblank{}");
+        // The blank bytes' texts are single blanks.
+        while (i + 1 < count && table[bytes[i + 1]][0] == ' ' && table[bytes[i + 1]][1] == '\0') {
+            put(out, s, "\\tavunderlinedblank{}");
+            i++;
+        }
+        s->horizontal = true;
+    }
+    for (int k = 0; k < closed_count; k++) open_group(out, s, closed[k]);
+    return i;
+}
+
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
                       void *state) {
     latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
@@ -336,11 +378,20 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
             continue;
         }
         if (byte == LINE_BREAK_BYTE) {
-            write_line_break(out, s);
+            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+            if (underline >= 0)
+                write_outside_underline(out, s, table, bytes, i, count, underline);
+            else
+                write_line_break(out, s);
             continue;
         }
         bool blank = is_blank(text);
         if (blank) {
+            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+            if (underline >= 0) {
+                i = write_outside_underline(out, s, table, bytes, i, count, underline);
+                continue;
+            }
             // blanks keep what lies before them: "\\ [" reads the "[" too
             int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
             put(out, s, text, joint);
@@ -355,6 +406,61 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
 
 constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
                                    write_latex_text};
+
+bool has_underline(const list *paragraphs) {
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        if (p->base_character->underline) return true;
+        for (uint32_t r = 0; r < get_list_length(p->in_lines); r++)
+            if (list_at<in_line_layout>(p->in_lines, r)->layout->underline) return true;
+    }
+    return false;
+}
+
+// The text of a preformatted line: the characters that LaTeX would read
+// as math or as another character in a fixed-width font, as the
+// characters themselves, and the dashes as single characters (the font
+// joins "--" but not "---"); the trade mark sign, which the fixed-width font
+// lacks, from the roman one; every other byte as the table has it.
+const char *preformatted_text(uint8_t byte) {
+    switch (byte) {
+    case 150: return "\\textendash{}";
+    case 151: return "\\textemdash{}";
+    case 153: return "{\\rmfamily\\texttrademark}";
+    case '\'': return "\\textquotesingle{}";
+    case '`': return "\\textasciigrave{}";
+    case '<': return "\\textless{}";
+    case '>': return "\\textgreater{}";
+    case '|': return "\\textbar{}";
+    case '\\': return "\\textbackslash{}";
+    default: return latex_character_table[byte];
+    }
+}
+
+constexpr size_t PREFORMATTED_TAB_COLUMNS = 8;
+
+// One byte of a preformatted line at the column given, which it advances.
+void write_preformatted_byte(FILE *out, latex_paragraph_state *s, uint8_t byte, size_t *column) {
+    if (byte == PARAGRAPH_BREAK_BYTE || byte == LINE_BREAK_BYTE || byte == PAGE_BREAK_BYTE) {
+        put(out, s, "\\\\\n\\mbox{}");
+        *column = 0;
+        return;
+    }
+    size_t blanks = 0;
+    if (byte == '\t') blanks = PREFORMATTED_TAB_COLUMNS - *column % PREFORMATTED_TAB_COLUMNS;
+    const char *text = preformatted_text(byte);
+    if (blanks == 0 && text[0] == '\0') return;
+    if (blanks == 0 && is_blank(text)) blanks = 1;
+    if (blanks > 0) {
+        for (size_t k = 0; k < blanks; k++) put(out, s, "\\ ");
+        *column += blanks;
+        return;
+    }
+    separate_from_last(out, s, text);
+    if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
+    put(out, s, text, static_cast<uint8_t>(text[strlen(text) - 1]));
+    *column += 1;
+}
 
 void write_paragraph_list(FILE *out, const list *paragraphs, const character_layout *base,
                           const word_file *file, latex_state *state) {
@@ -468,7 +574,9 @@ void write_latex_word(FILE *out, const word_file *file) {
     const color black = {0, 0, 0};
     character_layout *base = make_latex_base_layout(normal_font, &white, &black);
     if (!base) return;
-    fputs(LATEX_PREAMBLE, out);
+    fputs(LATEX_PREAMBLE_START, out);
+    if (has_underline(file->paragraphs)) fputs(LATEX_UNDERLINE_COMMANDS, out);
+    fputs(LATEX_PREAMBLE_END, out);
     write_paragraph_list(out, file->paragraphs, base, file, &state);
     close_itemize(out, &state);
     fputs("\\end{document}\n", out);
@@ -478,15 +586,28 @@ void write_latex_word(FILE *out, const word_file *file) {
     free_character_layout(base);
 }
 
+// A TextEd document is plain text, most often a program: its lines stand as
+// they are, in a fixed-width font, each blank and each column of a tab (to
+// the next multiple of eight) as a blank of its own, blank lines kept, and
+// no attributes. Unlike verbatim text, a line longer than the page breaks
+// at a blank and goes on at the left margin.
 void write_latex_texted(FILE *out, const texted_file *file) {
-    latex_state state;
-    character_layout *base = new_default_character_layout();
-    if (!base) return;
-    fputs(LATEX_PREAMBLE, out);
-    write_paragraph_list(out, file->texted->paragraphs, base, nullptr, &state);
-    close_itemize(out, &state);
+    latex_paragraph_state s{};
+    fputs(LATEX_PREAMBLE_START, out);
+    fputs(LATEX_PREAMBLE_END, out);
+    put(out, &s, "\\begin{flushleft}\\ttfamily\n");
+    const list *paragraphs = file->texted->paragraphs;
+    size_t column = 0;
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        if (i > 0) put(out, &s, "\\\\\n");
+        put(out, &s, "\\mbox{}");
+        column = 0;
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        for (const char *c = p->text; *c != '\0'; c++)
+            write_preformatted_byte(out, &s, static_cast<uint8_t>(*c), &column);
+    }
+    put(out, &s, "\n\\end{flushleft}\n\n");
     fputs("\\end{document}", out);
-    free_character_layout(base);
 }
 
 namespace {

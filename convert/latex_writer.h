@@ -2,7 +2,9 @@
 // article, one block per paragraph, bulleted paragraphs as items of an
 // itemize environment, Word paragraphs of an outlined style as sectioning
 // commands, paragraphs of a listed style inside their environment, and
-// italic, bold and underline as \emph, \textbf and \underline groups.
+// italic, bold and underline as \emph, \textbf and \tavunderline groups (the
+// last a breakable underline of the preamble's own); a TextEd document as
+// preformatted lines in a fixed-width font.
 #pragma once
 
 #include <cstddef>

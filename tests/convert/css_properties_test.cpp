@@ -48,7 +48,7 @@ std::string paragraph_css(const paragraph_layout *base, const paragraph_layout *
 TEST(CssProperties, ACharacterLayoutWithoutBaseListsEveryProperty) {
     character_ptr layout = default_character();
     EXPECT_EQ(character_css(nullptr, layout.get()),
-              "font-family:Times New Roman,serif,serif;font-size:100.0%;font-weight:normal;"
+              "font-family:Times New Roman,serif,serif;font-size:83.3%;font-weight:normal;"
               "font-style:normal;color:#000000;background-color:#ffffff;"
               "vertical-align:baseline;text-decoration:none;");
     paragraph_ptr paragraph = default_paragraph();
@@ -77,7 +77,8 @@ TEST(CssProperties, EachCharacterPropertyAgainstTheBase) {
          "font-family:Arial,sans-serif,serif;"},
         {"screen font", [](character_layout *l) { l->font->screen_font = 2; },
          "font-family:Times New Roman,serif,monospace;"},
-        {"size", [](character_layout *l) { l->font_size = 12; }, "font-size:120.0%;"},
+        {"size: 12 points are a browser's own size", [](character_layout *l) { l->font_size = 12; },
+         "font-size:100.0%;"},
         {"bold", [](character_layout *l) { l->bold = 1; }, "font-weight:bold;"},
         {"italic", [](character_layout *l) { l->italic = 1; }, "font-style:italic;"},
         {"colour", [](character_layout *l) { l->color->green = 0xab; }, "color:#00ab00;"},
@@ -95,12 +96,12 @@ TEST(CssProperties, EachCharacterPropertyAgainstTheBase) {
         {"a negative size is no size", [](character_layout *l) { l->font_size = -4; },
          "font-size:0.0%;"},
         {"a huge size stays a plain number", [](character_layout *l) { l->font_size = 1e8f; },
-         "font-size:1000000000.0%;"},
+         "font-size:833333333.3%;"},
         {"the largest size, whose text is long",
          [](character_layout *l) { l->font_size = 3.40282347e38f; },
-         "font-size:3402823466385288598117041834845169254400.0%;"},
+         "font-size:2835686221987740498430868195704307712000.0%;"},
         {"a size written before, after others", [](character_layout *l) { l->font_size = 12; },
-         "font-size:120.0%;"},
+         "font-size:100.0%;"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -15,7 +15,9 @@ namespace {
 
 const std::string page_start =
     "<!doctype html public \"-//W3C//DTD HTML 3.2 Final//EN\">\n<HTML>\n<HEAD>\n"
-    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n<BODY>\n";
+    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n"
+    "  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\n"
+    "<BODY>\n";
 const std::string page_end = "</BODY>\n</HTML>\n";
 
 // The FONT element of the normal style's default layout in a Word file.
@@ -38,9 +40,9 @@ TEST(Html3Writer, AWordParagraphOpensTheFontOfItsLayout) {
                   page_end);
 }
 
-TEST(Html3Writer, ATextEdParagraphInTheDefaultLayoutHasNoFontElement) {
-    EXPECT_EQ(converted(kit::texted_file(kit::texted_with({"Hi", "there"}))),
-              page_start + "<P ALIGN=left>Hi</P>\n<P ALIGN=left>there</P>\n" + page_end);
+TEST(Html3Writer, ATextEdDocumentIsPreformattedTextWithoutFontElements) {
+    EXPECT_EQ(converted(kit::texted_file(kit::texted_with({"Hi", "", "\tthere  now"}))),
+              page_start + "<PRE>\nHi\n\n\tthere  now\n</PRE>\n" + page_end);
 }
 
 TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
@@ -63,16 +65,37 @@ TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
           {1, with([](kit::codes &c) { c.super_sub(2); })},
           {1, {}}},
          "<P ALIGN=left>" + times + "a<SUP>x</SUP><SUB>y</SUB>b</FONT></P>\n"},
-        {"a new font closes the elements in opening order and opens them again",
+        {"a new font closes the elements in the reverse order of opening and opens them again",
          "abcd",
          {{2, with([](kit::codes &c) { c.italic().bold().underline().strikethrough(); })},
           {2, with([](kit::codes &c) { c.italic().font("Courier", 2).text_color(1, 2, 255); })}},
-         "<P ALIGN=left>" + times + "<I><B><U><STRIKE>ab</I></B></U></STRIKE></FONT>"
+         "<P ALIGN=left>" + times + "<I><B><U><STRIKE>ab</STRIKE></U></B></I></FONT>"
          "<FONT SIZE=2 COLOR=#0102ff FACE=\"Courier, Monospace\"><I>cd</I></FONT></P>\n"},
-        {"an attribute still on at the end is closed by the closing change",
+        {"attributes still on at the end are closed by the closing change, innermost first",
          "ab",
          {{1, {}}, {1, with([](kit::codes &c) { c.underline().super_sub(1); })}},
-         "<P ALIGN=left>" + times + "a<U><SUP>b</U></SUP></FONT></P>\n"},
+         "<P ALIGN=left>" + times + "a<U><SUP>b</SUP></U></FONT></P>\n"},
+        {"italic ends inside bold: bold closes with it and opens again",
+         "abc",
+         {{1, with([](kit::codes &c) { c.italic().bold(); })},
+          {1, with([](kit::codes &c) { c.bold(); })},
+          {1, {}}},
+         "<P ALIGN=left>" + times + "<I><B>a</B></I><B>b</B>c</FONT></P>\n"},
+        {"bold opened inside italic goes on after italic ends",
+         "abcd",
+         {{1, with([](kit::codes &c) { c.italic(); })},
+          {1, with([](kit::codes &c) { c.italic().bold(); })},
+          {1, with([](kit::codes &c) { c.bold(); })},
+          {1, {}}},
+         "<P ALIGN=left>" + times + "<I>a<B>b</B></I><B>c</B>d</FONT></P>\n"},
+        {"an attribute that ends closes before one that begins",
+         "ab",
+         {{1, with([](kit::codes &c) { c.bold(); })}, {1, with([](kit::codes &c) { c.italic(); })}},
+         "<P ALIGN=left>" + times + "<B>a</B><I>b</I></FONT></P>\n"},
+        {"a page break inside runs closes their elements and opens them in a new P",
+         "a\x08" "b",
+         {{3, with([](kit::codes &c) { c.bold(); })}},
+         "<P ALIGN=left>" + times + "<B>a</B></FONT><P>" + times + "<B>b</B></FONT></P>\n"},
         {"text that no run covers returns to the paragraph's layout",
          "abc",
          {{0, {}}, {1, with([](kit::codes &c) { c.font_size(24.5); })}},
@@ -104,7 +127,8 @@ TEST(Html3Writer, AlignmentAndBullets) {
         {1, false, "<P ALIGN=center>", "</P>\n"},
         {2, false, "<P ALIGN=right>", "</P>\n"},
         {3, false, "<P ALIGN=left>", "</P>\n"},  // full justification is written as left
-        {1, true, "<P ALIGN=center><UL><LI>", "</UL></P>\n"},
+        // A list item in a list, not inside a P: alignment does not reach it.
+        {1, true, "<UL><LI>", "</UL>\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(static_cast<int>(c.justify));
@@ -149,15 +173,19 @@ TEST(Html3Writer, ScreenFontsAndEscapedFontNamesInFace) {
 }
 
 TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
-    // Bytes 1 to 255 but 6 (which ends a paragraph), in one TextEd paragraph.
+    // Bytes 1 to 255 but 6 (which ends a paragraph), in one Word paragraph:
+    // 8 opens a new P, outside the FONT element, which opens again in it.
     std::string text;
     for (int byte = 1; byte < 256; byte++)
         if (byte != 6) text.push_back(static_cast<char>(byte));
-    std::string expected = "<BR><P> ";  // 7, 8, 9
-    expected += " ";                     // 16
-    expected += html_bytes_from(32);
+    one_paragraph p;
+    p.text = text;
+    EXPECT_EQ(body_of(converted(p.file())),
+              "<P ALIGN=left>" + times + "<BR></FONT><P>" + times + "  " + html_bytes_from(32) +
+                  "</FONT></P>\n");
+    // In a TextEd document's lines: 7 and 8 end a line, 9 is a tab.
     EXPECT_EQ(body_of(converted(kit::texted_file(kit::texted_with({text})))),
-              "<P ALIGN=left>" + expected + "</P>\n");
+              "<PRE>\n\n\n\t " + html_bytes_from(32) + "\n</PRE>\n");
     EXPECT_STREQ(html3_character_table[6], "<P>  ");
     EXPECT_STREQ(html3_character_table[0], "");
 }
@@ -186,9 +214,9 @@ TEST(Html3Writer, TheSampleLetterIsTheDefaultConversion) {
             "hope.</FONT></P>\n"
             "<P ALIGN=left><FONT SIZE=4 COLOR=#000000 FACE=\"Times New Roman, Serif\"><B>For "
             "Saturday</B></FONT></P>\n"
-            "<P ALIGN=left><UL><LI>" + font + "a basket of early apples</FONT></UL></P>\n"
-            "<P ALIGN=left><UL><LI>" + font + "the seed catalogue you asked about</FONT></UL></P>\n"
-            "<P ALIGN=left><UL><LI>" + font + "two jars of quince jelly</FONT></UL></P>\n"
+            "<UL><LI>" + font + "a basket of early apples</FONT></UL>\n"
+            "<UL><LI>" + font + "the seed catalogue you asked about</FONT></UL>\n"
+            "<UL><LI>" + font + "two jars of quince jelly</FONT></UL>\n"
             "<P ALIGN=left>" + font + "We look forward to seeing you at ten o\x92" "clock.</FONT></P>\n"
             "<P ALIGN=left>" + font + "Yours sincerely,</FONT></P>\n"
             "<P ALIGN=left>" + font + "<I>Margaret Tavistock</I></FONT></P>\n" +

@@ -2,8 +2,8 @@
 // the computed styles of the styled paragraphs and runs of the kit's
 // document of every property, against the layouts that the document gives
 // them, and the underline and strike-through that the browser draws through
-// each piece of text, against those of the run that holds it. Sizes: the
-// page's 16 pixels stand for 10 points.
+// each piece of text, against those of the run that holds it. Sizes: text
+// of 12 points is 16 pixels, as on the screen (96 pixels to 72 points).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -13,16 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "html_browser.h"
 #include "html_test_support.h"
 #include "parsed_file.h"
-#include "run_program.h"
-#include "temp_files.h"
 #include "text/paragraph.h"
 #include "text/word_file.h"
 
 namespace {
-
-const char chromium[] = "/usr/bin/chromium";
 
 // The reports below, run in the page: each collects lines of what it finds,
 // which go into the page for --dump-dom to show (see browser_dom).
@@ -54,38 +51,6 @@ for (var node = walker.nextNode(); node; node = walker.nextNode()) {
   lines.push((drawn["underline"] ? "u" : "") + (drawn["line-through"] ? "s" : "") + " " + letters);
 }
 )";
-
-// The page with the report appended, as the browser leaves it: the report's
-// lines stand in a PRE element of the id "report" at the end of the body.
-std::string browser_dom(const std::string &page, const char *report) {
-    temporary_directory directory;
-    const std::string path = directory.file("page.html");
-    const std::string script = std::string("<script>\nvar lines = [];\n") + report +
-                               "var pre = document.createElement(\"pre\");\npre.id = \"report\";\n"
-                               "pre.textContent = lines.join(\"\\n\");\n"
-                               "document.body.appendChild(pre);\n</script>\n";
-    EXPECT_TRUE(write_file(path, page + script));
-    program_result r = run_program(
-        {.path = chromium,
-         .arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--user-data-dir=" + directory.file("profile"),
-                       "--dump-dom", "file://" + path},
-         .env = {"HOME=" + directory.path()},
-         .timeout_ms = 90000});
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.out;
-}
-
-// The report's lines in the dumped page.
-std::string report_of(const std::string &dom) {
-    const std::string start = "<pre id=\"report\">";
-    size_t from = dom.find(start);
-    size_t to = dom.find("</pre>", from);
-    if (from == std::string::npos || to == std::string::npos) return "";
-    return dom.substr(from + start.size(), to - from - start.size());
-}
 
 // Letters and digits with their decorations: "[u]" (underline), "[s]"
 // (strike-through), "[us]" or "[]" before each stretch drawn alike.
@@ -260,7 +225,9 @@ TEST(Html4Browser, ComputedStylesOfParagraphsAndRunsFollowTheirLayouts) {
             return s.tag == e.tag && s.text == e.text;
         });
         ASSERT_NE(found, styles.end());
-        EXPECT_NEAR(pixels(found->size), e.points * 1.6, 0.01);
+        // Percentages of one decimal (91.7% for 11 points, a run's of that)
+        // put a size within a fiftieth of a pixel.
+        EXPECT_NEAR(pixels(found->size), e.points * 96 / 72, 0.02);
         EXPECT_EQ(found->weight, e.weight);
         EXPECT_EQ(found->style, e.style);
         EXPECT_EQ(found->color, e.color);

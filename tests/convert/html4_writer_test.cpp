@@ -23,14 +23,15 @@ const std::vector<std::string> html4 = {"-T", "HTML4"};
 
 const std::string head_start =
     "<!doctype html public \"-//W3C//DTD HTML 4.0 STRICT//EN\">\n<HTML>\n<HEAD>\n"
-    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n";
+    "  <META NAME=\"GENERATOR\" CONTENT=\"tavdoc-0.8.2 OS/2 port\">\n"
+    "  <META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=windows-1252\">\n";
 
 // The rule of the normal style in its default layouts.
 const std::string normal_rule =
     "  P {margin-top:0.0pt;margin-right:0.00cm;margin-bottom:0.0pt;margin-left:0.00cm;"
     "text-indent:0.00cm;text-align:left;line-height:normal;border-left-style:none;"
     "border-right-style:none;border-top-style:none;border-bottom-style:none;"
-    "font-family:Times New Roman,serif,serif;font-size:100.0%;font-weight:normal;"
+    "font-family:Times New Roman,serif,serif;font-size:83.3%;font-weight:normal;"
     "font-style:normal;color:#000000;background-color:#ffffff;vertical-align:baseline;"
     "text-decoration:none;}\n";
 
@@ -69,7 +70,7 @@ TEST(Html4Writer, TheHeadHoldsTheTitleAndOneRulePerStyle) {
                            "  <STYLE TYPE=\"text/css\"><!--\n"
                            "  BODY { background-color: #102030 }\n" +
                   normal_rule +
-                  "  P.Heading1 {margin-top:6.0pt;text-align:center;font-size:140.0%;"
+                  "  P.Heading1 {margin-top:6.0pt;text-align:center;font-size:116.7%;"
                   "font-weight:bold;}\n"
                   "  P.Plaincopy {}\n"
                   "  --></STYLE>\n</HEAD>\n");
@@ -306,7 +307,7 @@ TEST(Html4Writer, RepeatedParagraphsAndRunsComeOutAsEachDoesAlone) {
 }
 
 TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
-    // A paragraph of 11 points (110% of the page's 10), a run of 22 points
+    // A paragraph of 11 points (91.7% of the page's 12), a run of 22 points
     // inside it (twice the paragraph's size), and inside that one of 11.
     one_paragraph p;
     p.text = "abc";
@@ -360,7 +361,8 @@ TEST(Html4Writer, EveryByteGoesThroughTheCharacterTable) {
     std::string text;
     for (int byte = 1; byte < 256; byte++)
         if (byte != 6 && byte != ' ') text.push_back(static_cast<char>(byte));
-    std::string expected = "<BR>\n\n<HR>\n\t ";  // 7, 8, 9, 16
+    // 7; 8, a rule between two P elements; 9; 16
+    std::string expected = "<BR>\n</P>\n<HR>\n<P>\t ";
     expected += html_bytes_from(33);
     one_paragraph p;
     p.text = text;
@@ -393,10 +395,10 @@ TEST(Html4Writer, TheSampleLetter) {
             "  P {margin-top:0.0pt;margin-right:0.00cm;margin-bottom:0.0pt;margin-left:0.00cm;"
             "text-indent:0.00cm;text-align:left;line-height:normal;border-left-style:none;"
             "border-right-style:none;border-top-style:none;border-bottom-style:none;"
-            "font-family:Times New Roman,serif,serif;font-size:110.0%;font-weight:normal;"
+            "font-family:Times New Roman,serif,serif;font-size:91.7%;font-weight:normal;"
             "font-style:normal;color:#000000;background-color:#ffffff;vertical-align:baseline;"
             "text-decoration:none;}\n"
-            "  P.Heading1 {margin-top:6.0pt;margin-bottom:3.0pt;font-size:140.0%;"
+            "  P.Heading1 {margin-top:6.0pt;margin-bottom:3.0pt;font-size:116.7%;"
             "font-weight:bold;}\n"
             "  P.Bulleteditem {margin-left:0.60cm;text-indent:0.00cm;}\n"
             "  --></STYLE>\n</HEAD>\n<BODY>\n"

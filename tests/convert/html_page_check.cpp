@@ -27,14 +27,20 @@ std::string from_hex(const std::string &hex) {
     return bytes;
 }
 
+// How a page shows a document's text: as the HTML 3.2 writer's paragraphs,
+// the HTML 4.0 writer's, or as preformatted lines (a TextEd document).
+enum class shown_as { html3, html4, preformatted };
+
 // The text that a browser shows for a byte of the document: what the
 // writer's character table makes of it, markup taken away.
-std::string visible(unsigned char byte, bool html4) {
+std::string visible(unsigned char byte, shown_as as) {
+    const bool html4 = as == shown_as::html4;
+    const bool lines = as == shown_as::preformatted;
     switch (byte) {
-    case 6: return html4 ? "\n" : "  ";  // a line break, or a new paragraph and two blanks
-    case 7: return html4 ? "\n" : "";    // a line break
-    case 8: return html4 ? "\n\n" : "";  // a rule, or a new paragraph
-    case 9: return html4 ? "\t" : " ";
+    case 6: return html4 || lines ? "\n" : "  ";  // a line break, or a new paragraph and two blanks
+    case 7: return html4 || lines ? "\n" : "";    // a line break
+    case 8: return html4 ? "\n\n" : lines ? "\n" : "";  // a rule, a line end or a new paragraph
+    case 9: return html4 || lines ? "\t" : " ";
     case 16: return " ";
     case 0x81: case 0x8d: case 0x8f: case 0x90: case 0x9d: return "?";  // undefined in windows-1252
     default: break;
@@ -43,23 +49,23 @@ std::string visible(unsigned char byte, bool html4) {
     return std::string(1, static_cast<char>(byte));
 }
 
-std::string visible_text(const char *text, bool html4) {
+std::string visible_text(const char *text, shown_as as) {
     std::string result;
-    for (const char *c = text; *c != '\0'; c++) result += visible(static_cast<unsigned char>(*c), html4);
+    for (const char *c = text; *c != '\0'; c++) result += visible(static_cast<unsigned char>(*c), as);
     return result;
 }
 
 // The body text of the page that the writer makes of these paragraphs:
 // HTML 4.0 shows a bullet's character before the text and a blank for an
 // empty paragraph; HTML 3.2 shows neither.
-std::string body_text(const list *paragraphs, bool html4) {
+std::string body_text(const list *paragraphs, shown_as as) {
     std::string text;
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
         const paragraph *p = list_at<paragraph>(paragraphs, i);
         const bullet *b = p->base_paragraph->bullet;
         text += " ";
-        if (html4 && b->on) text += visible(b->character, true) + " ";
-        text += visible_text(p->text, html4);
+        if (as == shown_as::html4 && b->on) text += visible(b->character, as) + " ";
+        text += visible_text(p->text, as);
     }
     return text;
 }
@@ -67,12 +73,13 @@ std::string body_text(const list *paragraphs, bool html4) {
 void check_elements(const parsed_html_page &seen, bool html4) {
     const std::set<std::string> html3_tags = {"html", "head", "meta", "body", "p",      "ul", "li",
                                               "font", "i",    "b",    "u",    "strike", "sup",
-                                              "sub",  "br"};
+                                              "sub",  "br",   "pre"};
     const std::set<std::string> html4_tags = {"html", "head", "meta", "title", "style",
                                               "body", "p",    "span", "br",    "hr"};
-    const std::set<std::string> html3_attributes = {"name", "content", "align", "size", "color",
-                                                    "face"};
-    const std::set<std::string> html4_attributes = {"name", "content", "type", "class", "style"};
+    const std::set<std::string> html3_attributes = {"name",  "content", "http-equiv", "align",
+                                                    "size",  "color",   "face"};
+    const std::set<std::string> html4_attributes = {"name",  "content", "http-equiv",
+                                                    "type",  "class",   "style"};
     const std::set<std::string> &tags = html4 ? html4_tags : html3_tags;
     const std::set<std::string> &attributes = html4 ? html4_attributes : html3_attributes;
     for (const std::string &tag : seen.tags)
@@ -93,16 +100,19 @@ void check_parsed_page(const html_page &page, const parsed_html_page &seen) {
     std::string title, body;
     if (word) {
         const word_file *file = static_cast<const word_file *>(parsed->file);
-        body = body_text(file->paragraphs, html4);
+        body = body_text(file->paragraphs, html4 ? shown_as::html4 : shown_as::html3);
         const texted_section *header = file->page_layout->header->text;
         if (html4 && header && get_list_length(header->paragraphs) > 0)
-            title = visible_text(list_at<paragraph>(header->paragraphs, 0)->text, true);
+            title = visible_text(list_at<paragraph>(header->paragraphs, 0)->text, shown_as::html4);
     } else if (parsed->type == FILE_TYPE_TEXTED) {
-        body = body_text(static_cast<const texted_file *>(parsed->file)->texted->paragraphs, false);
+        body = body_text(static_cast<const texted_file *>(parsed->file)->texted->paragraphs,
+                         shown_as::preformatted);
     }
     free_psion_file(parsed);
 
     ASSERT_TRUE(seen.parsed) << "the HTML parser did not run";
+    EXPECT_EQ(seen.encoding, "windows-1252") << "the page does not declare its character set";
+    EXPECT_THAT(seen.errors, testing::IsEmpty()) << page.page.substr(0, 4000);
     check_elements(seen, html4);
     EXPECT_EQ(collapse_blanks(seen.body), collapse_blanks(body));
     EXPECT_EQ(collapse_blanks(seen.title), collapse_blanks(title));
@@ -150,6 +160,8 @@ std::vector<parsed_html_page> parse_html_pages(const std::vector<std::string> &p
         parsed_html_page &p = seen[page - 1];
         std::vector<std::string> values;
         while (words >> word) values.push_back(word);
+        if (key == "encoding") p.encoding = values.empty() ? "" : values[0];
+        if (key == "errors") p.errors = values;
         if (key == "tags") p.tags.insert(values.begin(), values.end());
         if (key == "attributes") p.attributes.insert(values.begin(), values.end());
         if (key == "title") p.title = from_hex(values.empty() ? "" : values[0]);

@@ -1,6 +1,8 @@
 // Every HTML page that the writer tests make is also read by a real HTML
 // parser (Debian's html5lib, through html_page_text.py), as a browser would
-// read it: the page may hold only the elements and attributes that its
+// read it: the page must declare its character set (windows-1252, which a
+// reader that guesses UTF-8 takes from it), parse without errors (those of
+// the old doctype aside), hold only the elements and attributes that its
 // writer writes, so no document text became markup, and the text of its
 // body (and title) must be the document's text, blanks counted loosely.
 // One run of the parser reads many pages: a test that makes several keeps
@@ -17,6 +19,8 @@
 // What the parser found in a page.
 struct parsed_html_page {
     bool parsed = false;
+    std::string encoding;             // the character set the page was read in
+    std::vector<std::string> errors;  // each "code@line:column"
     std::set<std::string> tags;
     std::set<std::string> attributes;
     std::string title;  // windows-1252 bytes

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <regex>
 #include <string>
 #include <vector>
 
+#include "kit_documents.h"
 #include "kit_formatted.h"
 #include "tavdoc_run.h"
 #include "temp_files.h"
@@ -45,6 +47,14 @@ std::string shown(int byte) {
 std::string shown_text(const std::string &bytes) {
     std::string text;
     for (char c : bytes) text += shown(static_cast<uint8_t>(c));
+    return text;
+}
+
+// The same in a TextEd document's fixed-width lines, where the ASCII quote
+// and grave accent are themselves.
+std::string shown_typewriter_text(const std::string &bytes) {
+    std::string text;
+    for (char c : bytes) text += c == '\'' || c == '`' ? std::string(1, c) : shown(static_cast<uint8_t>(c));
     return text;
 }
 
@@ -100,7 +110,6 @@ std::string to_latex(const kit::bytes &file) {
 }
 
 // Every byte of the text in pieces of 16 bytes (8 characters), each of the given layout
-// (so that underlined pieces, which never break across lines, fit the page)
 // and followed by a plain blank.
 kit::formatted_paragraph every_byte_in(const kit::codes &layout, uint8_t style = 0,
                                        const kit::codes &paragraph = {}) {
@@ -214,7 +223,7 @@ std::vector<compile_case> compile_cases() {
     cases.push_back({"every-byte-word", kit::word_file(kit::word_with(every_word)),
                      {shown_text(every) + "end"}, true});
     cases.push_back({"every-byte-texted", kit::texted_file(kit::texted_with(every_word)),
-                     {shown_text(every) + "end"}, true});
+                     {shown_typewriter_text(every) + "end"}, true});
     cases.push_back(word_case(
         "every-byte-in-groups",
         {every_byte_in(italic()), every_byte_in(bold()), every_byte_in(underline()),
@@ -224,7 +233,8 @@ std::vector<compile_case> compile_cases() {
     cases.push_back(word_case("layout-combinations", layout_combinations()));
     std::vector<kit::formatted_paragraph> texted = layout_combinations();
     compile_case t{"layout-combinations-texted", kit::texted_file(kit::formatted_texted(texted)), {}};
-    for (const kit::formatted_paragraph &p : texted) t.shows.push_back(shown_text(paragraph_text(p)));
+    for (const kit::formatted_paragraph &p : texted)
+        t.shows.push_back(shown_typewriter_text(paragraph_text(p)));
     cases.push_back(t);
     // Random documents: they compile; their text is not checked, since
     // pdflatex may hyphenate their long words.
@@ -267,5 +277,102 @@ TEST(LatexCompile, EveryDocumentCompilesAndShowsItsText) {
         if (c.whole) {
             EXPECT_EQ(r.text, expected);
         }
+    }
+}
+
+namespace {
+
+// A word of a compiled page as pdftotext -bbox places it, in points from
+// the top left corner of the page.
+struct placed_word {
+    double left, top, right;
+    std::string text;
+};
+
+// The words of a document compiled by pdflatex, in reading order.
+std::vector<placed_word> placed_words(const temporary_directory &dir, const std::string &name,
+                                      const kit::bytes &document) {
+    std::vector<placed_word> words;
+    compile_result r = compile(dir, name, to_latex(document));
+    EXPECT_TRUE(r.compiled) << r.log;
+    if (!r.compiled) return words;
+    const std::string boxes = dir.file(name + ".html");
+    run_program({.path = "/usr/bin/pdftotext",
+                 .arguments = {"-bbox", "-enc", "UTF-8", dir.file(name + ".pdf"), boxes}});
+    const std::string text = read_file(boxes);
+    const std::regex word(
+        "<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\" xMax=\"([0-9.]+)\" yMax=\"[0-9.]+\">([^<]*)</word>");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), (*it)[4]});
+    return words;
+}
+
+}  // namespace
+
+// Long underlined phrases (menu paths of a manual) break across lines like
+// the text around them: no word stands beyond the right margin, which the
+// justified lines of a plain paragraph show.
+TEST(LatexCompile, UnderlinedTextStaysWithinTheMargins) {
+    std::string filler;
+    for (int i = 0; i < 60; i++) filler += "filler ";
+    kit::codes u = underline();
+    const std::vector<kit::formatted_paragraph> body = {
+        kit::plain(filler),
+        pieces({{"Choose ", {}},
+                {"Menu > File > More > Save as > Memory disk > Documents > Agenda backup", u},
+                {" and confirm.", {}}}),
+        pieces({{"Then ", {}},
+                {"Menu > File > More > Restore > Memory disk > Documents > Agenda backup > "
+                 "Replace all entries > Confirm with the Enter key",
+                 kit::codes{}.underline().bold()},
+                {".", {}}}),
+        pieces({{"An underlined heading that is longer than a line of the page can hold", u}},
+               SECTION),
+    };
+    temporary_directory dir;
+    const std::vector<placed_word> words = placed_words(
+        dir, "underlined", kit::word_file(kit::formatted_word(body, kit::random_word_styles())));
+    double margin = 0;
+    for (const placed_word &w : words)
+        if (w.text == "filler") margin = std::max(margin, w.right);
+    ASSERT_GT(margin, 300.0);
+    size_t underlined = 0;
+    for (const placed_word &w : words) {
+        EXPECT_LE(w.right, margin + 0.5) << w.text << " stands beyond the margin";
+        if (w.text == "Agenda" || w.text == "Replace" || w.text == "heading") underlined++;
+    }
+    EXPECT_EQ(underlined, 4u);
+}
+
+// An OPL program kept in TextEd reads as on the handheld: each line's first
+// word in the column that its tabs (every eight columns) and blanks put it
+// in, and every blank line kept.
+TEST(LatexCompile, AnOplProgramKeepsItsColumnsAndBlankLines) {
+    temporary_directory dir;
+    const std::vector<placed_word> words = placed_words(dir, "program", kit::opl_program());
+    ASSERT_FALSE(words.empty());
+    // The first word of each line of words, by the line's top.
+    std::vector<placed_word> firsts;
+    for (const placed_word &w : words)
+        if (firsts.empty() || w.top > firsts.back().top + 1) firsts.push_back(w);
+    // The page number stands alone on the last line.
+    if (firsts.back().text.find_first_not_of("0123456789") == std::string::npos) firsts.pop_back();
+    std::vector<std::pair<size_t, int>> shown;  // the program's line and column of each
+    const std::vector<std::string> program = kit::opl_program_lines();
+    for (size_t n = 0; n < program.size(); n++) {
+        int column = 0;
+        size_t i = 0;
+        for (; i < program[n].size() && (program[n][i] == '\t' || program[n][i] == ' '); i++)
+            column = program[n][i] == '\t' ? column + 8 - column % 8 : column + 1;
+        if (i < program[n].size()) shown.push_back({n, column});
+    }
+    ASSERT_EQ(firsts.size(), shown.size());
+    const placed_word &top = firsts.front();
+    const double width = (top.right - top.left) / 3;  // "REM"
+    const double line = (firsts.back().top - top.top) / static_cast<double>(shown.back().first);
+    for (size_t k = 0; k < firsts.size(); k++) {
+        SCOPED_TRACE(program[shown[k].first]);
+        EXPECT_NEAR(firsts[k].left, top.left + shown[k].second * width, 0.2);
+        EXPECT_NEAR(firsts[k].top, top.top + static_cast<double>(shown[k].first) * line, 0.2);
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kit_documents.h"
 #include "kit_formatted.h"
 #include "latex_writer.h"
 #include "output_formats.h"
@@ -27,14 +28,32 @@ std::string to_latex(const kit::bytes &file) {
     return r.out;
 }
 
-// What stands between the preamble and the end of a Word document.
+// The commands of breakable underlined text, which the preamble of a
+// document with underlined text defines before the document begins.
+const std::string underline_commands =
+    "\\newsavebox{\\tavword}\n"
+    "\\DeclareRobustCommand{\\tavunderline}[1]{\\leavevmode\\sbox{\\tavword}{#1}%\n"
+    "  \\rlap{\\vrule height -.35ex depth .45ex width \\wd\\tavword}\\usebox{\\tavword}}\n"
+    "\\DeclareRobustCommand{\\tavunderlinedblank}{\\leaders\\hrule height -.35ex depth .45ex\n"
+    "  \\hskip\\fontdimen2\\font plus\\fontdimen3\\font minus\\fontdimen4\\font\\relax}\n";
+
+// The preamble of a document with underlined text.
+std::string underlined_preamble() {
+    std::string text = preamble;
+    return text.insert(text.find("\n\\begin{document}"), underline_commands);
+}
+
+// What stands between the preamble (with the underline commands when the
+// document has underlined text) and the end of a Word document.
 std::string body(const std::vector<kit::formatted_paragraph> &paragraphs) {
     std::string latex =
         to_latex(kit::word_file(kit::formatted_word(paragraphs, kit::random_word_styles())));
-    if (latex.compare(0, preamble.size(), preamble) != 0) return "no preamble: " + latex;
+    std::string start = preamble;
+    if (latex.compare(0, start.size(), start) != 0) start = underlined_preamble();
+    if (latex.compare(0, start.size(), start) != 0) return "no preamble: " + latex;
     size_t end = latex.rfind("\\end{document}\n");
     if (end == std::string::npos) return "no end: " + latex;
-    return latex.substr(preamble.size(), end - preamble.size());
+    return latex.substr(start.size(), end - start.size());
 }
 
 kit::formatted_paragraph pieces(std::vector<kit::piece> runs, uint8_t style = 0,
@@ -66,8 +85,10 @@ void check_bodies(const std::vector<body_case> &cases) {
 TEST(LatexWriter, DocumentFrames) {
     EXPECT_EQ(to_latex(kit::word_file(kit::word_with({"Hi", "there"}))),
               preamble + "Hi\n\nthere\n\n\\end{document}\n");
+    // A TextEd document's lines stand as they are, in a fixed-width font.
     EXPECT_EQ(to_latex(kit::texted_file(kit::texted_with({"Hi", "there"}))),
-              preamble + "Hi\n\nthere\n\n\\end{document}");
+              preamble + "\\begin{flushleft}\\ttfamily\n\\mbox{}Hi\\\\\n\\mbox{}there\n"
+                         "\\end{flushleft}\n\n\\end{document}");
     // The page header's lines follow the end of a Word document; the footer
     // and a TextEd document's header are not written.
     kit::word_plan word = kit::word_with({"Body"});
@@ -77,7 +98,9 @@ TEST(LatexWriter, DocumentFrames) {
               preamble + "Body\n\n\\end{document}\nTop\n\nline 2\n\n");
     kit::texted_file_plan texted = kit::texted_with({"Body"});
     texted.page.header = kit::header_with({"Top"});
-    EXPECT_EQ(to_latex(kit::texted_file(texted)), preamble + "Body\n\n\\end{document}");
+    EXPECT_EQ(to_latex(kit::texted_file(texted)),
+              preamble + "\\begin{flushleft}\\ttfamily\n\\mbox{}Body\n\\end{flushleft}\n\n"
+                         "\\end{document}");
 }
 
 // The RTF writer shares the frame; both are checked here.
@@ -105,10 +128,11 @@ TEST(LatexWriter, BulletedParagraphsBecomeItemsOfOneList) {
          "\\begin{itemize}\n\n\\item a\n\n\\end{itemize}\n\nb\n\n\\begin{itemize}\n\n\\item c\n\n"
          "\\end{itemize}\n\n"},
     });
-    // A TextEd document's list closes the same way.
+    // A TextEd document's lines are plain text, without a list.
     kit::texted_file_plan texted = kit::formatted_texted({kit::bulleted("only")});
     EXPECT_EQ(to_latex(kit::texted_file(texted)),
-              preamble + "\\begin{itemize}\n\n\\item only\n\n\\end{itemize}\n\n\\end{document}");
+              preamble + "\\begin{flushleft}\\ttfamily\n\\mbox{}only\n\\end{flushleft}\n\n"
+                         "\\end{document}");
 }
 
 TEST(LatexWriter, StylesGiveSectioningCommandsAndEnvironments) {
@@ -142,7 +166,7 @@ TEST(LatexWriter, AttributeGroupsAlwaysCloseTheirOwnGroup) {
         {"a run in italic", {pieces({{"a ", {}}, {"b", italic()}, {" c", {}}})},
          "a \\emph{b} c\n\n"},
         {"bold and underline", {pieces({{"b", bold()}, {"u", underline()}})},
-         "\\textbf{b}\\underline{u}\n\n"},
+         "\\textbf{b}\\tavunderline{u}\n\n"},
         {"nested, closed in order", {pieces({{"a", italic()}, {"b", ib}, {"c", italic()}, {"d", {}}})},
          "\\emph{a\\textbf{b}c}d\n\n"},
         // Italic ends before bold: bold's group closes and opens again.
@@ -152,9 +176,9 @@ TEST(LatexWriter, AttributeGroupsAlwaysCloseTheirOwnGroup) {
          "\\textbf{a}\\emph{b}\n\n"},
         {"all three, the outer one ends",
          {pieces({{"a", all}, {"b", kit::codes{}.bold().underline()}})},
-         "\\emph{\\textbf{\\underline{a}}}\\textbf{\\underline{b}}\n\n"},
+         "\\emph{\\textbf{\\tavunderline{a}}}\\textbf{\\tavunderline{b}}\n\n"},
         {"groups left open end with the paragraph", {pieces({{"a", all}})},
-         "\\emph{\\textbf{\\underline{a}}}\n\n"},
+         "\\emph{\\textbf{\\tavunderline{a}}}\n\n"},
         {"a heading's groups close inside its argument",
          {pieces({{"Open ", {}}, {"end", italic()}}, SUBSECTION)},
          "\\subsection{Open \\emph{end}}\n\n"},
@@ -236,4 +260,56 @@ TEST(LatexWriter, LongParagraphsAreCutIntoLines) {
     }
     joined += latex.substr(start);
     EXPECT_EQ(joined, text + "\n\n");
+}
+
+TEST(LatexWriter, UnderlinedTextBreaksBetweenItsWords) {
+    kit::codes underlined_bold = kit::codes{}.underline().bold();
+    check_bodies({
+        {"a box per word, underlined glue for each blank between",
+         {pieces({{"a b  c", underline()}})},
+         "\\tavunderline{a}\\tavunderlinedblank{}\\tavunderline{b}\\tavunderlinedblank{}"
+         "\\tavunderlinedblank{}\\tavunderline{c}\n\n"},
+        {"groups opened inside the underline close and open again around a blank",
+         {pieces({{"x ", underline()}, {"y z", underlined_bold}})},
+         "\\tavunderline{x}\\tavunderlinedblank{}\\tavunderline{\\textbf{y}}\\tavunderlinedblank{}"
+         "\\tavunderline{\\textbf{z}}\n\n"},
+        {"a group outside the underline stays open", {pieces({{"a ", bold()}, {"b c", underlined_bold}})},
+         "\\textbf{a \\tavunderline{b}\\tavunderlinedblank{}\\tavunderline{c}}\n\n"},
+        {"a line break stands outside the boxes", {pieces({{"a\x07" "b", underline()}})},
+         "\\tavunderline{a}\\\\\\tavunderline{b}\n\n"},
+        {"a heading", {pieces({{"A b", underline()}}, SUBSECTION)},
+         "\\subsection{\\tavunderline{A}\\tavunderlinedblank{}\\tavunderline{b}}\n\n"},
+    });
+    // Only a document with underlined text defines the commands.
+    const std::string latex =
+        to_latex(kit::word_file(kit::formatted_word({pieces({{"u", underline()}})})));
+    EXPECT_EQ(latex.substr(0, underlined_preamble().size()), underlined_preamble());
+}
+
+TEST(LatexWriter, ATextEdDocumentKeepsItsLinesTabsAndBlanks) {
+    const std::string blanks7 = "\\ \\ \\ \\ \\ \\ \\ ";
+    EXPECT_EQ(to_latex(kit::texted_file(
+                  kit::texted_with({"a\tb", "", "  c", "12345678\tx", "<>|\\'` \x96\x97\x99~"}))),
+              preamble + "\\begin{flushleft}\\ttfamily\n"
+                         "\\mbox{}a" + blanks7 + "b\\\\\n"
+                         "\\mbox{}\\\\\n"
+                         "\\mbox{}\\ \\ c\\\\\n"
+                         "\\mbox{}12345678" + blanks7 + "\\ x\\\\\n"
+                         "\\mbox{}\\textless{}\\textgreater{}\\textbar{}\\textbackslash{}"
+                         "\\textquotesingle{}\\textasciigrave{}\\ \\textendash{}\\textemdash{}"
+                         "{\\rmfamily\\texttrademark}\\textasciitilde{}\n"
+                         "\\end{flushleft}\n\n\\end{document}");
+}
+
+// Every byte above 127 is written as a command, so no input encoding
+// matters (and none is declared).
+TEST(LatexWriter, TheOutputIsPlainAscii) {
+    const std::string every = kit::every_byte_text();
+    for (const kit::bytes &file : {kit::word_file(kit::word_with({every})),
+                                   kit::texted_file(kit::texted_with({every})),
+                                   kit::realistic_letter(), kit::opl_program()}) {
+        const std::string latex = to_latex(file);
+        ASSERT_FALSE(latex.empty());
+        for (char c : latex) ASSERT_LT(static_cast<unsigned char>(c), 128u) << latex;
+    }
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kit.h"
+#include "kit_documents.h"
 #include "kit_picture.h"
 #include "kit_sheet.h"
 #include "kit_word.h"
@@ -69,6 +70,14 @@ int write_pictures(const char *directory) {
     return 0;
 }
 
+// Documents shaped as real ones, for looking at the writers' output.
+int write_documents(const char *directory) {
+    for (const auto &[name, data] : kit::realistic_text_files()) {
+        if (!write_file(std::string(directory) + "/" + name, data)) return 1;
+    }
+    return 0;
+}
+
 int write_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
@@ -109,6 +118,8 @@ const command commands[] = {
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
+    {"documents", "documents DIR  write a realistic letter, manual and OPL program into DIR",
+     write_documents},
     {"varied",
      "varied FILE   write 8 MB of text in paragraphs whose layouts hardly repeat (Word) to FILE",
      write_varied_paragraphs},
