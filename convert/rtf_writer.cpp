@@ -1,20 +1,41 @@
-// The RTF writer: collection of the fonts and colours a document uses, the
-// two tables, the paragraphs with their format control words and the
-// character-run walk over their text. No output type reaches it.
+// The RTF writer, output type "RTF": collection of the fonts and colours a
+// document uses, the two tables, the paragraphs with their format control
+// words and the character-run walk over their text.
 //
 // Text is written in RTF's own terms: backslash and braces escaped, bytes
-// above 127 as \'hh (the code page is 1252), line and paragraph breaks and
-// tabs as control words, and every run of control words ended by a blank so
-// that no text after it is read as part of it.
+// above 127 as \'hh (the document's code page is 1252, the handheld's own,
+// so the typographic characters of 128 to 159 stay themselves), line and
+// paragraph breaks and tabs as control words, and every run of control
+// words ended by a blank so that no text after it is read as part of it.
+// The paragraphs stand one after another, separated by \par: a \par or a
+// section break before the first would give a word processor an empty
+// paragraph and an empty page before the text.
 #include "rtf_writer.h"
 
 #include <cstring>
 
 #include "character_run_walk.h"
+#include "output_formats.h"
 #include "text_writer_frame.h"
 #include "writer_kit.h"
 
-const character_table &rtf_character_table = plain_text_character_table;
+namespace {
+
+// The plain text table but for 128 to 159, which code page 1252 defines
+// (but 129, 141, 143, 144 and 157) and RTF's \'hh writes as they are. Made
+// when the program starts, after the plain text table, which is constant.
+const char *rtf_entry(int byte) {
+    if (byte >= 128 && byte <= 159) {
+        if (byte == 129 || byte == 141 || byte == 143 || byte == 144 || byte == 157) return "";
+        return unchanged_byte(byte);
+    }
+    return plain_text_character_table[byte];
+}
+
+}  // namespace
+
+const character_table rtf_table = make_character_table(rtf_entry);
+const character_table &rtf_character_table = rtf_table;
 
 namespace {
 
@@ -289,7 +310,7 @@ character_layout *make_rtf_base_layout() {
 // the base layout's size), so that nothing of the paragraph before it
 // carries over; the walk then writes only what differs from the base.
 void write_rtf_paragraph(FILE *out, const paragraph *p, const rtf_tables &tables) {
-    fputs("\\par\\pard", out);
+    fputs("\\pard", out);
     write_rtf_paragraph_layout(out, p->base_paragraph);
     character_layout *base = make_rtf_base_layout();
     if (!base) return;
@@ -298,13 +319,17 @@ void write_rtf_paragraph(FILE *out, const paragraph *p, const rtf_tables &tables
     void *state = const_cast<rtf_tables *>(&tables);
     character_run_walk walk = start_character_runs(out, rtf_runs, base, state);
     write_character_runs(&walk, p);
+    // LibreOffice drops the text of a superscript that reaches the end of
+    // its paragraph unless it is switched off there.
+    if (walk.current->super_sub != SUPER_SUB_NONE) fputs("\\nosupersub", out);
     free_character_layout(base);
 }
 
 void write_rtf_section(FILE *out, const list *paragraphs, const rtf_tables &tables) {
-    fputs("\\sect", out);
-    for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        if (i > 0) fputs("\\par", out);
         write_rtf_paragraph(out, list_at<paragraph>(paragraphs, i), tables);
+    }
 }
 
 void write_rtf_word(FILE *out, const word_file *file) {
@@ -329,8 +354,7 @@ int write_rtf(const char *output_name, const psion_file *file, const char * /*ty
     return write_text_document(output_name, file, rtf_documents);
 }
 
-// Its record would be {"RTF", "Rich Text Format (not functional yet!)",
-// write_rtf}; the writer is not offered as an output type.
-status_code register_rtf_format(list * /*formats*/) {
-    return STATUS_OK;
+status_code register_rtf_format(list *formats) {
+    const output_format rtf = {"RTF", "Rich Text Format", write_rtf};
+    return add_list_element(formats, &rtf);
 }

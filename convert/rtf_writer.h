@@ -1,7 +1,7 @@
-// The Rich Text Format writer for Word and TextEd documents: a font table
-// and a colour table of what the document uses, then the paragraphs with
-// their paragraph-format and character-format control words. No output
-// type selects it: its registration adds nothing to the registry.
+// The Rich Text Format writer for Word and TextEd documents, output type
+// "RTF": a font table and a colour table of what the document uses, then
+// the paragraphs with their paragraph-format and character-format control
+// words.
 #pragma once
 
 #include <cstdio>
@@ -21,7 +21,8 @@
 #include "text/word_styles_section.h"
 
 // The output string of every text byte, before RTF's own escapes: the
-// writer kit's plain-text table, as the plain text writer's.
+// writer kit's plain-text table, but code page 1252's characters of 128 to
+// 159 as themselves.
 extern const character_table &rtf_character_table;
 
 // The distinct colours and fonts a document uses, in the order first met;

@@ -80,13 +80,19 @@ TEST(Tavdoc, HelpTextListsTheRegisteredTypes) {
     ASSERT_EQ(r.out.substr(0, help_text.size()), help_text);
     // Each type line: two blanks, the name padded to 15 columns, the description.
     std::string types = r.out.substr(help_text.size());
+    // The text types first, in the order of the registry.
+    EXPECT_EQ(types.substr(0, types.find("\n  ", types.find("  RTF")) + 1),
+              "  ASCII          Plain text without much layout\n"
+              "  HTML3          HTML 3.2, not verified so probably not completely compliant\n"
+              "  HTML4          HTML 4.0 with cascading style sheets\n"
+              "  LaTeX          LaTeX conversion to article class\n"
+              "  RTF            Rich Text Format\n");
     size_t start = 0;
     while (start < types.size()) {
         size_t end = types.find('\n', start);
         ASSERT_NE(end, std::string::npos) << types;
         std::string line = types.substr(start, end - start);
         EXPECT_EQ(line.substr(0, 2), "  ");
-        EXPECT_NE(line.substr(2, 3), "RTF");
         start = end + 1;
     }
 }
