@@ -71,7 +71,8 @@ enum image_cost_verdict {
 image_cost_verdict check_image_cost(const char *type_name, const picture_load &load,
                                     uint64_t file_length, bool writable_extension);
 
-// The seconds that a conversion may take, and the limit of the charge below
-// them: room for a machine busier than the benchmark's.
+// The seconds of processor time that a conversion may take (the run's
+// limit, image_limits.h), and the limit of the charge below them: room for
+// a processor slower than the benchmark's.
 constexpr uint64_t conversion_seconds = 30;
 constexpr double charged_seconds_limit = 20;

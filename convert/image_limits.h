@@ -1,9 +1,13 @@
-// The bounds of one image write. The library's own resource limits (time,
-// memory, map, disk, list length) are set from the file's
-// budget, a backstop behind the charges of image_costs.h, so that no encoder
-// runs or grows without end. And the output is guarded: a write that fails,
-// by the library's word, by a fatal error that would end the program on the
-// spot, or by leaving the named file missing, replaced or empty, leaves
+// The bounds of one image write. The library's own resource limits (memory,
+// map, disk, list length, one thread) are set from the file's budget, and
+// the run's processor time is held to the conversion's seconds: a backstop
+// behind the charges of image_costs.h, so that no encoder runs or grows
+// without end, counted by the work done rather than the clock (the
+// library's time limit, the clock's, is left as its configuration sets it),
+// so that a busy machine refuses nothing a quiet one converts. And the
+// output is guarded: a write that fails, by the library's word, by a fatal
+// error that would end the program on the spot, by the processor time
+// passed, or by leaving the named file missing, replaced or empty, leaves
 // nothing under the name.
 #pragma once
 
@@ -22,6 +26,8 @@ void set_image_limits(const image_library *magick, const picture_load &load,
 // library's own would, an error is noted for image_error_reported, and a
 // fatal one removes the guarded output and ends the run as a refusal
 // ("Output format `TYPE' not permitted for this file type", status 1).
+// Limits the run to conversion_seconds of processor time, past which it
+// ends the same way ("Magick: time limit exceeded (processor time).").
 void guard_image_errors(const image_library *magick, const char *type_name);
 
 // Guards the output file that the writer opened on path: from now on a

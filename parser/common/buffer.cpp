@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "common/large_blocks.h"
+#include "common/stream_read.h"
 
 namespace {
 
@@ -55,9 +56,9 @@ bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status, off_t 
 
 // Reads a stream of unknown length (a pipe, a device) whole into room for
 // one byte more than the largest buffer, reserved at once for the empty
-// buffer: room that is never written costs no memory, the pages that are
-// come in large where the kernel offers them, and the bytes never move as
-// the stream brings them. A read fills the room it is given unless the
+// buffer: room that is never written costs no memory (blocks of zeros are
+// not written), the pages that are come in large where the kernel offers
+// them, and the bytes never move as the stream brings them. A read fills the room it is given unless the
 // stream ends or fails, so a stream that fills it is too large. False when
 // there is no such room: the caller then reads into the list.
 bool read_into_room(buffer *b, FILE *stream, status_code *status) {
@@ -67,7 +68,7 @@ bool read_into_room(buffer *b, FILE *stream, status_code *status) {
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (room == MAP_FAILED) return false;
     advise_large_block(room, size);
-    const size_t got = fread(room, 1, size, stream);
+    const size_t got = read_stream_into_room(room, size, stream);
     b->room = room;
     b->room_size = size;
     b->data->data = room;

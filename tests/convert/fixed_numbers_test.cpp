@@ -62,7 +62,20 @@ TEST(FixedNumbers, LargeAndNonFiniteValuesAreWrittenAsTheLibraryWritesThem) {
 // from 32-bit counts), and percentages and widths worked out from them in
 // double precision; every one of them, and doubles of every exponent, must
 // come out as formatted output writes them.
-TEST(FixedNumbers, AgreesWithFormattedOutputOnFloatsAndDoublesOfEveryMagnitude) {
+namespace {
+
+// The values of one round of the draw: four that the writers meet, and a
+// double of any bits.
+struct drawn_values {
+    double writers[4];
+    double any;
+};
+
+// The rounds of the draw, always the same, each given to check; every
+// round is drawn whatever check takes, so that a share of the rounds sees
+// the values the whole draw would.
+template <typename Check>
+void for_each_round(Check check) {
     std::mt19937_64 random(1);
     for (int i = 0; i < 200000; i++) {
         const int32_t count = static_cast<int32_t>(random());
@@ -72,12 +85,44 @@ TEST(FixedNumbers, AgreesWithFormattedOutputOnFloatsAndDoublesOfEveryMagnitude) 
         uint64_t bits = random();
         double any = 0;
         memcpy(&any, &bits, sizeof any);
-        for (int decimals = 0; decimals <= 3; decimals++) {
-            for (double value : {static_cast<double>(length), static_cast<double>(points),
-                                 percentage, points / 10.0 - 1.0, any}) {
-                ASSERT_EQ(fixed(value, decimals), printed(value, decimals))
-                    << std::hexfloat << value << " with " << decimals;
-            }
-        }
+        check(i, drawn_values{{static_cast<double>(length), static_cast<double>(points), percentage,
+                               points / 10.0 - 1.0},
+                              any});
     }
 }
+
+void expect_as_printed(double value) {
+    for (int decimals = 0; decimals <= 3; decimals++) {
+        ASSERT_EQ(fixed(value, decimals), printed(value, decimals))
+            << std::hexfloat << value << " with " << decimals;
+    }
+}
+
+// Doubles of any bits are mostly of hundreds of digits, which both sides
+// take long to write: their rounds are checked in shares, each a test of
+// its own.
+constexpr int any_double_shares = 16;
+
+class FixedNumbersOfAnyBits : public testing::TestWithParam<int> {};
+
+}  // namespace
+
+TEST(FixedNumbers, AgreesWithFormattedOutputOnTheWritersFloatsAndDoubles) {
+    for_each_round([](int, const drawn_values &drawn) {
+        for (double value : drawn.writers) {
+            expect_as_printed(value);
+            if (testing::Test::HasFatalFailure()) return;
+        }
+    });
+}
+
+TEST_P(FixedNumbersOfAnyBits, AgreesWithFormattedOutputOnDoublesOfEveryMagnitude) {
+    const int share = GetParam();
+    for_each_round([share](int round, const drawn_values &drawn) {
+        if (round % any_double_shares == share && !testing::Test::HasFatalFailure()) {
+            expect_as_printed(drawn.any);
+        }
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Shares, FixedNumbersOfAnyBits, testing::Range(0, any_double_shares));

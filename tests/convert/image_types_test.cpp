@@ -3,14 +3,15 @@
 // exact and within the bound; a type that holds only so many pictures
 // refuses more; a type that cannot write here fails and leaves nothing
 // under the name; and the types whose encoders cost far more than their
-// pixels end within the bound (128 x file + 64 MB, 30 s) or are refused
-// before they pass it, with no file written; a fatal error of the library
-// is a refusal too.
+// pixels end within the bound (128 x file + 64 MB, 30 s of processor
+// time) or are refused before they pass it, with no file written; a fatal
+// error of the library is a refusal too.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,7 +38,9 @@ double bound_of(const kit::bytes &file) {
 void expect_within_bound(const program_result &r, const kit::bytes &file) {
     EXPECT_TRUE(r.finished);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_LE(r.seconds, 30.0);
+    // (Processor time, which the run is held to: the clock's seconds are
+    // the machine's load as much as the run's.)
+    EXPECT_LE(r.cpu_seconds, 30.0);
     if (peak_is_measured()) {
         EXPECT_LE(r.peak_kilobytes * 1024.0, bound_of(file));
     }
@@ -99,27 +102,37 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
         {"sketch-640x480-8bit.skt", "PNG", 1, "640 480"},
     };
     // In an instrumented build the sanitizer's allocator serves the library
-    // too, and the GIF writer's thousand frames then take some 6 s on a quiet
-    // machine and past the library's time limit on a loaded one: that row is
-    // the plain build's alone, and the pixels are read back from the TIFF.
+    // too, and the GIF writer's thousand frames then take some 6 s of
+    // processor time, several times that on a busy machine: that row is the
+    // plain build's alone, and the pixels are read back from the TIFF.
     const size_t read_back = peak_is_measured() ? 1 : 0;
     if (!peak_is_measured()) cases.erase(cases.begin() + 1);
     temporary_directory dir;
     typed_batch b;
     for (const realistic_case &c : cases) add_conversion(b, dir, c.file, files.at(c.file), c.type);
-    b.results = convert_files(dir, b.batch, 2);
+    // All at once (together well within the machine's memory), and so are
+    // the readings back: on a busy machine each waits its turn for a
+    // processor, and one after the other they would wait many times over.
+    b.results = convert_files(dir, b.batch, b.batch.size());
     const std::vector<program_result> &results = b.results;
     const std::vector<std::string> &outputs = b.outputs;
     for (size_t i = 0; i < b.batch.size(); i++) {
-        const realistic_case &c = cases[i];
         SCOPED_TRACE(outputs[i]);
         ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
         expect_within_bound(results[i], b.batch[i].file);
-        EXPECT_EQ(identify({outputs[i]}, "%w %h"), std::vector<std::string>(c.frames, c.size));
+    }
+    std::vector<std::future<std::vector<std::string>>> sizes;
+    for (const std::string &output : outputs) {
+        sizes.push_back(std::async(std::launch::async, [output] { return identify({output}, "%w %h"); }));
     }
     // The pixels of every frame, read back.
     icons.resize(1000);
     expect_greys(greys_read_back({outputs[read_back]}), icons);
+    for (size_t i = 0; i < b.batch.size(); i++) {
+        const realistic_case &c = cases[i];
+        SCOPED_TRACE(outputs[i]);
+        EXPECT_EQ(sizes[i].get(), std::vector<std::string>(c.frames, c.size));
+    }
 }
 
 TEST(ImageTypes, RealisticColourPictureFilesConvertInTheirColoursWithinTheBound) {
@@ -375,5 +388,5 @@ TEST(ImageTypes, ALibraryLimitThatEndsTheRunIsARefusalThatLeavesNoFile) {
     program_result r = run_tavdoc({"-T", "JBIG", "-o", out, input}, "", {"MAGICK_TIME_LIMIT=1"});
     EXPECT_THAT(r.err, StartsWith("Magick: time limit exceeded"));
     expect_refused(r, "JBIG", out);
-    EXPECT_LT(r.seconds, 5.0);
+    EXPECT_LT(r.cpu_seconds, 5.0);
 }

@@ -190,6 +190,47 @@ TEST(ImageWriter, PicturesOfDifferentSizesKeepTheirOwnSizesAndPixels) {
               std::vector<std::string>(2, "24 24 24x24+0+0"));
 }
 
+TEST(ImageWriter, TwoPicturesOfDifferentSizesLieOnACanvasOfTheLargestWidthAndHeight) {
+    // Exactly two pictures, in either order, and one wider while the other
+    // is taller: each frame of the GIF keeps its own size and pixels on a
+    // canvas as wide as the widest and as tall as the tallest.
+    const kit::picture_plan small = kit::grey_pattern(7, 5, 4);
+    const kit::picture_plan large = kit::grey_pattern(19, 13, 8, true);
+    const kit::picture_plan wide = kit::grey_pattern(23, 3, 2);
+    const kit::picture_plan tall = kit::grey_pattern(4, 17, 1, true);
+    struct pair_case {
+        const char *name;
+        kit::picture_plan first, second;
+        const char *canvas;
+    };
+    const pair_case cases[] = {
+        {"smaller first", small, large, "19 13"},
+        {"larger first", large, small, "19 13"},
+        {"wider, then taller", wide, tall, "23 17"},
+    };
+    temporary_directory dir;
+    std::vector<conversion> batch;
+    std::vector<std::string> outputs;
+    for (const pair_case &c : cases) {
+        outputs.push_back(dir.file(std::string(c.name) + ".gif"));
+        batch.push_back({kit::mbm_file({c.first, c.second}), {"-T", "GIF", "-o", outputs.back()}});
+    }
+    std::vector<program_result> results = convert_files(dir, batch);
+    for (size_t i = 0; i < batch.size(); i++) {
+        const pair_case &c = cases[i];
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
+        auto size_of = [](const kit::picture_plan &plan) {
+            return std::to_string(plan.width) + " " + std::to_string(plan.height);
+        };
+        EXPECT_EQ(identify({outputs[i]}, "%w %h"),
+                  (std::vector<std::string>{size_of(c.first), size_of(c.second)}));
+        EXPECT_EQ(identify({outputs[i]}, "%W %H %X %Y"),
+                  std::vector<std::string>(2, std::string(c.canvas) + " +0 +0"));
+        expect_greys(greys_read_back({outputs[i]}), {c.first, c.second});
+    }
+}
+
 TEST(ImageWriter, TheFileWrittenIsTheFileNamed) {
     // Signs that the image library reads in a name it opens itself: scene
     // escapes, a scene or size in brackets, a format prefix, a list file, a

@@ -349,17 +349,34 @@ TEST(Tavdoc, AnInputLongerThanFourGibibytesMinusOneIsTooLarge) {
         EXPECT_EQ(r.exit_code, 1);
         EXPECT_EQ(r.err, c.err);
         EXPECT_EQ(r.out, "");
+        // Zeros read are never written into memory.
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
-    // One byte less fits: the letter at its start is converted.
+    // One byte less fits: the letter at its start is converted. (Through
+    // the pipe the letter and its zeros come from their own sources: cat
+    // would have the page cache read all 4 GiB of the sparse file's holes
+    // first, at times for longer than the conversion.)
+    const std::string letter = dir.file("letter.wrd");
+    ASSERT_TRUE(write_file(letter, as_string(kit::sample_letter())));
+    const std::string letter_then_zeros =
+        "{ cat \"$1\" && dd if=/dev/zero bs=1M count=\"$2\" iflag=count_bytes status=none; } | "
+        "exec \"$0\" -T ASCII";
+    const std::string zeros = std::to_string(0xffffffffULL - kit::sample_letter().size());
     for (program_run run :
          {program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", longest}},
           program_run{.path = TAVDOC_PATH, .arguments = {"-T", "ASCII"}, .input_path = longest},
-          program_run{.path = "/bin/sh", .arguments = {"-c", through_pipe, TAVDOC_PATH, longest}}}) {
+          program_run{.path = "/bin/sh",
+                      .arguments = {"-c", letter_then_zeros, TAVDOC_PATH, letter, zeros}}}) {
         SCOPED_TRACE(run.path + " ... " + run.arguments.back());
         run.timeout_ms = 240000;
         program_result r = run_program(run);
         EXPECT_EQ(r.exit_code, 0) << r.err;
         EXPECT_EQ(r.out, written);
+        if (peak_is_measured()) {
+            EXPECT_LT(r.peak_kilobytes, 64 * 1024);
+        }
     }
 }
 
