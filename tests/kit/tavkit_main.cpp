@@ -118,6 +118,24 @@ int write_hostile_sheets(const char *directory) {
     return write_sheet_files(directory, false, true);
 }
 
+int write_european_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_european_paragraphs(8 << 20)) ? 0 : 1;
+}
+
+// The degenerate documents of about 20 MB, for measuring how far their
+// conversions stay within their bound.
+int write_paragraph_ends(const char *path) {
+    return write_file(path, kit::word_of_empty_paragraphs(20 << 20)) ? 0 : 1;
+}
+
+int write_layout_only_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_layout_only_paragraphs(600000)) ? 0 : 1;
+}
+
+int write_tab_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_tab_paragraphs(800000)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -146,6 +164,20 @@ const command commands[] = {
      "dense-varied FILE  write 8 MB of text like varied, from another seed, with more runs "
      "and tabs (Word) to FILE",
      write_dense_varied_paragraphs},
+    {"european",
+     "european FILE  write 8 MB of text like varied, from a third seed, whose text is not "
+     "all ASCII (Word) to FILE",
+     write_european_paragraphs},
+    {"ends", "ends FILE     write a Word file of 20 MB of paragraph ends alone to FILE",
+     write_paragraph_ends},
+    {"layout-only",
+     "layout-only FILE  write a Word file of 600000 paragraphs without text, each with codes "
+     "of its own, to FILE",
+     write_layout_only_paragraphs},
+    {"tabs",
+     "tabs FILE     write a Word file of 800000 paragraphs of a tab, each with three tabs of "
+     "its own, to FILE",
+     write_tab_paragraphs},
 };
 
 }  // namespace
