@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -109,6 +110,15 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
         busy_machine busy(4 * sysconf(_SC_NPROCESSORS_ONLN));
         results = convert_files(dir, batch, batch.size());
     }
+    // The frames of every output, read back side by side (one after the
+    // other, the readings of a thousand frames would wait their turns).
+    std::vector<std::future<std::vector<std::string>>> frames;
+    for (size_t i = 0; i < cases.size(); i++) {
+        std::string output = outputs[i];
+        frames.push_back(std::async(std::launch::async, [output, status = cases[i].status] {
+            return status == 0 ? identify({output}, "%w %h") : std::vector<std::string>{};
+        }));
+    }
     for (size_t i = 0; i < cases.size(); i++) {
         const quiet_result &c = cases[i];
         const program_result &r = results[i];
@@ -118,7 +128,7 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
         EXPECT_LE(r.cpu_seconds, 30.0);
         if (c.status == 0) {
             EXPECT_EQ(r.err, "");
-            std::vector<std::string> sizes = identify({outputs[i]}, "%w %h");
+            std::vector<std::string> sizes = frames[i].get();
             EXPECT_EQ(sizes.size(), c.frames);
             if (c.size != nullptr) {
                 EXPECT_EQ(sizes, std::vector<std::string>(c.frames, c.size));
