@@ -1,5 +1,7 @@
-// HTML 3.2 pages in a real browser engine (Debian's headless Chromium): the
-// character set the browser reads a page in, and an OPL program kept in
+// HTML pages in a real browser engine (Debian's headless Chromium): the
+// character set the browser reads a page in when a site of UTF-8 pages
+// opens it (a page that declares none would be read in UTF-8, every
+// character above 127 a replacement character), and an OPL program kept in
 // TextEd, which must show in a fixed-width font with its indentation: each
 // line's first character in the column that its tabs (every eight columns)
 // and blanks put it in, as on the handheld.
@@ -74,7 +76,8 @@ std::map<std::string, std::vector<std::string>> report_lines(const std::string &
 
 TEST(Html3Browser, AnOplProgramKeepsItsColumnsInAFixedWidthFont) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
-    const std::string report = report_of(browser_dom(converted(kit::opl_program()), program_report));
+    const std::string report =
+        report_of(browser_dom_in_utf8_frame(converted(kit::opl_program()), program_report));
     auto lines = report_lines(report);
     ASSERT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << report;
     ASSERT_EQ(lines["style"].size(), 1u) << report;
@@ -112,14 +115,17 @@ TEST(Html3Browser, AnOplProgramKeepsItsColumnsInAFixedWidthFont) {
 
 TEST(Html3Browser, PagesAreReadInTheHandheldsCharacterSet) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
+    // The letter's apostrophes are byte 146, which UTF-8 would not read.
     const char report[] = R"(
 lines.push("charset " + document.characterSet);
 lines.push("quote " + (document.body.textContent.indexOf("\u2019") >= 0));
 )";
-    // The HTML 3.2 page's character set is checked with the program above;
-    // both writers write the head alike.
-    auto lines = report_lines(
-        report_of(browser_dom(converted(kit::realistic_letter(), {"-T", "HTML4"}), report)));
-    EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"});
-    EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"});
+    for (const char *type : {"HTML3", "HTML4"}) {
+        SCOPED_TRACE(type);
+        const std::string page = converted(kit::realistic_letter(), {"-T", type});
+        const std::string found = report_of(browser_dom_in_utf8_frame(page, report));
+        auto lines = report_lines(found);
+        EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << found;
+        EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"}) << found;
+    }
 }

@@ -1,4 +1,5 @@
-// Pages in headless Chromium, with a report of the test's own.
+// Pages in headless Chromium, with a report of the test's own, or in frames
+// of an outer page: for its character set, or for one screenshot of many.
 #include "html_browser.h"
 
 #include <gtest/gtest.h>
@@ -6,27 +7,70 @@
 #include "run_program.h"
 #include "temp_files.h"
 
+namespace {
+
+// The script that runs the report at the end of a page and puts its lines
+// in a PRE element of the id "report".
+std::string report_script(const char *report) {
+    return std::string("<script>\nvar lines = [];\n") + report +
+           "var pre = document.createElement(\"pre\");\npre.id = \"report\";\n"
+           "pre.textContent = lines.join(\"\\n\");\n"
+           "document.body.appendChild(pre);\n</script>\n";
+}
+
+// Chromium on the file at path, in a profile of the directory's own, with
+// the options before the file's URL; what it printed. Pages of files may
+// reach those of their frames (the outer pages here look into them).
+std::string run_chromium(const temporary_directory &directory, const std::vector<std::string> &options,
+                         const std::string &path) {
+    std::vector<std::string> arguments = {
+        "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--allow-file-access-from-files", "--user-data-dir=" + directory.file("profile")};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.push_back("file://" + path);
+    program_result r = run_program({.path = chromium,
+                                    .arguments = arguments,
+                                    .env = {"HOME=" + directory.path()},
+                                    .timeout_ms = 90000});
+    EXPECT_TRUE(r.finished);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    return r.out;
+}
+
+}  // namespace
+
 // The page with the report appended, as the browser leaves it: the report's
 // lines stand in a PRE element of the id "report" at the end of the body.
 std::string browser_dom(const std::string &page, const char *report) {
     temporary_directory directory;
     const std::string path = directory.file("page.html");
-    const std::string script = std::string("<script>\nvar lines = [];\n") + report +
-                               "var pre = document.createElement(\"pre\");\npre.id = \"report\";\n"
-                               "pre.textContent = lines.join(\"\\n\");\n"
-                               "document.body.appendChild(pre);\n</script>\n";
-    EXPECT_TRUE(write_file(path, page + script));
-    program_result r = run_program(
-        {.path = chromium,
-         .arguments = {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                       "--disable-background-networking", "--disable-component-update",
-                       "--disable-sync", "--user-data-dir=" + directory.file("profile"),
-                       "--dump-dom", "file://" + path},
-         .env = {"HOME=" + directory.path()},
-         .timeout_ms = 90000});
-    EXPECT_TRUE(r.finished);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
-    return r.out;
+    EXPECT_TRUE(write_file(path, page + report_script(report)));
+    return run_chromium(directory, {"--dump-dom"}, path);
+}
+
+// The outer page declares UTF-8; once every frame has loaded, it copies the
+// report that ran in the page into a PRE element of its own.
+std::string browser_dom_in_utf8_frame(const std::string &page, const char *report) {
+    temporary_directory directory;
+    EXPECT_TRUE(write_file(directory.file("page.html"), page + report_script(report)));
+    const std::string outer = directory.file("site.html");
+    EXPECT_TRUE(write_file(outer, R"(<!doctype html>
+<html><head><meta charset="utf-8"></head><body>
+<iframe id="page" src="page.html" style="width: 800px; height: 600px; border: 0"></iframe>
+<script>
+window.onload = function () {
+  var inner = document.getElementById("page").contentDocument;
+  var report = inner && inner.getElementById("report");
+  var pre = document.createElement("pre");
+  pre.id = "report";
+  pre.textContent = report ? report.textContent : "no report";
+  document.body.appendChild(pre);
+};
+</script>
+</body></html>
+)"));
+    return run_chromium(directory, {"--dump-dom"}, outer);
 }
 
 // The report's lines in the dumped page.
@@ -36,4 +80,29 @@ std::string report_of(const std::string &dom) {
     size_t to = dom.find("</pre>", from);
     if (from == std::string::npos || to == std::string::npos) return "";
     return dom.substr(from + start.size(), to - from - start.size());
+}
+
+void screenshot_side_by_side(const std::vector<std::string> &pages, int width, int height,
+                             const std::string &png_path) {
+    temporary_directory directory;
+    // Pages that declare no character set are read in windows-1252 in it,
+    // as Chromium reads such a page of a file on its own.
+    std::string outer = "<!doctype html>\n<html><head><meta charset=\"windows-1252\">\n"
+                        "<style>body { margin: 0 } iframe { position: absolute; top: 0; border: 0; "
+                        "width: " + std::to_string(width) + "px; height: " +
+                        std::to_string(height) + "px }</style></head><body>\n";
+    for (size_t k = 0; k < pages.size(); k++) {
+        const std::string name = "page" + std::to_string(k) + ".html";
+        EXPECT_TRUE(write_file(directory.file(name), pages[k]));
+        outer += "<iframe src=\"" + name + "\" style=\"left: " + std::to_string(k * width) +
+                 "px\"></iframe>\n";
+    }
+    outer += "</body></html>\n";
+    const std::string path = directory.file("pages.html");
+    EXPECT_TRUE(write_file(path, outer));
+    run_chromium(directory,
+                 {"--hide-scrollbars", "--force-device-scale-factor=1",
+                  "--window-size=" + std::to_string(width * pages.size()) + "," + std::to_string(height),
+                  "--screenshot=" + png_path},
+                 path);
 }
