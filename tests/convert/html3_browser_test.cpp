@@ -77,7 +77,7 @@ std::map<std::string, std::vector<std::string>> report_lines(const std::string &
 TEST(Html3Browser, AnOplProgramKeepsItsColumnsInAFixedWidthFont) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
     const std::string report =
-        report_of(browser_dom_in_utf8_frame(converted(kit::opl_program()), program_report));
+        reports_in_utf8_frames({converted(kit::opl_program())}, program_report)[0];
     auto lines = report_lines(report);
     ASSERT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << report;
     ASSERT_EQ(lines["style"].size(), 1u) << report;
@@ -120,12 +120,15 @@ TEST(Html3Browser, PagesAreReadInTheHandheldsCharacterSet) {
 lines.push("charset " + document.characterSet);
 lines.push("quote " + (document.body.textContent.indexOf("\u2019") >= 0));
 )";
-    for (const char *type : {"HTML3", "HTML4"}) {
-        SCOPED_TRACE(type);
-        const std::string page = converted(kit::realistic_letter(), {"-T", type});
-        const std::string found = report_of(browser_dom_in_utf8_frame(page, report));
-        auto lines = report_lines(found);
-        EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << found;
-        EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"}) << found;
+    const std::vector<std::string> types = {"HTML3", "HTML4"};
+    std::vector<std::string> pages;
+    for (const std::string &type : types)
+        pages.push_back(converted(kit::realistic_letter(), {"-T", type}));
+    const std::vector<std::string> reports = reports_in_utf8_frames(pages, report);
+    for (size_t k = 0; k < types.size(); k++) {
+        SCOPED_TRACE(types[k]);
+        auto lines = report_lines(reports[k]);
+        EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << reports[k];
+        EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"}) << reports[k];
     }
 }

@@ -50,27 +50,48 @@ std::string browser_dom(const std::string &page, const char *report) {
 }
 
 // The outer page declares UTF-8; once every frame has loaded, it copies the
-// report that ran in the page into a PRE element of its own.
-std::string browser_dom_in_utf8_frame(const std::string &page, const char *report) {
+// report that ran in each page into a PRE element of its own, the reports
+// apart by a line of a form feed alone.
+std::vector<std::string> reports_in_utf8_frames(const std::vector<std::string> &pages,
+                                                const char *report) {
     temporary_directory directory;
-    EXPECT_TRUE(write_file(directory.file("page.html"), page + report_script(report)));
+    std::string frames;
+    for (size_t k = 0; k < pages.size(); k++) {
+        const std::string name = "page" + std::to_string(k) + ".html";
+        EXPECT_TRUE(write_file(directory.file(name), pages[k] + report_script(report)));
+        frames += "<iframe src=\"" + name + "\"></iframe>\n";
+    }
     const std::string outer = directory.file("site.html");
     EXPECT_TRUE(write_file(outer, R"(<!doctype html>
-<html><head><meta charset="utf-8"></head><body>
-<iframe id="page" src="page.html" style="width: 800px; height: 600px; border: 0"></iframe>
-<script>
+<html><head><meta charset="utf-8">
+<style>iframe { width: 800px; height: 600px; border: 0 }</style></head><body>
+)" + frames + R"(<script>
 window.onload = function () {
-  var inner = document.getElementById("page").contentDocument;
-  var report = inner && inner.getElementById("report");
+  var reports = [];
+  document.querySelectorAll("iframe").forEach(function (frame) {
+    var report = frame.contentDocument && frame.contentDocument.getElementById("report");
+    reports.push(report ? report.textContent : "no report");
+  });
   var pre = document.createElement("pre");
   pre.id = "report";
-  pre.textContent = report ? report.textContent : "no report";
+  pre.textContent = reports.join("\n\f\n");
   document.body.appendChild(pre);
 };
 </script>
 </body></html>
 )"));
-    return run_chromium(directory, {"--dump-dom"}, outer);
+    const std::string all = report_of(run_chromium(directory, {"--dump-dom"}, outer));
+    std::vector<std::string> reports;
+    for (size_t from = 0;;) {
+        const size_t apart = all.find("\n\f\n", from);
+        const size_t length = apart == std::string::npos ? std::string::npos : apart - from;
+        reports.push_back(all.substr(from, length));
+        if (apart == std::string::npos) break;
+        from = apart + 3;
+    }
+    EXPECT_EQ(reports.size(), pages.size()) << all;
+    reports.resize(pages.size());
+    return reports;
 }
 
 // The report's lines in the dumped page.
