@@ -157,8 +157,9 @@ void pause_for_key() {
     console_end_dialogue();
 }
 
-// Set when the port could not be opened: the handheld is emulated in the
-// folder that the port names, and a first run has none yet.
+// Set when the port could not be opened: for a port that names no ncpd and
+// no serial device, the handheld is emulated in the folder that the port
+// names, and a first run has none yet.
 bool port_not_opened = false;
 
 // Connects and, once connected, runs the command loop; the start-up result
@@ -293,9 +294,13 @@ int run_console(int argc, char **argv) {
     int result = connect_and_run(quiet, loop_result);
     if (result != 0)
         show_program_error(result, nullptr);
-    if (port_not_opened) {
-        // The line follows the error: on the screen, and in its copy on
-        // standard error when that is not a terminal.
+    // The line follows the error: on the screen, and in its copy on
+    // standard error when that is not a terminal. The link library names
+    // the port, its backend and what to do; a port it could give no more on
+    // was meant as the emulated handheld's folder.
+    if (result != 0 && link_failure_text()[0] != '\0') {
+        show_line_with_copy(link_failure_text());
+    } else if (port_not_opened) {
         show_line_with_copy("The port (TAVCOM or -c:N) must name the folder of the emulated handheld; tried \"" +
                             printable_text(link_port_name) + "\".");
     }

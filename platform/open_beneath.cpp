@@ -1,9 +1,9 @@
 // Opening a path beneath a directory in one step (open_beneath.h): the
 // kernel's openat2 with RESOLVE_BENEATH, or, where the kernel lacks it, a
 // walk name by name from the directory's descriptor that opens each name with
-// O_NOFOLLOW and follows links itself. The emulated link's fault item
-// "openat2=CODE" (any code) makes every open take the walk, the PC side's too,
-// so that tests cover it on any kernel.
+// O_NOFOLLOW and follows links itself. A hook (the link library's fault item
+// "openat2=CODE") makes every open take the walk, the PC side's too, so that
+// tests cover it on any kernel.
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "link_emulator.h"
 #include "open_beneath.h"
 
 namespace {
@@ -26,6 +25,7 @@ constexpr int MOST_LINKS = 40;
 constexpr int MOST_ATTEMPTS = 16;
 
 std::atomic<bool> kernel_lacks_openat2{false};
+std::atomic<bool (*)(void)> walk_hook{nullptr};
 
 // The names of a path, in order; empty names dropped.
 void split_names(const std::string &path, std::deque<std::string> *names, bool in_front) {
@@ -171,7 +171,8 @@ int close_descriptor(owned_descriptor *descriptor) {
 }
 
 int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd) {
-    if (!kernel_lacks_openat2 && injected_fault("openat2", CALL_ON_FILE) == 0) {
+    bool (*walk_instead)(void) = walk_hook.load();
+    if (!kernel_lacks_openat2 && (walk_instead == nullptr || !walk_instead())) {
         int error = open_in_one_step(base, relative, flags, fd);
         if (error != ENOSYS) {
             return error;
@@ -179,4 +180,8 @@ int open_beneath(int base, const std::string &relative, int flags, owned_descrip
         kernel_lacks_openat2 = true;
     }
     return open_name_by_name(base, relative, flags, fd);
+}
+
+void set_open_beneath_walk_hook(bool (*walk_instead)(void)) {
+    walk_hook = walk_instead;
 }

@@ -31,3 +31,7 @@ int close_descriptor(owned_descriptor *descriptor);
 // itself. flags must not hold O_CREAT. Returns 0 and the descriptor in *fd,
 // or an errno value.
 int open_beneath(int base, const std::string &relative, int flags, owned_descriptor *fd);
+
+// Tests make every open take the name-by-name walk, as on a kernel without
+// openat2: while a hook is set and answers true, open_beneath walks.
+void set_open_beneath_walk_hook(bool (*walk_instead)(void));

@@ -53,6 +53,9 @@ int main(int argc, char **argv) {
         result = 0;
     } else if (result != 0) {
         show_spooler_error(result);
+        // The link library's line on the port, its backend and what to do.
+        if (link_failure_text()[0] != '\0')
+            console_printf("%s\r\n", link_failure_text());
         return exit_status_from_code(result);
     }
     int thread_result = start_job_thread();

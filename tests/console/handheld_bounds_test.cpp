@@ -126,10 +126,11 @@ TEST_F(HandheldBounds, AFirstRunWithoutTheHandheldsFolderNamesTavcom) {
         std::vector<std::string> env;
         std::string tried;
     } cases[] = {
-        {{"dir"}, {"TAVCOM="}, "COM1"},
         {{"dir"}, {"TAVCOM=" + pc + "/none"}, pc + "/none"},
-        {{"dir", "-c:3"}, {"TAVCOM="}, "COM3"},  // the port named by the option
+        {{"dir"}, {"TAVCOM=psion"}, "psion"},  // a name without "/" never names a folder
     };
+    ASSERT_EQ(mkdir((pc + "/psion").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((pc + "/psion/C").c_str(), 0755), 0);
     for (const port_case &c : cases) {
         SCOPED_TRACE(c.tried);
         program_result result = run(c.arguments, "", c.env, pc);
@@ -139,6 +140,31 @@ TEST_F(HandheldBounds, AFirstRunWithoutTheHandheldsFolderNamesTavcom) {
                            c.tried + "\".\n";
         EXPECT_THAT(result.out, HasSubstr(hint));
         // The line goes where the error it follows goes: also into the copy on standard error.
+        EXPECT_THAT(result.err, HasSubstr(hint)) << result.err;
+    }
+}
+
+// COMn and paths under /dev are serial devices, reached through an ncpd the
+// library starts; without plptools the error says what to install, and names
+// the port and the backend.
+TEST_F(HandheldBounds, ASerialPortWithoutNcpdNamesThePackage) {
+    struct port_case {
+        std::vector<std::string> arguments;
+        std::vector<std::string> env;
+        std::string port;
+    } cases[] = {
+        {{"dir"}, {"TAVCOM="}, "COM1"},
+        {{"dir", "-c:3"}, {"TAVCOM="}, "COM3"},  // the port named by the option
+        {{"dir"}, {"TAVCOM=/dev/ttyUSB7"}, "/dev/ttyUSB7"},
+    };
+    for (const port_case &c : cases) {
+        SCOPED_TRACE(c.port);
+        program_result result = run(c.arguments, "", c.env, pc);
+        EXPECT_EQ(result.exit_code, 15);
+        EXPECT_THAT(result.out, HasSubstr("Program error \"Can not start PLP link thread\"."));
+        std::string hint = std::string("ncpd is not installed (") + NO_NCPD + ") (port \"" + c.port +
+                           "\", backend ncpd): install the package plptools (apt-get install plptools)\n";
+        EXPECT_THAT(result.out, HasSubstr(hint));
         EXPECT_THAT(result.err, HasSubstr(hint)) << result.err;
     }
 }

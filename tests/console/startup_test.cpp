@@ -73,19 +73,22 @@ TEST_F(Startup, WordsBeyondTheTenthAreIgnored) {
 TEST_F(Startup, OptionsTakeTheirLetterInAnyCaseAndSkipOneSeparator) {
     struct option_case {
         std::string option;
-        std::string port;
+        std::string shown;
     };
-    for (const option_case &c : {option_case{"-C:3", "COM3"}, option_case{"-c:3", "COM3"}, option_case{"-c3", "COM"}}) {
-        program_result result = run({c.option, "-x"}, "", {}, root);
+    // COM3 is a serial port (no ncpd here: the failure line names the port);
+    // "COM" is no port name of ncpd's, and names no folder.
+    for (const option_case &c : {option_case{"-C:3", "(port \"COM3\", backend ncpd)"},
+                                 option_case{"-c:3", "(port \"COM3\", backend ncpd)"},
+                                 option_case{"-c3", "emulated handheld; tried \"COM\"."}}) {
+        write_file(root + "/COM3/C/.keep", "");
+        write_file(root + "/COM/C/.keep", "");
+        program_result result = run({c.option, "-x"}, "bye\n", {"TAVCOM="}, root);
         ASSERT_TRUE(result.finished) << c.option;
-        // No such port (directory): the open fails, is shown, and ends the program with its code.
         EXPECT_THAT(result.out, HasSubstr("Program error")) << c.option;
+        EXPECT_THAT(result.out, HasSubstr(c.shown)) << c.option << result.out;
         EXPECT_NE(result.exit_code, 0) << c.option;
-        write_file(root + "/" + c.port + "/C/.keep", "");
-        result = run({c.option, "-x"}, "bye\n", {}, root);
-        EXPECT_EQ(result.exit_code, 0) << c.option;
-        EXPECT_THAT(result.out, HasSubstr("Connected. Serial port " + c.port + ",")) << c.option;
-        remove_tree(root + "/" + c.port);
+        remove_tree(root + "/COM3");
+        remove_tree(root + "/COM");
     }
 }
 

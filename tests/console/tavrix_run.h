@@ -11,10 +11,16 @@
 #include "pty_session.h"
 #include "run_program.h"
 
+// An ncpd program that is not there: a port name that selects a serial
+// device (COMn, a path under /dev) then fails before any device is touched,
+// so that no test ever opens a serial port of the machine.
+inline constexpr char NO_NCPD[] = "/nonexistent/ncpd";
+
 // The environment that points tavrix at root, with nothing inherited that
 // changes its behaviour; extra entries are added last.
 inline std::vector<std::string> tavrix_env(const std::string &root, const std::vector<std::string> &extra = {}) {
-    std::vector<std::string> env = {"TAVCOM=" + root, "TAVBAUD=", "TAVCP=", "TAVLNK_FAULTS="};
+    std::vector<std::string> env = {"TAVCOM=" + root, "TAVBAUD=", "TAVCP=", "TAVLNK_FAULTS=",
+                                    std::string("TAVNCPD=") + NO_NCPD, "TAVNCPD_TIMEOUT=", "TAVNCPD_WAIT="};
     env.insert(env.end(), extra.begin(), extra.end());
     return env;
 }

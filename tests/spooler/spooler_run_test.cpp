@@ -190,21 +190,22 @@ INSTANTIATE_TEST_SUITE_P(Cases, SpoolerSettings,
         setting_case{{"-b:2400"}, {"TAVBAUD=1200"}, ", baud 2400."},
         setting_case{{}, {"TAVBAUD=1200"}, ", baud 1200."}));
 
-TEST(SpoolerRun, PortNumberOptionNamesAPortDirectory) {
+// -c:N names the serial port COMN, never a folder of that name: the print
+// server would start ncpd on /dev/ttyS(N-1) (there is none here).
+TEST(SpoolerRun, PortNumberOptionNamesASerialPortNotAFolder) {
     spooler_run *run = new spooler_run{};
     run->work = make_temp_dir("spooler");
     run->root = run->work + "/COM3";
     ASSERT_TRUE(write_file(run->work + "/LPT1", ""));
     ASSERT_EQ(mkdir(run->root.c_str(), 0755), 0);
-    run->session = start_pty_session(TAVSPL_PATH, {"-c:3", "-j:1"}, {"TAVCOM=", "LC_ALL=C.UTF-8", "TAVLNK_FAULTS="},
+    run->session = start_pty_session(TAVSPL_PATH, {"-c:3", "-j:1"},
+                                     {"TAVCOM=", "LC_ALL=C.UTF-8", "TAVLNK_FAULTS=", "TAVNCPD=/nonexistent/ncpd"},
                                      run->work);
     spooler_guard guard(run);
-    ASSERT_TRUE(wait_for_banner(run)) << screen_text(run);
-    EXPECT_THAT(screen_text(run), HasSubstr("Serial port COM3, baud 115200.\r\n"));
-    ASSERT_TRUE(send_print_data(run, "via COM3"));
-    ASSERT_TRUE(wait_for_output(run->session, "End of job #1\r", JOB_WAIT_MS));
-    EXPECT_EQ(read_file(run->work + "/LPT1"), "via COM3");
-    EXPECT_EQ(end_with_alt_x(run), 0);
+    ASSERT_TRUE(wait_for_exit(run->session, EXIT_WAIT_MS)) << screen_text(run);
+    EXPECT_THAT(screen_text(run), HasSubstr("\r\nProgram error \"15\"."));
+    EXPECT_THAT(screen_text(run), HasSubstr("(port \"COM3\", backend ncpd): install the package plptools"));
+    EXPECT_EQ(exit_code(run->session), 15);
 }
 
 TEST(SpoolerRun, HelpPrintsTheUsageTextToStandardOutput) {

@@ -16,7 +16,9 @@ spooler_run *start_spooler(const std::vector<std::string> &options, const std::v
         write_file(run->work + "/LPT1", "");
     }
     std::vector<std::string> environment = {"TAVCOM=" + run->root, "LC_ALL=C.UTF-8", "TAVLNK_FAULTS=",
-                                            "TAVBAUD=", "TAVCP=", "TAVPTYPE=", "TAVJOBTIMEOUT="};
+                                            "TAVBAUD=", "TAVCP=", "TAVPTYPE=", "TAVJOBTIMEOUT=",
+                                            // never the real ncpd on a serial port of the machine
+                                            "TAVNCPD=/nonexistent/ncpd"};
     environment.insert(environment.end(), env.begin(), env.end());
     run->session = start_pty_session(TAVSPL_PATH, options, environment, run->work);
     return run;

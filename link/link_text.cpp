@@ -6,7 +6,7 @@
 #include <string>
 
 #include "code_page.h"
-#include "link_emulator.h"
+#include "link_internal.h"
 
 namespace {
 

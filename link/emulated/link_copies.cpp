@@ -160,7 +160,7 @@ int make_temporary(int directory, std::string *name, std::string *noted) {
 
 }  // namespace
 
-int link_copy_from_psion(const char *psion_path, const char *pc_path) {
+int emulated_copy_from_psion(const char *psion_path, const char *pc_path) {
     int result = 0;
     resolved_path file;
     if (path_call_refused("link_copy_from_psion", psion_path, false, &file, &result)) {
@@ -199,7 +199,7 @@ int link_copy_from_psion(const char *psion_path, const char *pc_path) {
     return break_code;
 }
 
-int link_copy_to_psion(const char *pc_path, const char *psion_path) {
+int emulated_copy_to_psion(const char *pc_path, const char *psion_path) {
     int result = 0;
     if (file_call_refused("link_copy_to_psion", &result)) {
         return result;

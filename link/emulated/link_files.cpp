@@ -215,20 +215,9 @@ int rename_file(const char *old_path, const char *new_path) {
     return 0;
 }
 
-// The family's wording of attributes: five letters, "-" for a bit not set.
-char *attribute_text(int32_t attributes, char *text) {
-    if (text == nullptr) {
-        return text;
-    }
-    snprintf(text, LINK_ATTRIBUTE_TEXT_SIZE, "%c%c%c%c%c", (attributes & PSION_ATTR_DIRECTORY) ? 'd' : '-',
-             (attributes & PSION_ATTR_READ_ONLY) ? 'r' : 'w', (attributes & PSION_ATTR_HIDDEN) ? 'h' : '-',
-             (attributes & PSION_ATTR_SYSTEM) ? 's' : '-', (attributes & PSION_ATTR_ARCHIVE) ? 'a' : '-');
-    return text;
-}
-
 }  // namespace
 
-file_operations link_file_ops = {
+const file_operations emulated_file_ops = {
     {}, stat_file, delete_file, make_dir, query_volume, nullptr,
-    set_file_time, set_attributes, rename_file, nullptr, attribute_text, remove_dir,
+    set_file_time, set_attributes, rename_file, nullptr, psion_attribute_text, remove_dir,
 };

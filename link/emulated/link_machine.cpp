@@ -1,8 +1,8 @@
 // The emulated handheld's machine: its info file (machine and owner
 // information, processes, family), the remote procedures that report and
-// change them (processes, programs, the clock), and the 64-bit clock
-// arithmetic. The clock counts microseconds since 1970 and runs with the PC's
-// clock plus whatever offset link_set_clock gave it.
+// change them (processes, programs, the clock). The clock counts
+// microseconds since 1970 and runs with the PC's clock plus whatever offset
+// link_set_clock gave it.
 //
 // The info file "handheld.txt" in the root holds lines "key = value" (UTF-8;
 // "#" starts a comment line): family (series5 or sibo), machine_type,
@@ -90,15 +90,6 @@ bool refused(const char *call, int *result) {
     return call_refused(call, CALL_ON_RPC, result);
 }
 
-uint64_t join_words(uint32_t low, uint32_t high) {
-    return (static_cast<uint64_t>(high) << 32) | low;
-}
-
-void split_words(uint64_t value, uint32_t *out) {
-    out[0] = static_cast<uint32_t>(value);
-    out[1] = static_cast<uint32_t>(value >> 32);
-}
-
 }  // namespace
 
 void read_handheld_info(void) {
@@ -135,7 +126,7 @@ void read_handheld_info(void) {
     fclose(file);
 }
 
-int link_get_machine_info(machine_info *info) {
+int emulated_get_machine_info(machine_info *info) {
     int result = 0;
     if (refused("link_get_machine_info", &result)) {
         return result;
@@ -151,7 +142,7 @@ int link_get_machine_info(machine_info *info) {
     info->unique_id_low = handheld.unique_id_low;
     info->unique_id_high = handheld.unique_id_high;
     uint32_t clock[2];
-    split_words(static_cast<uint64_t>(pc_clock_us() + handheld.clock_offset_us), clock);
+    split_clock_words(static_cast<uint64_t>(pc_clock_us() + handheld.clock_offset_us), clock);
     info->clock_low = clock[0];
     info->clock_high = clock[1];
     info->tz_offset = handheld.tz_offset;
@@ -159,7 +150,7 @@ int link_get_machine_info(machine_info *info) {
     return 0;
 }
 
-int link_get_owner_info(char *text) {
+int emulated_get_owner_info(char *text) {
     int result = 0;
     if (refused("link_get_owner_info", &result)) {
         return result;
@@ -171,7 +162,7 @@ int link_get_owner_info(char *text) {
     return 0;
 }
 
-int link_get_process_list(char drive, process_entry *list, int32_t capacity, int32_t *count) {
+int emulated_get_process_list(char drive, process_entry *list, int32_t capacity, int32_t *count) {
     int result = 0;
     if (count != nullptr) {
         *count = 0;
@@ -200,7 +191,7 @@ int link_get_process_list(char drive, process_entry *list, int32_t capacity, int
     return 0;
 }
 
-int link_kill_process(const char *name) {
+int emulated_kill_process(const char *name) {
     int result = 0;
     if (refused("link_kill_process", &result)) {
         return result;
@@ -215,7 +206,7 @@ int link_kill_process(const char *name) {
     return report_psion_error(CALL_ON_RPC, current_errors().not_found);
 }
 
-int link_run_program(const char *program, const char *arguments) {
+int emulated_run_program(const char *program, const char *arguments) {
     int result = 0;
     if (refused("link_run_program", &result)) {
         return result;
@@ -240,7 +231,7 @@ int link_run_program(const char *program, const char *arguments) {
     return 0;
 }
 
-int link_set_clock(const uint32_t *clock) {
+int emulated_set_clock(const uint32_t *clock) {
     int result = 0;
     if (refused("link_set_clock", &result)) {
         return result;
@@ -251,33 +242,6 @@ int link_set_clock(const uint32_t *clock) {
     if (handheld.family == MACHINE_FAMILY_SIBO) {
         return report_psion_error(CALL_ON_RPC, current_errors().not_supported);
     }
-    handheld.clock_offset_us = static_cast<int64_t>(join_words(clock[0], clock[1])) - pc_clock_us();
+    handheld.clock_offset_us = static_cast<int64_t>(join_clock_words(clock[0], clock[1])) - pc_clock_us();
     return 0;
-}
-
-int64_t link_clock_to_time(uint32_t clock_high, uint32_t clock_low) {
-    return static_cast<int64_t>(join_words(clock_low, clock_high) / 1000000u);
-}
-
-void link_time_to_clock(int64_t seconds, uint32_t *clock_high, uint32_t *clock_low) {
-    uint32_t words[2];
-    split_words(seconds <= 0 ? 0 : static_cast<uint64_t>(seconds) * 1000000u, words);
-    if (clock_low != nullptr) {
-        *clock_low = words[0];
-    }
-    if (clock_high != nullptr) {
-        *clock_high = words[1];
-    }
-}
-
-void link_add_64(uint32_t *out, uint32_t a_low, uint32_t a_high, uint32_t b_low, uint32_t b_high) {
-    split_words(join_words(a_low, a_high) + join_words(b_low, b_high), out);
-}
-
-void link_subtract_64(uint32_t *out, uint32_t a_low, uint32_t a_high, uint32_t b_low, uint32_t b_high) {
-    split_words(join_words(a_low, a_high) - join_words(b_low, b_high), out);
-}
-
-void link_multiply_64(uint32_t *out, uint32_t a_low, uint32_t a_high, uint32_t b_low, uint32_t b_high) {
-    split_words(join_words(a_low, a_high) * join_words(b_low, b_high), out);
 }

@@ -73,8 +73,15 @@ TEST(LinkFaults, AWarningAtPortOpenStillOpensThePort) {
 TEST(LinkFaults, APortThatNamesNoDirectoryFailsToOpen) {
     unsetenv("TAVLNK_FAULTS");
     EXPECT_EQ(link_open_port("/nonexistent/port", 115200), 110);
-    EXPECT_EQ(link_open_port("/dev/null", 115200), 110);
+    EXPECT_STREQ(link_backend_name(), "emulated");
     EXPECT_EQ(link_start(), LINK_ERROR_TIMEOUT);
+    // A path under /dev is a serial device, for an ncpd (none here: the
+    // device is never touched).
+    setenv("TAVNCPD", "/nonexistent/ncpd", 1);
+    EXPECT_EQ(link_open_port("/dev/null", 115200), LINK_ERROR_NO_LINK_THREAD);
+    EXPECT_STREQ(link_backend_name(), "ncpd");
+    EXPECT_EQ(link_start(), LINK_ERROR_TIMEOUT);
+    unsetenv("TAVNCPD");
 }
 
 TEST(LinkFaults, TheVersionCheckAcceptsOnlyItsOwnIdentification) {

@@ -14,7 +14,7 @@
 //                        usual (stat_file=21*2+3, set_attributes=delay:500*1+2)
 //   version=M.mm         the library reports version M.mm
 //   openat2=CODE         (any code) paths are walked name by name, as on a
-//                        kernel without openat2 (link_beneath.cpp)
+//                        kernel without openat2 (open_beneath.cpp)
 // "call" is a call name (link_open_port, stat_file, link_list_dir, ...).
 // A code of 26 lets the call run and then returns 26, as the library does
 // when a code page is unknown.
@@ -24,7 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "link_emulator.h"
+#include "link_internal.h"
+#include "open_beneath.h"
 #include "threads.h"
 
 namespace {
@@ -127,6 +128,12 @@ void refresh_faults() {
     }
 }
 
+bool openat2_faulted(void);
+
+// The platform's opens beneath a folder ask the item "openat2" (set once,
+// as the library loads).
+const bool walk_hook_set = (set_open_beneath_walk_hook(openat2_faulted), true);
+
 }  // namespace
 
 int injected_fault(const char *call, link_call_channel channel) {
@@ -200,3 +207,11 @@ int reported_version(void) {
     refresh_faults();
     return version_override >= 0 ? version_override : 0x0133;
 }
+
+namespace {
+
+bool openat2_faulted(void) {
+    return injected_fault("openat2", CALL_ON_FILE) != 0;
+}
+
+}  // namespace

@@ -1,7 +1,8 @@
 // The link library: every call, variable, record and result code through which
-// tavrix and tavspl reach a handheld. This stand-in serves an emulated handheld
-// kept in a directory of the PC (the port name names that directory); see the
-// README section "The emulated handheld" for its layout and its fault injection.
+// tavrix and tavspl reach a handheld. The port name chooses the backend: a
+// folder of the PC that plays the handheld (see the README section "The
+// emulated handheld" for its layout and its fault injection), or a Series 5
+// reached through plptools' ncpd (README "Connecting a Series 5").
 //
 // Conventions: every call returns a link result code (0 success, 1 to 27 the
 // library's own codes, negative codes a handheld error, any other an operating-
@@ -212,6 +213,11 @@ int link_get_version(void);
 
 // ---- Link --------------------------------------------------------------------------
 
+// A port name chooses the backend: a name with a "/" that names a folder,
+// the emulated handheld; "ncpd", "ncpd:PORT" or "ncpd:HOST:PORT", a running
+// ncpd (127.0.0.1:7501 by default); a serial device (a path under /dev, or
+// COMn for /dev/ttyS(n-1)), an ncpd the library starts on it. A name
+// without a "/" never names a folder.
 int link_open_port(const char *port_name, int32_t baud_rate);
 int link_detect_baud(const char *port_name, int32_t *baud_rate);
 int link_start(void);
@@ -224,6 +230,12 @@ int link_end_print_support(void);
 int link_stop_rpc(void);
 int link_disconnect(void);
 int link_close_port(void);
+// One line on the last failure of a call that names the port, the backend
+// and what to do ("" when the backend had nothing to add); the programs show
+// it after the error.
+const char *link_failure_text(void);
+// The name of the backend the port name chose ("emulated", "ncpd").
+const char *link_backend_name(void);
 
 // ---- Print server ---------------------------------------------------------------
 

@@ -136,7 +136,7 @@ int32_t list_directory(const std::string &path, std::vector<dir_entry> &entries)
 
 }  // namespace
 
-int link_list_dir(const char *pattern) {
+int emulated_list_dir(const char *pattern) {
     release_listing();
     int result = 0;
     if (file_call_refused("link_list_dir", &result)) {
@@ -164,19 +164,19 @@ int link_list_dir(const char *pattern) {
     return 0;
 }
 
-void link_begin_walk(void) {
+void emulated_begin_walk(void) {
     walking = true;
     walked_folders.clear();
     listed_folders.clear();
 }
 
-void link_end_walk(void) {
+void emulated_end_walk(void) {
     walking = false;
     walked_folders.clear();
     listed_folders.clear();
 }
 
-int link_set_dir(const char *path) {
+int emulated_set_dir(const char *path) {
     int result = 0;
     if (file_call_refused("link_set_dir", &result)) {
         return result;
@@ -201,7 +201,7 @@ int link_set_dir(const char *path) {
     return 0;
 }
 
-int link_get_dir(char *buffer) {
+int emulated_get_dir(char *buffer) {
     int result = 0;
     if (file_call_refused("link_get_dir", &result)) {
         return result;

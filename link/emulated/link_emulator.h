@@ -1,7 +1,7 @@
-// Inner parts of the emulated handheld, shared by the link library's source
-// files: the connection state, the handheld's settings from its info file,
-// fault injection, path resolution inside the root and name conversion.
-// Nothing outside platform/ includes this header.
+// Inner parts of the emulated handheld, shared by the source files of the
+// emulated backend: the connection state, the handheld's settings from its
+// info file, path resolution inside the root, and every call of the backend's
+// row. Nothing outside link/emulated/ includes this header.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "open_beneath.h"
-#include "tavlnk.h"
+#include "link_internal.h"
 
 // The info file in the root that describes the handheld.
 inline constexpr char HANDHELD_INFO_FILE[] = "handheld.txt";
@@ -59,26 +59,9 @@ struct family_errors {
 };
 const family_errors &current_errors(void);
 
-// Channel a call reports on.
-enum link_call_channel { CALL_ON_FILE, CALL_ON_RPC, CALL_ON_PRINT };
-
-// Fault injection: the code a call must return instead of running (0 none),
-// after any delay set for it. A code of 26 means: run, then return 26.
-int injected_fault(const char *call, link_call_channel channel);
-// Fault injection of a break part-way through a copy: the code the copy call
-// must return once it has moved *bytes bytes, or 0 when none is set.
-int injected_break(const char *call, long long *bytes);
-// Fault injection of a pause part-way through a copy: the milliseconds the
-// copy call must wait once it has moved *bytes bytes, or 0 when none is set.
-uint32_t injected_pause(const char *call, long long *bytes);
 // Fault injection and the connection check that every call on the handheld
 // begins with; true when the call must return *result at once.
 bool call_refused(const char *call, link_call_channel channel, int *result);
-// The version the library reports, as changed by fault injection.
-int reported_version(void);
-
-// Records a handheld error on a channel and returns LINK_ERROR_PSION.
-int report_psion_error(link_call_channel channel, int32_t error);
 
 // Opens the root a port name names: 0, or an operating-system code.
 int open_emulated_root(const char *port_name);
@@ -119,11 +102,6 @@ int32_t clamp_to_int32(long long value);
 
 // Splits a pattern path into its directory (resolved) and its name pattern.
 int32_t resolve_psion_pattern(const std::string &path, resolved_path *directory, std::string *pattern);
-// Case-insensitive match of a name against a pattern with "*" and "?"
-// (a final ".*" also matches a name without a dot).
-bool match_psion_pattern(const std::string &name, const std::string &pattern);
-// Case-insensitive comparison of two UTF-8 names.
-bool same_name(const std::string &a, const std::string &b);
 
 // Handheld attributes of the file that fd holds open (directory bit
 // included); -1 when they cannot be read.
@@ -131,8 +109,33 @@ int32_t read_psion_attributes(int fd);
 // Stores the attributes (the directory bit is ignored); 0 or a handheld error.
 int32_t write_psion_attributes(int fd, int32_t attributes);
 
-// Texts between the handheld's code page and UTF-8 (file names, info texts).
-std::string psion_to_utf8(const char *text);
-std::string utf8_to_psion(const std::string &text);
-// Copies text into a fixed buffer, cut to fit.
-void copy_text(char *buffer, size_t size, const std::string &text);
+// The calls of the emulated backend's row (link_backend in link_internal.h).
+int emulated_open_port(const char *port_name, int32_t baud_rate);
+int emulated_detect_baud(const char *port_name, int32_t *baud_rate);
+int emulated_start(void);
+int emulated_connect(void);
+int emulated_start_rpc(void);
+int emulated_prepare_rpc_1(void);
+int emulated_prepare_rpc_2(void);
+int emulated_prepare_rpc_3(void);
+int emulated_end_print_support(void);
+int emulated_stop_rpc(void);
+int emulated_disconnect(void);
+int emulated_close_port(void);
+int emulated_prepare_print_server(void);
+int emulated_start_print_server(const char *port_name, int32_t baud_rate, device_handle *print_handle);
+int emulated_stop_print_server(device_handle print_handle);
+int emulated_copy_to_psion(const char *pc_path, const char *psion_path);
+int emulated_copy_from_psion(const char *psion_path, const char *pc_path);
+int emulated_set_dir(const char *path);
+int emulated_get_dir(char *buffer);
+int emulated_list_dir(const char *pattern);
+void emulated_begin_walk(void);
+void emulated_end_walk(void);
+int emulated_get_machine_info(machine_info *info);
+int emulated_get_owner_info(char *text);
+int emulated_get_process_list(char drive, process_entry *list, int32_t capacity, int32_t *count);
+int emulated_kill_process(const char *name);
+int emulated_run_program(const char *program, const char *arguments);
+int emulated_set_clock(const uint32_t *clock);
+extern const file_operations emulated_file_ops;

@@ -1,0 +1,288 @@
+// tavrix through the real ncpd when the handheld drops, stalls or lies: a
+// drop that comes back within the wait is retried and the command works; a
+// drop for good is a link error that keeps the earlier file and leaves no
+// temporary; a stall is a time-out after which the next command works;
+// hostile replies are refused, skipped or cut, never followed. Also the ncpd
+// tavrix starts itself on a serial device (the double's pty), and a Series
+// 3, which is refused.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <dirent.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "both_backends.h"
+#include "ncpd_client.h"
+#include "pty_session.h"
+#include "temp_files.h"
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+namespace {
+
+constexpr int SESSION_MS = 30000;
+const char PROMPT[] = "PSION::C:\\> ";
+
+// A double and ncpd of the test's own, for tests whose point is a fresh link.
+struct own_double {
+    std::string root = make_temp_dir_with_extended_attributes("double");
+    handheld_link *link = nullptr;
+    std::string why;
+    explicit own_double(const std::string &family = "series5", bool start_ncpd = true) {
+        mkdir((root + "/C").c_str(), 0755);
+        write_file(root + "/handheld.txt", BOTH_BACKENDS_INFO);
+        handheld_link_options options;
+        options.root = root;
+        options.family = family;
+        options.start_ncpd = start_ncpd;
+        link = start_handheld_link(options, &why);
+    }
+    ~own_double() {
+        stop_handheld_link(link);
+        remove_tree(root);
+    }
+    std::string port() const { return "ncpd:" + std::to_string(handheld_link_port(link)); }
+};
+
+std::vector<std::string> env_for(const std::string &port, const std::vector<std::string> &extra = {}) {
+    backend_handheld handheld{BACKEND_NCPD, "", port, nullptr};
+    return backend_env(handheld, extra);
+}
+
+// True when no hidden temporary of a copy lies in the folder.
+bool no_temporaries(const std::string &folder) {
+    DIR *listing = opendir(folder.c_str());
+    bool clean = true;
+    while (dirent *entry = listing == nullptr ? nullptr : readdir(listing)) {
+        std::string name = entry->d_name;
+        clean = clean && name.rfind(".tavlnk-", 0) != 0 && name.rfind(".tavrix-", 0) != 0;
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return clean;
+}
+
+// Waits (bounded) until ncpd tells new clients it has no handheld: it has
+// noticed the drop and closed its sockets.
+bool wait_for_no_psion(int port) {
+    for (int attempt = 0; attempt < 150; attempt++) {
+        if (ncpd_info(port, 1000).rfind("No Psion", 0) == 0) {
+            return true;
+        }
+        usleep(100000);
+    }
+    return false;
+}
+
+TEST(NcpdFaults, ADropMidCommandThatComesBackIsRetriedAndWorks) {
+    own_double own;
+    ASSERT_NE(own.link, nullptr) << own.why;
+    write_file(own.root + "/C/kept.txt", "kept");
+    temporary_directory pc;
+    pty_session *session = start_pty_session(TAVRIX_PATH, {}, env_for(own.port()), pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    handheld_link_drop(own.link);
+    ASSERT_TRUE(send_keys(session, "get kept.txt\r"));
+    // The request is in flight when ncpd ends the socket; the cable goes
+    // back in while tavrix waits for the handheld.
+    ASSERT_TRUE(wait_for_no_psion(handheld_link_port(own.link)));
+    ASSERT_TRUE(handheld_link_restore(own.link));
+    EXPECT_TRUE(wait_for_output(session, "kept.txt done", SESSION_MS));
+    EXPECT_EQ(read_file(pc.path() + "/kept.txt"), "kept");
+    ASSERT_TRUE(send_keys(session, "dir\r"));
+    EXPECT_TRUE(wait_for_output(session, "Total 1 file(s)", SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "bye\r"));
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    EXPECT_EQ(exit_code(session), 0);
+    free_pty_session(session);
+    EXPECT_TRUE(no_temporaries(pc.path()));
+}
+
+TEST(NcpdFaults, ADropForGoodIsALinkErrorThatKeepsTheEarlierFiles) {
+    own_double own;
+    ASSERT_NE(own.link, nullptr) << own.why;
+    write_file(own.root + "/C/note.txt", "handheld's earlier");
+    temporary_directory pc;
+    write_file(pc.path() + "/note.txt", "pc's earlier");
+    pty_session *session = start_pty_session(TAVRIX_PATH, {}, env_for(own.port(), {"TAVNCPD_WAIT=1"}), pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    handheld_link_drop(own.link);
+    ASSERT_TRUE(send_keys(session, "get note.txt\r"));
+    EXPECT_TRUE(wait_for_output(session, "Program error \"Break connection\".", SESSION_MS));
+    // A broken link ends the console, as every fatal link code does.
+    ASSERT_TRUE(send_keys(session, "x"));
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    free_pty_session(session);
+    EXPECT_EQ(read_file(pc.path() + "/note.txt"), "pc's earlier");
+    EXPECT_EQ(read_file(own.root + "/C/note.txt"), "handheld's earlier");
+    EXPECT_TRUE(no_temporaries(pc.path()));
+    EXPECT_TRUE(no_temporaries(own.root + "/C"));
+}
+
+TEST(NcpdFaults, AStalledHandheldTimesOutAndTheNextCommandWorks) {
+    std::string why;
+    handheld_link *link = shared_double(&why);
+    ASSERT_NE(link, nullptr) << why;
+    std::string folder = shared_double_root() + "/C/Stalled";
+    mkdir(folder.c_str(), 0755);
+    write_file(folder + "/one.txt", "1");
+    temporary_directory pc;
+    pty_session *session = start_pty_session(
+        TAVRIX_PATH, {}, env_for("ncpd:" + std::to_string(handheld_link_port(link)), {"TAVNCPD_TIMEOUT=2"}),
+        pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    handheld_link_stall(link, true);
+    ASSERT_TRUE(send_keys(session, "dir Stalled\r"));
+    EXPECT_TRUE(wait_for_output(session, "SYS0640: The operation timed out.", SESSION_MS));
+    handheld_link_stall(link, false);
+    ASSERT_TRUE(send_keys(session, "dir Stalled\r"));
+    EXPECT_TRUE(wait_for_output(session, "Total 1 file(s)", SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "bye\r"));
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    EXPECT_EQ(exit_code(session), 0);
+    free_pty_session(session);
+    remove_tree(folder);
+}
+
+struct hostile_case {
+    const char *kind;
+    std::string commands;
+    std::vector<std::string> shown;
+    std::vector<std::string> not_shown;
+    std::string pc_note;  // what the PC's note.txt holds afterwards ("" for none)
+};
+
+void run_hostile_case(const hostile_case &test) {
+    SCOPED_TRACE(test.kind);
+    std::string why;
+    handheld_link *link = shared_double(&why);
+    ASSERT_NE(link, nullptr) << why;
+    std::string folder = shared_double_root() + "/C/Hostile";
+    remove_tree(folder);
+    mkdir(folder.c_str(), 0755);
+    write_file(folder + "/note.txt", "the handheld's note");
+    temporary_directory pc;
+    write_file(pc.path() + "/note.txt", "pc's earlier");
+    handheld_link_hostile(link, test.kind);
+    program_result result = run_program({.path = TAVRIX_PATH,
+                                          .env = env_for("ncpd:" + std::to_string(handheld_link_port(link))),
+                                          .input = "cd Hostile\n" + test.commands + "bye\n",
+                                          .cwd = pc.path(),
+                                          .timeout_ms = 60000});
+    handheld_link_hostile(link, "off");
+    EXPECT_TRUE(result.finished);
+    for (const std::string &text : test.shown) {
+        EXPECT_THAT(result.out, HasSubstr(text));
+    }
+    for (const std::string &text : test.not_shown) {
+        EXPECT_THAT(result.out, Not(HasSubstr(text)));
+    }
+    EXPECT_EQ(read_file(pc.path() + "/note.txt"), test.pc_note);
+    EXPECT_TRUE(no_temporaries(pc.path()));
+    EXPECT_LT(result.out.size(), 100000u);  // nothing grows without bound
+    if (::testing::Test::HasFailure()) {
+        std::cout << result.out.substr(0, 3000) << "\n";
+    }
+    remove_tree(folder);
+}
+
+// One test for every kind, so that they share one double and ncpd.
+TEST(NcpdFaults, HostileRepliesAreRefusedSkippedOrCutNeverFollowed) {
+    const hostile_case kinds[] = {
+        {"dir-overlong-name", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"dir-bad-length", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"dir-slash-name", "dir\nmget *\n", {"note.txt", "x\\x1by", "tab\\x09here"}, {"c/d", "a\\b "},
+         "pc's earlier"},
+        {"read-overlong", "get note.txt\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"file-grows", "get note.txt\n", {"note.txt done"}, {}, "the handheld's note"},
+        {"machine-short", "psion\n", {"Unexpected end of buffer"}, {"MachineType"}, "pc's earlier"},
+        {"huge-listing", "dir\n", {"No enough memory"}, {}, "pc's earlier"},
+        {"bad-status", "dir\n", {"Bad RFSV response"}, {}, "pc's earlier"},
+        {"owner-long", "owner\n", {}, {}, "pc's earlier"},
+    };
+    for (const hostile_case &kind : kinds) {
+        run_hostile_case(kind);
+    }
+}
+
+// The processes whose command line names the path.
+int processes_naming(const std::string &path) {
+    int found = 0;
+    DIR *proc = opendir("/proc");
+    while (dirent *entry = proc == nullptr ? nullptr : readdir(proc)) {
+        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        found += line.find(path + '\0') != std::string::npos && line.find("ncpd") != std::string::npos;
+    }
+    if (proc != nullptr) {
+        closedir(proc);
+    }
+    return found;
+}
+
+TEST(NcpdFaults, OnASerialDeviceTavrixStartsItsOwnNcpdAndEndsIt) {
+    own_double own("series5", false);
+    ASSERT_NE(own.link, nullptr) << own.why;
+    write_file(own.root + "/C/own.txt", "own");
+    temporary_directory pc;
+    std::string wrapper = ncpd_wrapper(pc.path(), own.link);
+    std::string device = handheld_link_pty(own.link);
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{"dir"}, {"-a", "dir"}}) {
+        SCOPED_TRACE(arguments.size() == 1 ? "fixed speed" : "autobaud");
+        program_result result = run_program(
+            {.path = TAVRIX_PATH, .arguments = arguments,
+             .env = env_for(device, {"TAVNCPD=" + wrapper, "TAVBAUD=115200"}), .cwd = pc.path(),
+             .timeout_ms = 60000});
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(result.exit_code, 0) << result.out;
+        EXPECT_THAT(result.out, HasSubstr("own.txt"));
+        EXPECT_EQ(processes_naming(device), 0);  // ended with tavrix
+    }
+}
+
+// SIGTERM runs the termination handler, which ends ncpd; SIGKILL runs
+// nothing of ours, and ncpd still gets its SIGTERM as our process ends.
+TEST(NcpdFaults, ASignalEndsTavrixAndItsOwnNcpd) {
+    own_double own("series5", false);
+    ASSERT_NE(own.link, nullptr) << own.why;
+    temporary_directory pc;
+    std::string wrapper = ncpd_wrapper(pc.path(), own.link);
+    std::string device = handheld_link_pty(own.link);
+    for (int signal_number : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signal_number);
+        pty_session *session =
+            start_pty_session(TAVRIX_PATH, {}, env_for(device, {"TAVNCPD=" + wrapper}), pc.path());
+        ASSERT_NE(session, nullptr);
+        ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+        EXPECT_EQ(processes_naming(device), 1);
+        send_signal(session, signal_number);
+        EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+        free_pty_session(session);
+        // Bounded: the ncpd ends as tavrix ends.
+        for (int attempt = 0; attempt < 100 && processes_naming(device) != 0; attempt++) {
+            usleep(50000);
+        }
+        EXPECT_EQ(processes_naming(device), 0);
+    }
+}
+
+TEST(NcpdFaults, ASeriesThreeIsRefusedWithAClearLine) {
+    own_double own("sibo");
+    ASSERT_NE(own.link, nullptr) << own.why;
+    program_result result = run_program({.path = TAVRIX_PATH, .arguments = {"dir"}, .env = env_for(own.port()),
+                                         .timeout_ms = 60000});
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exit_code, 11);
+    EXPECT_THAT(result.out, HasSubstr("is a Series 3 (port \"" + own.port() +
+                                      "\", backend ncpd): only a Series 5 is served through ncpd for now"));
+}
+
+}  // namespace
