@@ -122,6 +122,7 @@ lines.push("quote " + (document.body.textContent.indexOf("\u2019") >= 0));
 )";
     const std::vector<std::string> types = {"HTML3", "HTML4"};
     std::vector<std::string> pages;
+    html_page_batch checks;  // one run of the HTML parser for both pages
     for (const std::string &type : types)
         pages.push_back(converted(kit::realistic_letter(), {"-T", type}));
     const std::vector<std::string> reports = reports_in_utf8_frames(pages, report);

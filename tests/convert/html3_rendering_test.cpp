@@ -71,7 +71,10 @@ long differing_pixels(const std::string &png, int width, int height, int a, int 
 TEST(Html3Rendering, TheLetterLooksAsItDidBeforeItsElementsNested) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
     if (access(compare_path, X_OK) != 0) GTEST_SKIP() << "no " << compare_path;
-    const std::string today = converted(kit::realistic_letter());
+    // (The kit's pages are read by the HTML parser elsewhere.)
+    program_result r = run_tavdoc({}, as_text(kit::realistic_letter()));
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    const std::string &today = r.out;
     std::string moved = today;
     const std::string centred = "<P ALIGN=center>";
     const size_t at = moved.rfind(centred);
