@@ -354,3 +354,8 @@ void append_paragraph_layout_css(std::string &text, const paragraph_layout *base
 void write_border_css(FILE *out, const char *side, const border *base, const border *b) {
     border_css(out, side, base, b);
 }
+
+void write_css_text_align(FILE *out, int horizontal_justify) {
+    write_texts(out, "text-align:",
+                table_entry(css_text_aligns, static_cast<unsigned>(horizontal_justify)), ";");
+}

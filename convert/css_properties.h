@@ -45,6 +45,8 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
 void append_paragraph_layout_css(std::string &text, const paragraph_layout *base,
                                  const paragraph_layout *layout);
 void write_border_css(FILE *out, const char *side, const border *base, const border *b);
+// "text-align:" the alignment of a horizontal_justify value (0 to 3), ";".
+void write_css_text_align(FILE *out, int horizontal_justify);
 
 // "font-family:" the font's name, its family by name and by screen font, ";".
 // A name that is no valid unquoted family name is written as a CSS string.

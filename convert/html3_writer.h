@@ -3,8 +3,9 @@
 // of its own for a bulleted paragraph, and the character layouts of the text
 // as FONT elements and I, B, U, STRIKE, SUP and SUB elements, which nest,
 // written by the character-run walk; a TextEd document as the lines of one
-// PRE element. No style sheet, page header or footer. The HTML 4.0 writer
-// hands every file but a Word file to write_html3.
+// PRE element; a Sheet file as tables (sheet_table_writer.h). No style
+// sheet, page header or footer. The HTML 4.0 writer hands every file but a
+// Word or Sheet file to write_html3.
 #pragma once
 
 #include <cstdio>

@@ -14,6 +14,7 @@
 #include "output_bytes.h"
 #include "html3_writer.h"
 #include "output_formats.h"
+#include "sheet_table_writer.h"
 #include "text_writer_frame.h"
 #include "text/word_styles_section.h"
 
@@ -395,8 +396,10 @@ void write_html4_word(FILE *out, const word_file *file) {
 }
 
 int write_html4(const char *output_name, const psion_file *file, const char *type_name) {
-    if (file->type != FILE_TYPE_WORD) return write_html3(output_name, file, type_name);
-    static constexpr text_document_routines documents = {write_html4_word, nullptr};
+    if (file->type != FILE_TYPE_WORD && file->type != FILE_TYPE_SHEET)
+        return write_html3(output_name, file, type_name);
+    static constexpr text_document_routines documents = {write_html4_word, nullptr,
+                                                         write_html4_sheet};
     return write_text_document(output_name, file, documents);
 }
 

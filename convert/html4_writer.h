@@ -2,9 +2,9 @@
 // head holds a title (the first line of the page header) and a style sheet
 // with one rule per Word style; each paragraph a P element of its style's
 // class, with a STYLE attribute for what it changes against its style, a
-// SPAN for its bullet and nested SPAN elements for its character runs. Every
-// other file type goes to the HTML 3.2 writer, so a TextEd document comes out
-// as HTML 3.2.
+// SPAN for its bullet and nested SPAN elements for its character runs. A
+// Sheet file comes out as tables (sheet_table_writer.h); every other file
+// type goes to the HTML 3.2 writer, so a TextEd document comes out as HTML 3.2.
 #pragma once
 
 #include <cstddef>

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "character_run_walk.h"
+#include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
 #include "writer_kit.h"
@@ -366,10 +367,74 @@ size_t write_outside_underline(FILE *out, latex_paragraph_state *s, const charac
     return i;
 }
 
+// Whether a printable character that a table passes unchanged asks no
+// more of the text loop than to be written, counted on its line and
+// remembered as what the next must not run into: no blank, and none that
+// forms a ligature with the next or with the last, or that a command before
+// it would read as its optional argument.
+constexpr bool stands_alone(int byte) {
+    switch (byte) {
+    case '-': case ',': case '`': case '\'': case '<': case '>': case '!': case '?':
+    case '[': case '*':
+        return false;
+    default:
+        return byte > ' ' && byte < 127;
+    }
+}
+
+struct alone_bytes {
+    bool is[256];
+    constexpr alone_bytes() : is{} {
+        for (int byte = 0; byte < 256; byte++) is[byte] = stands_alone(byte);
+    }
+};
+constexpr alone_bytes alone;
+
+// Writes the bytes from i on that stand alone, and the blanks between them
+// where blanks may (outside an underline), as one piece: what the loop of
+// write_latex_text does for each, with the line cut where it would cut it.
+// Returns the place of the first byte not written.
+size_t write_plain_run(FILE *out, latex_paragraph_state *s, const character_table &table,
+                       const char *bytes, size_t i, size_t count, bool blanks) {
+    size_t start = i;  // of the bytes not yet put out
+    size_t line = s->line_length;
+    int joint = s->joint;
+    bool written = false;
+    for (; i < count; i++) {
+        const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+        if (!table.unchanged[byte]) break;
+        if (alone.is[byte]) {
+            if (line > LATEX_LINE_LIMIT) {
+                put_bytes(out, bytes + start, i - start);
+                start = i;
+                put(out, s, "%\n");
+                line = s->line_length;
+            }
+            line++;
+            joint = byte;
+            written = true;
+        } else if (blanks && byte == ' ') {
+            // blanks keep what lies before them: "\\ [" reads the "[" too
+            line++;
+            if (joint < JOINT_OPTIONAL) joint = JOINT_NONE;
+        } else {
+            break;
+        }
+    }
+    put_bytes(out, bytes + start, i - start);
+    s->line_length = line;
+    s->joint = joint;
+    if (written) s->horizontal = true;
+    return i;
+}
+
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
                       void *state) {
     latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
     for (size_t i = 0; i < count; i++) {
+        const bool underlined = s->open_count > 0 && open_position(s, LATEX_UNDERLINE) >= 0;
+        i = write_plain_run(out, s, table, bytes, i, count, !underlined);
+        if (i == count) break;
         int byte = static_cast<uint8_t>(bytes[i]);
         const char *text = table[byte];
         if (text[0] == '\0') continue;

@@ -42,15 +42,36 @@ run_state run;
 char *input_gone_line = nullptr;
 size_t input_gone_length = 0;
 
-// Ends the run, releasing what it holds first.
+// Whether the run releases what it holds before it ends: only under the
+// address sanitizer, whose leak check must see every release. Otherwise
+// nothing reads the model after the writer, and the system takes back all
+// of the process at once, where the release walks the whole model (a
+// twentieth of a large document's conversion).
+constexpr bool releases_before_the_end() {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return true;
+#else
+    return false;
+#endif
+#else
+    return false;
+#endif
+}
+
+// Ends the run (releasing what it holds first where that is wanted).
 [[noreturn]] void finish(int status) {
-    free_psion_file(run.parsed);
-    free_buffer(run.data);
-    free(input_gone_line);
-    free(run.type_name);
-    free(run.output_name);
-    free(run.input_name);
-    free_list(output_formats);
+    if (releases_before_the_end()) {
+        free_psion_file(run.parsed);
+        free_buffer(run.data);
+        free(input_gone_line);
+        free(run.type_name);
+        free(run.output_name);
+        free(run.input_name);
+        free_list(output_formats);
+    }
     exit(status);
 }
 

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "ascii_writer.h"
+#include "csv_writer.h"
 #include "html3_writer.h"
 #include "html4_writer.h"
 #include "image_writer.h"
@@ -18,13 +19,14 @@ namespace {
 
 // Registration routines in the order -h lists their types. Each writer adds
 // its row, as "register_ascii_format," with the header that declares it:
-// ASCII, HTML3, HTML4, LaTeX, (RTF adds nothing), then the image formats.
+// ASCII, HTML3, HTML4, LaTeX, RTF, CSV, then the image formats.
 const format_registration registrations[] = {
     register_ascii_format,
     register_html3_format,
     register_html4_format,
     register_latex_format,
     register_rtf_format,
+    register_csv_format,
     nullptr,  // end of the table
 };
 

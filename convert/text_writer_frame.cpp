@@ -59,7 +59,8 @@ int write_text_document(const char *output_name, const psion_file *file,
                         const text_document_routines &routines) {
     const bool word = file->type == FILE_TYPE_WORD && routines.word != nullptr;
     const bool texted = file->type == FILE_TYPE_TEXTED && routines.texted != nullptr;
-    if (!word && !texted) return -1;
+    const bool sheet = file->type == FILE_TYPE_SHEET && routines.sheet != nullptr;
+    if (!word && !texted && !sheet) return -1;
     FILE *out = open_output_stream(output_name);
     if (out == nullptr) {
         report_output_failure(output_name);
@@ -68,8 +69,10 @@ int write_text_document(const char *output_name, const psion_file *file,
     // The parser gives each type its own document record.
     if (word) {
         routines.word(out, static_cast<const word_file *>(file->file));
-    } else {
+    } else if (texted) {
         routines.texted(out, static_cast<const texted_file *>(file->file));
+    } else {
+        routines.sheet(out, static_cast<const sheet_file *>(file->file));
     }
     if (close_output_stream(out) != 0) {
         report_output_failure(output_name);

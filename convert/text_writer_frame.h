@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "psion_file.h"
+#include "sheet/sheet_file.h"
 #include "text/texted_file.h"
 #include "text/word_file.h"
 
@@ -24,6 +25,7 @@ constexpr const char *STANDARD_OUTPUT_NAME = "/dev/stdout";
 struct text_document_routines {
     void (*word)(FILE *out, const word_file *file);
     void (*texted)(FILE *out, const texted_file *file);
+    void (*sheet)(FILE *out, const sheet_file *file) = nullptr;
 };
 
 // Opens the output for writing as a text stream: standard output itself for
@@ -40,7 +42,7 @@ int close_output_stream(FILE *out);
 // The writer's nonzero result then makes tavdoc add its refusal message.
 void report_output_failure(const char *output_name);
 
-// The text writers' frame: Word and TextEd files through their routine, any
+// The text writers' frame: Word, TextEd and Sheet files through their routine, any
 // other type (or a kind without a routine) -1 without opening anything. An
 // output that fails to open or to be written is reported, and gives -1.
 int write_text_document(const char *output_name, const psion_file *file,

@@ -32,9 +32,10 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
         *result = f;
         return STATUS_OK;
     }
-    // The document's small records come from an arena of its own, which is
-    // released with it: the model is built once and released whole.
-    if ((f->arena = new_record_arena()) == nullptr) {
+    // The document's records come from an arena of its own, which is
+    // released with it: the model is built once and released whole. A model
+    // takes about what its file does, so the arena's first block holds that.
+    if ((f->arena = new_record_arena(get_buffer_length(b))) == nullptr) {
         delete f;
         report_warning(1, 0, "Reading of Psion File failed");
         return STATUS_NO_MEMORY;

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "common/large_blocks.h"
 #include "common/stream_read.h"
@@ -44,6 +46,8 @@ bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status, off_t 
     }
     b->mapping = mapping;
     b->mapping_size = size;
+    b->file = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
+    b->file_offset = static_cast<size_t>(position);
     b->data->data = static_cast<uint8_t *>(mapping) + position;
     b->data->count = static_cast<uint32_t>(size - static_cast<size_t>(position));
     b->data->capacity = 0;
@@ -86,6 +90,8 @@ void unmap(buffer *b) {
     b->data->data = nullptr;
     b->data->count = 0;
     if (b->mapping != nullptr) munmap(b->mapping, b->mapping_size);
+    if (b->file >= 0) close(b->file);
+    b->file = -1;
     if (b->room != nullptr) munmap(b->room, b->room_size);
     b->mapping = b->room = nullptr;
     b->mapping_size = b->room_size = 0;
@@ -189,4 +195,16 @@ void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count) {
     if (b->mapping == nullptr || count == 0 || static_cast<uint64_t>(offset) + count > b->data->count)
         return;
     give_back_pages(get_buffer_byte(b, offset), count);
+}
+
+void copy_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count, void *destination) {
+    uint8_t *to = static_cast<uint8_t *>(destination);
+    uint32_t done = 0;
+    while (b->file >= 0 && done < count) {
+        ssize_t got = pread(b->file, to + done, count - done,
+                            static_cast<off_t>(b->file_offset + offset + done));
+        if (got <= 0) break;
+        done += static_cast<uint32_t>(got);
+    }
+    if (done < count) memcpy(to + done, get_buffer_byte(b, offset + done), count - done);
 }

@@ -35,6 +35,8 @@ struct buffer {
     size_t mapping_size;  // bytes mapped
     void *room;           // the room a pipe or a device was read into, or none
     size_t room_size;     // bytes reserved
+    int file = -1;        // for a mapped file, a descriptor of it (copy_buffer_bytes)
+    size_t file_offset;   // where the bytes start in the file
 };
 
 buffer *new_buffer();
@@ -49,3 +51,9 @@ status_code add_buffer_byte(buffer *b, uint8_t value);
 // which a later read maps again from the file, with the bytes the file then
 // holds.
 void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count);
+// Copies the count bytes at offset, which the buffer holds, to destination.
+// A mapped file's bytes are read from the file, so that its pages are not
+// faulted in one by one for a copy (the bytes are the same: a mapping is no
+// snapshot either); where that read falls short, they are copied from the
+// mapping.
+void copy_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count, void *destination);

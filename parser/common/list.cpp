@@ -30,6 +30,12 @@ void *exact_block(size_t size) {
     return record_arena_in_use() ? allocate_record(size) : list_block_allocator(nullptr, size);
 }
 
+// The capacity that the growth rule gives for needed elements.
+uint64_t grown_capacity(uint32_t needed) {
+    uint64_t capacity = static_cast<uint64_t>(needed * 1.1);
+    return capacity + 16 - capacity % 16;
+}
+
 }  // namespace
 
 list *new_list(uint32_t element_size) {
@@ -74,8 +80,7 @@ status_code resize_list(list *l, uint32_t needed) {
     if (l->capacity >= needed) {
         return STATUS_OK;
     }
-    uint64_t capacity = static_cast<uint64_t>(needed * 1.1);
-    capacity += 16 - capacity % 16;
+    uint64_t capacity = grown_capacity(needed);
     if (capacity > UINT32_MAX) {
         return STATUS_NO_MEMORY;
     }
@@ -94,6 +99,27 @@ status_code resize_list(list *l, uint32_t needed) {
     }
     if (block == nullptr) {
         return STATUS_NO_MEMORY;
+    }
+    l->data = block;
+    l->capacity = static_cast<uint32_t>(capacity);
+    return STATUS_OK;
+}
+
+status_code make_list_room(list *l, uint32_t needed) {
+    if (l->capacity >= needed) {
+        return STATUS_OK;
+    }
+    uint64_t capacity = grown_capacity(needed);
+    if (capacity > UINT32_MAX) {
+        return STATUS_NO_MEMORY;
+    }
+    void *block = allocate_large_record(capacity * l->element_size);
+    if (block == nullptr) {
+        return STATUS_NO_MEMORY;
+    }
+    if (l->capacity != 0) {
+        memcpy(block, l->data, static_cast<size_t>(l->count) * l->element_size);
+        release_record(l->data, block_size(l));
     }
     l->data = block;
     l->capacity = static_cast<uint32_t>(capacity);

@@ -53,6 +53,10 @@ status_code concat_lists_exactly(list *l, const list *other);
 void fit_list(list *l);
 list *clone_list(const list *l);
 status_code resize_list(list *l, uint32_t needed);
+// resize_list for a long list whose length is known before it is filled:
+// the room that the growth rule gives is had at once as one large record
+// of the current arena (common/record_arena.h), whose pages come in large.
+status_code make_list_room(list *l, uint32_t needed);
 uint32_t read_list_elements_from_file(list *l, uint32_t n, FILE *stream);
 status_code read_list_from_file(list *l, FILE *stream);
 status_code write_list_to_file(const list *l, FILE *stream);

@@ -28,18 +28,6 @@ status_code next_fixed(reader_cursor &c, T (*reader)(const buffer *, int, uint32
     return step(c, status, sizeof(T));
 }
 
-// The size bytes at the next field, made the field read last, when they lie
-// whole within the buffer; none otherwise (the value reader then reads and
-// reports). The bytes and longs of a Layout section's codes lists, read one
-// field at a time, are taken so without the reader's calls.
-const uint8_t *take_bytes_within(reader_cursor &c, uint32_t size) {
-    const list *bytes = c.b->data;
-    if (static_cast<uint64_t>(c.position) + size > bytes->count) return nullptr;
-    const uint8_t *at = static_cast<const uint8_t *>(bytes->data) + c.position;
-    step(c, STATUS_OK, size);
-    return at;
-}
-
 }  // namespace
 
 reader_cursor open_cursor(const buffer *b, int level, uint32_t offset) {
@@ -67,11 +55,7 @@ void cursor_warning(const reader_cursor &c, const char *format, ...) {
     va_end(arguments);
 }
 
-status_code next_byte(reader_cursor &c, uint8_t *value) {
-    if (const uint8_t *at = take_bytes_within(c, 1)) {
-        *value = at[0];
-        return STATUS_OK;
-    }
+status_code read_next_byte(reader_cursor &c, uint8_t *value) {
     return next_fixed(c, read_byte, value);
 }
 
@@ -79,12 +63,7 @@ status_code next_word(reader_cursor &c, uint16_t *value) {
     return next_fixed(c, read_word, value);
 }
 
-status_code next_long(reader_cursor &c, uint32_t *value) {
-    if (const uint8_t *at = take_bytes_within(c, 4)) {
-        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
-                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
-        return STATUS_OK;
-    }
+status_code read_next_long(reader_cursor &c, uint32_t *value) {
     return next_fixed(c, read_long, value);
 }
 

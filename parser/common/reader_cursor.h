@@ -64,9 +64,42 @@ void show_cursor_debug(const reader_cursor &c, const char *format, ...)
 // readers (with their reports and warnings), makes it the field read last and
 // steps past it. On failure the cursor stays where it was, keeps the status,
 // and the destination is left as it was.
-status_code next_byte(reader_cursor &c, uint8_t *value);
+// A byte and a long that lie whole within the buffer are taken at once,
+// here, without a call: the Layout section's codes lists are read a field at
+// a time, and a call for each field costs more than the field. Others go
+// through the value readers, which read and report.
+status_code read_next_byte(reader_cursor &c, uint8_t *value);
+status_code read_next_long(reader_cursor &c, uint32_t *value);
+
+// The size bytes at the next field, made the field read last, when they lie
+// whole within the buffer; none otherwise.
+inline const uint8_t *take_bytes_within(reader_cursor &c, uint32_t size) {
+    const list *bytes = c.b->data;
+    if (static_cast<uint64_t>(c.position) + size > bytes->count) return nullptr;
+    const uint8_t *at = static_cast<const uint8_t *>(bytes->data) + c.position;
+    c.field = c.position;
+    c.position += size;
+    return at;
+}
+
+inline status_code next_byte(reader_cursor &c, uint8_t *value) {
+    if (const uint8_t *at = take_bytes_within(c, 1)) {
+        *value = at[0];
+        return STATUS_OK;
+    }
+    return read_next_byte(c, value);
+}
+
+inline status_code next_long(reader_cursor &c, uint32_t *value) {
+    if (const uint8_t *at = take_bytes_within(c, 4)) {
+        *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                 static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+        return STATUS_OK;
+    }
+    return read_next_long(c, value);
+}
+
 status_code next_word(reader_cursor &c, uint16_t *value);
-status_code next_long(reader_cursor &c, uint32_t *value);
 status_code next_long(reader_cursor &c, int32_t *value);  // the bits of a u32, as signed
 status_code next_bool(reader_cursor &c, uint8_t *value);
 status_code next_size(reader_cursor &c, float *value);

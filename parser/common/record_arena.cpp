@@ -1,14 +1,14 @@
-// The record arena (see record_arena.h): blocks taken from the heap, cut into
-// records from the front, with a list of released records per size for
-// reuse, so that the records a reader releases while it reads (a layout
-// found equal to another, a copy that a failure drops) cost no new room.
+// The record arena (see record_arena.h): blocks mapped on their own, on
+// large-page boundaries and advised for large pages, cut into records from
+// the front, with a list of released records per size for reuse, so that
+// the records a reader releases while it reads (a layout found equal to
+// another, a copy that a failure drops) cost no new room.
 #include "common/record_arena.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#include "common/large_blocks.h"
+#include <sys/mman.h>
 
 namespace {
 
@@ -18,11 +18,22 @@ constexpr size_t RECORD_ALIGNMENT = 8;
 // Larger records are the heap's: the arena is for the many small ones.
 constexpr size_t LARGEST_RECORD = 1024;
 constexpr size_t SIZE_CLASSES = LARGEST_RECORD / RECORD_ALIGNMENT;
+// Blocks lie on the boundaries of the machine's large pages and are whole
+// numbers of them: a block's first write of each large page is one fault,
+// where 4 KB pages, or a block that is not aligned to them, would fault
+// every 4 KB.
+constexpr size_t LARGE_PAGE = 2 * 1024 * 1024;
+// The arena of a small file starts with a small block of 4 KB pages: a
+// large page costs the zeroing of 2 MB at its first write, more than such
+// a file's whole conversion.
 constexpr size_t FIRST_BLOCK = 64 * 1024;
-constexpr size_t LARGEST_BLOCK = 32 * 1024 * 1024;
-// With blocks doubling up to 32 MB, this many hold some 2 GB of records,
+constexpr size_t SMALL_FILE = 512 * 1024;
+constexpr size_t LARGEST_BLOCK = 64 * 1024 * 1024;
+// With blocks doubling up to 64 MB, this many hold some 4 GB of records,
 // beyond which records come from the heap.
 constexpr size_t MOST_BLOCKS = 72;
+// Blocks handed out whole (texts, long lists) start on this boundary.
+constexpr size_t LARGE_RECORD_ALIGNMENT = 64;
 
 struct arena_block {
     char *start;
@@ -38,6 +49,34 @@ thread_local record_arena *current_arena = nullptr;
 
 size_t rounded(size_t size) {
     return (size + RECORD_ALIGNMENT - 1) & ~(RECORD_ALIGNMENT - 1);
+}
+
+size_t rounded_up(size_t size, size_t unit) {
+    return (size + unit - 1) / unit * unit;
+}
+
+// A mapping of size bytes that starts on a large page, advised for large
+// pages, when size is a multiple of LARGE_PAGE; else a mapping of 4 KB
+// pages. None when there is no room for it.
+char *map_block(size_t size) {
+    if (size % LARGE_PAGE != 0) {
+        void *mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                             -1, 0);
+        return mapping == MAP_FAILED ? nullptr : static_cast<char *>(mapping);
+    }
+    const size_t mapped = size + LARGE_PAGE;
+    void *mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t start = rounded_up(at, LARGE_PAGE);
+    // The room before and after the aligned block goes back at once.
+    if (start > at) munmap(mapping, start - at);
+    if (at + mapped > start + size) munmap(reinterpret_cast<void *>(start + size), at + mapped - (start + size));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<char *>(start);
 }
 
 }  // namespace
@@ -76,11 +115,10 @@ bool holds(const record_arena *arena, const void *record) {
 bool add_block(record_arena *arena, size_t size) {
     if (arena->block_count == MOST_BLOCKS) return false;
     size_t block_size = arena->next_block_size < size ? size : arena->next_block_size;
-    char *start = static_cast<char *>(malloc(block_size));
+    block_size = rounded_up(block_size, block_size < LARGE_PAGE ? FIRST_BLOCK : LARGE_PAGE);
+    // Its pages come in as records are cut.
+    char *start = map_block(block_size);
     if (!start) return false;
-    // Its pages come in as records are cut, in large pages where it is big
-    // enough for them.
-    advise_large_block(start, block_size);
     size_t at = arena->block_count;
     while (at > 0 && arena->blocks[at - 1].start > start) {
         arena->blocks[at] = arena->blocks[at - 1];
@@ -94,6 +132,13 @@ bool add_block(record_arena *arena, size_t size) {
     return true;
 }
 
+// Cuts size bytes from the front of the free room, which has them.
+void *cut_from_room(record_arena *arena, size_t size) {
+    void *record = arena->next;
+    arena->next += size;
+    return record;
+}
+
 void *cut_record(record_arena *arena, size_t size) {
     free_record *&released = arena->released[size / RECORD_ALIGNMENT - 1];
     if (released) {
@@ -103,23 +148,26 @@ void *cut_record(record_arena *arena, size_t size) {
     }
     if (static_cast<size_t>(arena->end - arena->next) < size && !add_block(arena, size))
         return nullptr;
-    void *record = arena->next;
-    arena->next += size;
-    return record;
+    return cut_from_room(arena, size);
 }
 
 }  // namespace
 
-record_arena *new_record_arena() {
+record_arena *new_record_arena(size_t expected) {
     record_arena *arena = static_cast<record_arena *>(calloc(1, sizeof(record_arena)));
-    if (arena) arena->next_block_size = FIRST_BLOCK;
+    if (!arena) return nullptr;
+    arena->next_block_size = expected < SMALL_FILE       ? FIRST_BLOCK
+                             : expected >= LARGEST_BLOCK ? LARGEST_BLOCK
+                                                         : rounded_up(expected, LARGE_PAGE);
     return arena;
 }
 
 void free_record_arena(record_arena *arena) {
     if (!arena) return;
     if (current_arena == arena) current_arena = nullptr;
-    for (size_t i = 0; i < arena->block_count; i++) free(arena->blocks[i].start);
+    for (size_t i = 0; i < arena->block_count; i++)
+        munmap(arena->blocks[i].start,
+               static_cast<size_t>(arena->blocks[i].end - arena->blocks[i].start));
     free(arena);
 }
 
@@ -140,6 +188,23 @@ void *allocate_record(size_t size) {
     return record ? record : malloc(size);
 }
 
+void *allocate_large_record(size_t size) {
+    record_arena *arena = current_arena;
+    if (size <= LARGEST_RECORD) return allocate_record(size);
+    if (!arena || arena->sealed) return malloc(size);
+    const size_t whole = rounded_up(size, LARGE_RECORD_ALIGNMENT);
+    // The free room is aligned to records only: its start is moved to the
+    // next boundary first, in its block or a new one.
+    char *aligned = reinterpret_cast<char *>(
+        rounded_up(reinterpret_cast<uintptr_t>(arena->next), LARGE_RECORD_ALIGNMENT));
+    if (arena->next && aligned <= arena->end && static_cast<size_t>(arena->end - aligned) >= whole) {
+        arena->next = aligned;
+    } else if (!add_block(arena, whole)) {
+        return malloc(size);
+    }
+    return cut_from_room(arena, whole);
+}
+
 void release_record(void *record, size_t size) {
     if (!record) return;
     record_arena *arena = current_arena;
@@ -147,7 +212,8 @@ void release_record(void *record, size_t size) {
         free(record);
         return;
     }
-    if (arena->sealed) return;
+    // A large record's room is not taken again: it goes with the arena.
+    if (arena->sealed || size > LARGEST_RECORD) return;
     free_record *&released = arena->released[rounded(size) / RECORD_ALIGNMENT - 1];
     free_record *entry = static_cast<free_record *>(record);
     entry->next = released;

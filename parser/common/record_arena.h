@@ -18,9 +18,14 @@
 struct record_arena;
 
 // None when memory is exhausted. An arena takes no memory until its first
-// record; it grows by blocks that double in size up to 32 MB, so that it
-// never reserves much more than it holds.
-record_arena *new_record_arena();
+// record. For an expected number of bytes of half a megabyte or more, its
+// first block holds them (at most 64 MB) and is mapped on large-page
+// boundaries and advised for large pages, so that its pages, fresh and zero,
+// come in one large page (2 MB) at a time as records are cut; for less it
+// is a block of 64 KB of small pages. It grows by blocks that double in size
+// up to 64 MB, of large pages from 2 MB on. Room mapped but never used
+// costs no memory.
+record_arena *new_record_arena(size_t expected = 0);
 // Releases every block of the arena, and with them every record it holds.
 void free_record_arena(record_arena *arena);
 // From now on releasing a record of the arena does nothing: the arena is
@@ -34,8 +39,13 @@ record_arena *use_record_arena(record_arena *arena);
 // A block of size bytes, aligned for any record of the model; none when
 // memory is exhausted. Blocks larger than an arena keeps come from the heap.
 void *allocate_record(size_t size);
-// Releases a block of allocate_record (or of malloc) of size bytes; none
-// is accepted.
+// A block of size bytes that is written whole (the texts of a section, a
+// long list), aligned to 64 bytes: cut from the current arena, or of the
+// heap without one; none when memory is exhausted. Its room is not taken
+// again until the arena is released.
+void *allocate_large_record(size_t size);
+// Releases a block of allocate_record, allocate_large_record (or of malloc)
+// of size bytes; none is accepted.
 void release_record(void *record, size_t size);
 // Whether the current arena holds the block.
 bool arena_holds(const void *record);

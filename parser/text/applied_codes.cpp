@@ -7,6 +7,8 @@
 // every slot it passes would cost a cache miss each.
 #include "text/applied_codes.h"
 
+#include "common/record_arena.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -77,7 +79,7 @@ void free_table(applied_table<L> &table) {
         release(entry->result);
     }
     free_list(table.entries);
-    free(table.slots);
+    release_record(table.slots, table.slot_count * sizeof(applied_slot));
 }
 
 // FNV-1a over the list's bytes, started from the layout's address (mixed
@@ -119,9 +121,11 @@ template <typename L>
 status_code grow_slots(applied_table<L> &table) {
     uint32_t count = table.slot_count ? table.slot_count * 2 : 16;
     if (count == 0) return STATUS_NO_MEMORY;  // past the u32 range
-    applied_slot *slots = static_cast<applied_slot *>(calloc(count, sizeof(applied_slot)));
+    applied_slot *slots =
+        static_cast<applied_slot *>(allocate_large_record(count * sizeof(applied_slot)));
     if (!slots) return STATUS_NO_MEMORY;
-    free(table.slots);
+    memset(slots, 0, count * sizeof(applied_slot));
+    release_record(table.slots, table.slot_count * sizeof(applied_slot));
     table.slots = slots;
     table.slot_count = count;
     for (uint32_t i = 0; i < get_list_length(table.entries); i++) {
@@ -140,6 +144,11 @@ bool remember(applied_table<L> &table, uint32_t hash, const L *base, uint32_t of
     if ((static_cast<uint64_t>(count) + 1) * 4 > static_cast<uint64_t>(table.slot_count) * 3 &&
         grow_slots(table) != STATUS_OK)
         return false;
+    // The entries double in room of the parse's arena, whose pages come in
+    // large: grown by the list's rule on the heap, they would be moved and
+    // faulted in a small page at a time. The room is a hint: without it
+    // the list grows as lists do.
+    if (count == table.entries->capacity) make_list_room(table.entries, count < 64 ? 64 : 2 * count);
     applied_list<L> entry{share(base), share(result), hash, offset};
     if (add_list_element(table.entries, &entry) != STATUS_OK) {
         release(entry.base);

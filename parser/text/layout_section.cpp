@@ -391,7 +391,8 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
             if (status != STATUS_OK) break;
         }
         // The paragraph gets the runs read, also when one failed.
-        status_code handed = concat_lists_exactly(p->in_lines, r.runs);
+        status_code handed = get_list_length(r.runs) == 0 ? STATUS_OK : own_in_lines(p);
+        if (handed == STATUS_OK) handed = concat_lists_exactly(p->in_lines, r.runs);
         if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
         empty_list(r.runs);
         RETURN_IF_FAILED(status);

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "common/record_arena.h"
+
 status_code complete_paragraph(paragraph *p) {
     p->base_style = 0;
     if (!p->in_lines && !(p->in_lines = new_list(sizeof(in_line_layout))))
@@ -30,11 +32,14 @@ void free_in_line_layout_list(list *runs) {
 }
 
 paragraph_storage *new_paragraph_storage(uint32_t count) {
-    paragraph_storage *storage = new (std::nothrow) paragraph_storage{1, nullptr, nullptr};
+    paragraph_storage *storage =
+        new (std::nothrow) paragraph_storage{1, nullptr, 0, nullptr, nullptr};
     if (!storage) return nullptr;
-    storage->texts = static_cast<char *>(malloc(static_cast<size_t>(count) + 1));
+    storage->size = static_cast<size_t>(count) + 1;
+    storage->texts = static_cast<char *>(allocate_large_record(storage->size));
     storage->replacements = new_list(sizeof(replacement));
-    if (!storage->texts || !storage->replacements) {
+    storage->no_runs = new_list(sizeof(in_line_layout));
+    if (!storage->texts || !storage->replacements || !storage->no_runs) {
         release_paragraph_storage(storage);
         return nullptr;
     }
@@ -43,13 +48,23 @@ paragraph_storage *new_paragraph_storage(uint32_t count) {
 
 void release_paragraph_storage(paragraph_storage *storage) {
     if (!storage || --storage->users > 0) return;
-    free(storage->texts);
+    release_record(storage->texts, storage->size);
     free_list(storage->replacements);
+    free_list(storage->no_runs);
     delete storage;
+}
+
+status_code own_in_lines(paragraph *p) {
+    if (!p->storage || p->in_lines != p->storage->no_runs) return STATUS_OK;
+    list *own = new_list(sizeof(in_line_layout));
+    if (!own) return STATUS_NO_MEMORY;
+    p->in_lines = own;
+    return STATUS_OK;
 }
 
 void free_paragraph_contents(void *element) {
     paragraph *p = static_cast<paragraph *>(element);
+    if (!p->storage || p->in_lines != p->storage->no_runs) free_in_line_layout_list(p->in_lines);
     if (p->storage) {
         release_paragraph_storage(p->storage);
     } else {
@@ -58,7 +73,6 @@ void free_paragraph_contents(void *element) {
     }
     free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
-    free_in_line_layout_list(p->in_lines);
 }
 
 void free_paragraph_list(list *paragraphs) {

@@ -29,8 +29,13 @@ struct replacement {
 // the last paragraph that points into it is released.
 struct paragraph_storage {
     uint32_t users;  // paragraphs (and readers) that hold it
-    char *texts;
+    char *texts;     // a large record (common/record_arena.h) of size bytes
+    size_t size;
     list *replacements;  // of replacement, always empty
+    // The empty list of runs that its paragraphs point to until they are
+    // given runs of their own (own_in_lines): a text of a million paragraph
+    // ends would otherwise take a million lists that stay empty.
+    list *no_runs;
 };
 
 struct paragraph {
@@ -56,6 +61,10 @@ list *new_empty_paragraph_list();
 paragraph_storage *new_paragraph_storage(uint32_t count);
 // Drops one holder; the last releases the texts and the list.
 void release_paragraph_storage(paragraph_storage *storage);
+
+// Gives the paragraph a list of runs of its own when it points to its
+// storage's empty one, before runs are added to it.
+status_code own_in_lines(paragraph *p);
 
 void free_in_line_layout_contents(void *run);
 void free_in_line_layout_list(list *runs);

@@ -7,7 +7,6 @@
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
-#include "common/large_blocks.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
 
@@ -42,6 +41,7 @@ status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int l
     paragraph p{};
     p.text = text;
     p.replacements = parts.storage->replacements;
+    p.in_lines = parts.storage->no_runs;
     p.storage = parts.storage;
     RETURN_IF_FAILED(add_list_element(paragraphs, &p));
     parts.storage->users++;
@@ -50,14 +50,12 @@ status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int l
 
 // Copies the count bytes of text, which lie at offset in the buffer, and a
 // NUL into the storage's texts, a piece at a time: the input's pages of each
-// piece are given back once it is copied, so that the text is never held
-// twice whole.
-void copy_text_out(char *texts, const buffer *b, const uint8_t *text, uint32_t offset,
-                   uint32_t count) {
-    advise_large_block(texts, count);
+// piece that the copy brought in are given back once it is copied, so that
+// the text is never held twice whole.
+void copy_text_out(char *texts, const buffer *b, uint32_t offset, uint32_t count) {
     for (uint32_t at = 0; at < count;) {
         uint32_t piece = count - at < TEXT_PIECE ? count - at : TEXT_PIECE;
-        memcpy(texts + at, text + at, piece);
+        copy_buffer_bytes(b, offset + at, piece, texts + at);
         release_buffer_pages(b, offset + at, piece);
         at += piece;
     }
@@ -73,10 +71,7 @@ status_code make_room(list *paragraphs, const char *text, uint32_t count) {
          (at = static_cast<const char *>(memchr(at, 0x06, static_cast<size_t>(end - at)))) != nullptr;
          at++)
         separators++;
-    RETURN_IF_FAILED(resize_list(paragraphs, get_list_length(paragraphs) + separators + 1));
-    prepare_large_block(paragraphs->data,
-                        static_cast<size_t>(paragraphs->capacity) * paragraphs->element_size);
-    return STATUS_OK;
+    return make_list_room(paragraphs, get_list_length(paragraphs) + separators + 1);
 }
 
 // Splits the count bytes of the storage at every 0x06, the way a
@@ -137,10 +132,10 @@ status_code read_text_parts(list *paragraphs, reader_cursor &c, text_parts &part
     status_code status = STATUS_OK;
     uint32_t length = get_buffer_length(c.b);
     uint32_t readable = start >= length ? 0 : (count < length - start ? count : length - start);
-    const uint8_t *text = read_bytes(c.b, c.level, start, readable, &status);
+    read_bytes(c.b, c.level, start, readable, &status);
     RETURN_IF_FAILED(status);
     if (!(parts.storage = new_paragraph_storage(readable))) return STATUS_NO_MEMORY;
-    copy_text_out(parts.storage->texts, c.b, text, start, readable);
+    copy_text_out(parts.storage->texts, c.b, start, readable);
     if (readable < count) {
         RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, readable, c.level, start, false));
         read_byte(c.b, c.level, start + readable, &status);

@@ -376,7 +376,7 @@ TEST(Html4Writer, OtherFilesGoToTheHtml32Writer) {
     EXPECT_EQ(converted(texted, html4), converted(texted, {"-T", "HTML3"}));
     temporary_directory directory;
     std::string output = directory.file("out.html");
-    for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART, FILE_TYPE_SHEET}) {
+    for (uint8_t type : {FILE_TYPE_MBM, FILE_TYPE_SKETCH, FILE_TYPE_CLIPART}) {
         psion_file file{type, nullptr};
         EXPECT_EQ(write_html4(output.c_str(), &file, "HTML4"), -1);
         EXPECT_FALSE(file_exists(output));

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <future>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,29 @@
 
 inline std::string as_string(const kit::bytes &bytes) {
     return std::string(bytes.begin(), bytes.end());
+}
+
+// A case's words as the name of a parameterised test, which allows letters,
+// digits and underscores alone: the rest become underscores.
+inline std::string test_name_of(const std::string &words) {
+    std::string name;
+    for (char c : words) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// The name of a parameterised test of a case with a file and a type.
+template <typename Case>
+std::string file_and_type_name(const testing::TestParamInfo<Case> &info) {
+    return test_name_of(std::string(info.param.file) + "_" + info.param.type);
+}
+
+// A realistic or costly picture file of the kit, made alone.
+inline kit::bytes kit_picture_file(const std::string &name) {
+    try {
+        return kit::realistic_picture_file(name);
+    } catch (const std::out_of_range &) {
+        return kit::costly_picture_file(name);
+    }
 }
 
 // Writes the file and converts it with tavdoc.

@@ -11,7 +11,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -61,9 +63,6 @@ struct quiet_result {
 }  // namespace
 
 TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
-    std::map<std::string, kit::bytes> files;
-    for (auto &[name, file] : kit::realistic_picture_files()) files[name] = std::move(file);
-    for (auto &[name, file] : kit::costly_picture_files(true)) files[name] = std::move(file);
     std::vector<quiet_result> cases = {
         {"icons-1000-16x16-1bit.mbm", "TIFF", 0, "", 1000, "16 16"},
         {"icons-500-32x32-4bit-rle.mbm", "TIFF", 0, "", 500, "32 32"},
@@ -79,26 +78,46 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
         {"repeated-30000.mbm", "TIFF", 1, "Pictures too large for the size of the file", 0, nullptr},
         {"overlapping-20000.mbm", "GIF", 1, "Corrupted picture data!", 0, nullptr},
     };
-    // Files of a thousand frames: in an instrumented build they take long
-    // enough to make the test, whose busy processes slow every test beside
-    // it, one of the slowest; the plain build has them all.
     if (peak_is_measured()) {
         cases.push_back({"icons-1000-16x16-1bit.mbm", "GIF", 0, "", 1000, "16 16"});
     } else {
-        std::erase_if(cases, [](const quiet_result &c) { return c.frames == 1000; });
+        // In an instrumented build each of these conversions takes the
+        // sanitizer's allocator up to two seconds of processor time, which
+        // the busy processes stretch many times over on the clock. What the
+        // test shows, that the charges and limits count work and never
+        // time, is the converter's own and the same in both builds, and
+        // every one of these conversions runs instrumented in the image
+        // type and writer tests: an instrumented build keeps a conversion of
+        // one picture and one of many, and the refusals that end before the
+        // costly work; the plain build has them all.
+        const std::vector<std::string> kept = {"sketch-640x480-8bit.skt", "large-then-99-tiny.mbm",
+                                               "icons-300-16x16-8bit.mbm", "screen-640x240-4bit-rle.mbm",
+                                               "repeated-30000.mbm"};
+        std::erase_if(cases, [&](const quiet_result &c) {
+            return std::find(kept.begin(), kept.end(), c.file) == kept.end();
+        });
     }
     temporary_directory dir;
     std::vector<conversion> batch;
     std::vector<std::string> outputs;
     for (const quiet_result &c : cases) {
         outputs.push_back(dir.file(std::string(c.file) + "." + c.type));
-        batch.push_back({files.at(c.file), {"-T", c.type, "-o", outputs.back()}});
+        batch.push_back({kit_picture_file(c.file), {"-T", c.type, "-o", outputs.back()}});
     }
     std::vector<program_result> results;
     {
         // Four processes that want a processor for every one there is.
         busy_machine busy(4 * sysconf(_SC_NPROCESSORS_ONLN));
         results = convert_files(dir, batch, batch.size());
+    }
+    // The frames of every output, read back side by side (one after the
+    // other, the readings of a thousand frames would wait their turns).
+    std::vector<std::future<std::vector<std::string>>> frames;
+    for (size_t i = 0; i < cases.size(); i++) {
+        std::string output = outputs[i];
+        frames.push_back(std::async(std::launch::async, [output, status = cases[i].status] {
+            return status == 0 ? identify({output}, "%w %h") : std::vector<std::string>{};
+        }));
     }
     for (size_t i = 0; i < cases.size(); i++) {
         const quiet_result &c = cases[i];
@@ -109,7 +128,7 @@ TEST(ImageTime, ABusyMachineConvertsAndRefusesWhatAQuietOneDoes) {
         EXPECT_LE(r.cpu_seconds, 30.0);
         if (c.status == 0) {
             EXPECT_EQ(r.err, "");
-            std::vector<std::string> sizes = identify({outputs[i]}, "%w %h");
+            std::vector<std::string> sizes = frames[i].get();
             EXPECT_EQ(sizes.size(), c.frames);
             if (c.size != nullptr) {
                 EXPECT_EQ(sizes, std::vector<std::string>(c.frames, c.size));
@@ -129,9 +148,7 @@ TEST(ImageTime, ARunPastItsProcessorTimeIsARefusalThatLeavesNoFile) {
     // refusal's, and nothing under the name.
     temporary_directory dir;
     std::string input = dir.file("icons.mbm");
-    std::map<std::string, kit::bytes> files;
-    for (auto &[name, file] : kit::realistic_picture_files()) files[name] = std::move(file);
-    write_file(input, as_string(files.at("icons-300-16x16-8bit.mbm")));
+    write_file(input, as_string(kit::realistic_picture_file("icons-300-16x16-8bit.mbm")));
     for (const char *limit : {"ulimit -t 2", "ulimit -S -t 1"}) {
         SCOPED_TRACE(limit);
         std::string out = dir.file("icons.jbig");
@@ -146,6 +163,29 @@ TEST(ImageTime, ARunPastItsProcessorTimeIsARefusalThatLeavesNoFile) {
         EXPECT_EQ(r.err,
                   "Magick: time limit exceeded (processor time).\n"
                   "Output format `JBIG' not permitted for this file type\n");
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out)));
+        EXPECT_LT(r.cpu_seconds, 5.0);
+    }
+}
+
+TEST(ImageTime, TextTypesAreChargedTheLongerTimeOfAColourPicture) {
+    // TEXT and TXT write a line for every pixel, which takes them longer for
+    // a colour of its own than for a grey: 1024 x 1024 pixels of colour
+    // runs took them up to 15 s, so 1024 x 1400 would take some 20 s, past
+    // what a conversion may be charged (grey ones are charged less, 13.5 s
+    // for 1024 x 1024, and would be let through). They are refused before
+    // anything is written.
+    temporary_directory dir;
+    const std::string input = dir.file("runs.mbm");
+    write_file(input, as_string(kit::mbm_file({kit::colour_runs_picture(1024, 1400)})));
+    for (const char *type : {"TEXT", "TXT"}) {
+        SCOPED_TRACE(type);
+        const std::string out = dir.file(std::string("runs.") + type);
+        program_result r = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", type, "-o", out, input}, .timeout_ms = 120000});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_THAT(r.err, HasSubstr("Pictures too large for the size of the file\n"));
         EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out)));
         EXPECT_LT(r.cpu_seconds, 5.0);
     }

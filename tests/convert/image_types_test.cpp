@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <future>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,12 +24,6 @@ using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
 namespace {
-
-std::map<std::string, kit::bytes> realistic_files() {
-    std::map<std::string, kit::bytes> files;
-    for (auto &[name, file] : kit::realistic_picture_files()) files[name] = std::move(file);
-    return files;
-}
 
 double bound_of(const kit::bytes &file) {
     return 128.0 * static_cast<double>(file.size()) + 64.0 * 1024 * 1024;
@@ -66,21 +61,10 @@ void add_conversion(typed_batch &b, const temporary_directory &dir, const std::s
     b.batch.push_back({file, {"-T", type, "-o", b.outputs.back()}});
 }
 
-// Converts the file of each case (a name of the files) to its type, two at
-// a time: some of them take hundreds of megabytes.
-template <typename Case, size_t N>
-typed_batch convert_cases(const temporary_directory &dir,
-                          const std::map<std::string, kit::bytes> &files, const Case (&cases)[N]) {
-    typed_batch b;
-    for (const Case &c : cases) add_conversion(b, dir, c.file, files.at(c.file), c.type);
-    b.results = convert_files(dir, b.batch, 2);
-    return b;
-}
-
 }  // namespace
 
 TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
-    std::map<std::string, kit::bytes> files = realistic_files();
+    std::map<std::string, kit::bytes> files;
     // 1,500 icons take the writer more than 64 MB, well within the bound of
     // their 162 KB.
     std::vector<kit::picture_plan> icons;
@@ -109,7 +93,10 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     if (!peak_is_measured()) cases.erase(cases.begin() + 1);
     temporary_directory dir;
     typed_batch b;
-    for (const realistic_case &c : cases) add_conversion(b, dir, c.file, files.at(c.file), c.type);
+    for (const realistic_case &c : cases) {
+        if (files.count(c.file) == 0) files[c.file] = kit::realistic_picture_file(c.file);
+        add_conversion(b, dir, c.file, files.at(c.file), c.type);
+    }
     // All at once (together well within the machine's memory), and so are
     // the readings back: on a busy machine each waits its turn for a
     // processor, and one after the other they would wait many times over.
@@ -135,137 +122,167 @@ TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
     }
 }
 
-TEST(ImageTypes, RealisticColourPictureFilesConvertInTheirColoursWithinTheBound) {
-    std::map<std::string, kit::bytes> files = realistic_files();
-    struct colour_case {
-        const char *file;
-        const char *type;
-        size_t frames;     // 0: refused
-        const char *size;  // of every frame
-        bool exact;        // every pixel read back as it was (GIF maps many colours to 256)
-    };
-    const colour_case cases[] = {
-        {"colour-icons-300-32x32-8bit-rle.mbm", "TIFF", 300, "32 32", true},
-        {"colour-icons-300-32x32-8bit-rle.mbm", "GIF", 300, "32 32", true},
-        {"colour-icons-1000-16x16-8bit.mbm", "MNG", 1000, "16 16", true},
-        {"photo-640x480-24bit.mbm", "PNG", 1, "640 480", true},
-        {"photo-640x480-24bit.mbm", "TIFF", 1, "640 480", true},
-        {"photo-640x480-24bit.mbm", "GIF", 1, "640 480", false},
-        {"colour-runs-1024x1024-24bit-rle.mbm", "PNG", 1, "1024 1024", true},
-        // GIF's map of many colours to 256 is charged some 69 bytes a pixel:
-        // more than so small a file pays for.
-        {"colour-runs-1024x1024-24bit-rle.mbm", "GIF", 0, "", false},
-        {"colour-runs-1024x1024-24bit-rle.mbm", "TIFF", 1, "1024 1024", true},
-    };
-    temporary_directory dir;
-    typed_batch b = convert_cases(dir, files, cases);
-    std::vector<kit::picture_plan> icons;
-    for (uint32_t i = 0; i < 300; i++) icons.push_back(kit::colour_icon(i, 32, 32, true));
-    std::vector<kit::picture_plan> small_icons;
-    for (uint32_t i = 0; i < 1000; i++) small_icons.push_back(kit::colour_icon(i, 16, 16));
-    const std::map<std::string, std::vector<kit::picture_plan>> plans = {
-        {"colour-icons-300-32x32-8bit-rle.mbm", icons},
-        {"colour-icons-1000-16x16-8bit.mbm", small_icons},
-        {"photo-640x480-24bit.mbm", {kit::photo_picture(640, 480)}},
-        {"colour-runs-1024x1024-24bit-rle.mbm", {kit::colour_runs_picture(1024, 1024)}},
-    };
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        const colour_case &c = cases[i];
-        SCOPED_TRACE(b.outputs[i]);
-        expect_within_bound(b.results[i], b.batch[i].file);
-        if (c.frames == 0) {
-            expect_refused(b.results[i], c.type, b.outputs[i]);
-            EXPECT_THAT(b.results[i].err, HasSubstr("Pictures too large for the size of the file"));
-            continue;
-        }
-        ASSERT_EQ(b.results[i].exit_code, 0) << b.results[i].err;
-        EXPECT_EQ(identify({b.outputs[i]}, "%w %h"), std::vector<std::string>(c.frames, c.size));
-        if (c.exact) expect_colours(colours_read_back({b.outputs[i]}), plans.at(c.file));
+namespace {
+
+struct colour_case {
+    const char *file;
+    const char *type;
+    size_t frames;     // 0: refused
+    const char *size;  // of every frame
+    bool exact;        // every pixel read back as it was (GIF maps many colours to 256)
+};
+
+// (A case shown by its file and type, in the name of its test as well.)
+void PrintTo(const colour_case &c, std::ostream *out) { *out << c.file << " " << c.type; }
+
+const colour_case colour_cases[] = {
+    {"colour-icons-300-32x32-8bit-rle.mbm", "TIFF", 300, "32 32", true},
+    {"colour-icons-300-32x32-8bit-rle.mbm", "GIF", 300, "32 32", true},
+    {"colour-icons-1000-16x16-8bit.mbm", "MNG", 1000, "16 16", true},
+    {"photo-640x480-24bit.mbm", "PNG", 1, "640 480", true},
+    {"photo-640x480-24bit.mbm", "TIFF", 1, "640 480", true},
+    {"photo-640x480-24bit.mbm", "GIF", 1, "640 480", false},
+    {"colour-runs-1024x1024-24bit-rle.mbm", "PNG", 1, "1024 1024", true},
+    // GIF's map of many colours to 256 is charged some 69 bytes a pixel:
+    // more than so small a file pays for.
+    {"colour-runs-1024x1024-24bit-rle.mbm", "GIF", 0, "", false},
+    {"colour-runs-1024x1024-24bit-rle.mbm", "TIFF", 1, "1024 1024", true},
+};
+
+// The pictures of a colour case's file.
+std::vector<kit::picture_plan> colour_plans(const std::string &file) {
+    std::vector<kit::picture_plan> plans;
+    if (file == "colour-icons-300-32x32-8bit-rle.mbm") {
+        for (uint32_t i = 0; i < 300; i++) plans.push_back(kit::colour_icon(i, 32, 32, true));
+    } else if (file == "colour-icons-1000-16x16-8bit.mbm") {
+        for (uint32_t i = 0; i < 1000; i++) plans.push_back(kit::colour_icon(i, 16, 16));
+    } else if (file == "photo-640x480-24bit.mbm") {
+        plans.push_back(kit::photo_picture(640, 480));
+    } else {
+        plans.push_back(kit::colour_runs_picture(1024, 1024));
     }
+    return plans;
 }
 
-TEST(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds) {
-    std::map<std::string, kit::bytes> files = realistic_files();
-    struct count_case {
-        const char *file;
-        const char *type;
-        size_t frames;  // 0: refused
-        const char *told = nullptr;  // the line before the refusal's
-    };
-    std::vector<kit::picture_plan> most;
-    for (uint32_t i = 0; i < 1023; i++) most.push_back(kit::icon_picture(i, 16, 16, 8));
-    files["icons-1023"] = kit::mbm_file(most);
-    most.resize(256);
-    files["icons-256"] = kit::mbm_file(most);
-    files["icons-2"] = kit::mbm_file({most[0], most[1]});
-    files["4216x1"] = kit::mbm_file({kit::grey_pattern(4216, 1, 1, true)});
-    files["1x4216"] = kit::mbm_file({kit::grey_pattern(1, 4216, 1)});
-    files["4217x1"] = kit::mbm_file({kit::grey_pattern(4217, 1, 1, true)});
-    files["1x4217"] = kit::mbm_file({kit::grey_pattern(1, 4217, 1)});
-    const count_case cases[] = {
-        // An icon file's directory holds 256 pictures.
-        {"icons-256", "ICO", 256},
-        {"icons-300-16x16-8bit.mbm", "ICO", 0,
-         "ICO holds at most 256 pictures, this file has 300: TIFF and GIF hold them all"},
-        {"icons-1100-16x16-8bit.mbm", "ICO", 0,
-         "ICO holds at most 256 pictures, this file has 1100: TIFF and GIF hold them all"},
-        // A multi-page Paintbrush file's page table, 1,023.
-        {"icons-1023", "DCX", 1023},
-        {"icons-1100-16x16-8bit.mbm", "DCX", 0,
-         "DCX holds at most 1023 pictures, this file has 1100: TIFF and GIF hold them all"},
-        // These would write the first picture alone.
-        {"icons-2", "DDS", 0,
-         "DDS holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "DXT1", 0,
-         "DXT1 holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "DXT5", 0,
-         "DXT5 holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "EPT3", 0,
-         "EPT3 holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "HDR", 0,
-         "HDR holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "PDB", 0,
-         "PDB holds one picture, this file has 2: TIFF and GIF hold them all"},
-        {"icons-2", "VIPS", 0,
-         "VIPS holds one picture, this file has 2: TIFF and GIF hold them all"},
-        // HEIC's encoder gives a broken file for a picture wider or taller
-        // than 4,216 pixels (unless it is tall or wide enough as well).
-        {"4216x1", "HEIC", 1},
-        {"1x4216", "HEIC", 1},
-        {"4217x1", "HEIC", 0},
-        {"1x4217", "HEIC", 0},
-    };
+// One test a case: the conversion and its reading back take seconds each in
+// an instrumented build, and on a busy machine several times that.
+class RealisticColourPictureFiles : public testing::TestWithParam<colour_case> {};
+
+}  // namespace
+
+TEST_P(RealisticColourPictureFiles, ConvertInTheirColoursWithinTheBound) {
+    const colour_case &c = GetParam();
     temporary_directory dir;
+    kit::bytes file = kit::realistic_picture_file(c.file);
+    std::string out = dir.file(std::string(c.file) + "." + c.type);
+    program_result r = convert_files(dir, {{file, {"-T", c.type, "-o", out}}}).front();
+    expect_within_bound(r, file);
+    if (c.frames == 0) {
+        expect_refused(r, c.type, out);
+        EXPECT_THAT(r.err, HasSubstr("Pictures too large for the size of the file"));
+        return;
+    }
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    // The sizes and the colours, read back side by side.
+    auto sizes = std::async(std::launch::async, [out] { return identify({out}, "%w %h"); });
+    if (c.exact) expect_colours(colours_read_back({out}), colour_plans(c.file));
+    EXPECT_EQ(sizes.get(), std::vector<std::string>(c.frames, c.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageTypes, RealisticColourPictureFiles, testing::ValuesIn(colour_cases),
+                         file_and_type_name<colour_case>);
+
+namespace {
+
+struct count_case {
+    const char *file;
+    const char *type;
+    size_t frames;  // 0: refused
+    const char *told = nullptr;  // the line before the refusal's
+};
+
+// (A case shown by its file and type, in the name of its test as well.)
+void PrintTo(const count_case &c, std::ostream *out) { *out << c.file << " " << c.type; }
+
+const count_case count_cases[] = {
+    // An icon file's directory holds 256 pictures.
+    {"icons-256", "ICO", 256},
+    {"icons-300-16x16-8bit.mbm", "ICO", 0,
+     "ICO holds at most 256 pictures, this file has 300: TIFF and GIF hold them all"},
+    {"icons-1100-16x16-8bit.mbm", "ICO", 0,
+     "ICO holds at most 256 pictures, this file has 1100: TIFF and GIF hold them all"},
+    // A multi-page Paintbrush file's page table, 1,023.
+    {"icons-1023", "DCX", 1023},
+    {"icons-1100-16x16-8bit.mbm", "DCX", 0,
+     "DCX holds at most 1023 pictures, this file has 1100: TIFF and GIF hold them all"},
+    // These would write the first picture alone.
+    {"icons-2", "DDS", 0, "DDS holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "DXT1", 0, "DXT1 holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "DXT5", 0, "DXT5 holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "EPT3", 0, "EPT3 holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "HDR", 0, "HDR holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "PDB", 0, "PDB holds one picture, this file has 2: TIFF and GIF hold them all"},
+    {"icons-2", "VIPS", 0, "VIPS holds one picture, this file has 2: TIFF and GIF hold them all"},
+    // HEIC's encoder gives a broken file for a picture wider or taller
+    // than 4,216 pixels (unless it is tall or wide enough as well).
+    {"4216x1", "HEIC", 1},
+    {"1x4216", "HEIC", 1},
+    {"4217x1", "HEIC", 0},
+    {"1x4217", "HEIC", 0},
+};
+
+// The file of a count case: a realistic one, or one of these.
+kit::bytes count_file(const std::string &name) {
+    std::vector<kit::picture_plan> icons;
+    for (uint32_t i = 0; i < 1023; i++) icons.push_back(kit::icon_picture(i, 16, 16, 8));
+    if (name == "icons-1023") return kit::mbm_file(icons);
+    if (name == "icons-256") return kit::mbm_file({icons.begin(), icons.begin() + 256});
+    if (name == "icons-2") return kit::mbm_file({icons[0], icons[1]});
+    if (name == "4216x1") return kit::mbm_file({kit::grey_pattern(4216, 1, 1, true)});
+    if (name == "1x4216") return kit::mbm_file({kit::grey_pattern(1, 4216, 1)});
+    if (name == "4217x1") return kit::mbm_file({kit::grey_pattern(4217, 1, 1, true)});
+    if (name == "1x4217") return kit::mbm_file({kit::grey_pattern(1, 4217, 1)});
+    return kit::realistic_picture_file(name);
+}
+
+// One test a case: the conversions that succeed take seconds each in an
+// instrumented build, and on a busy machine several times that.
+class ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds
+    : public testing::TestWithParam<count_case> {};
+
+}  // namespace
+
+TEST_P(ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds, AsItsLimitsSay) {
+    const count_case &c = GetParam();
+    temporary_directory dir;
+    kit::bytes file = count_file(c.file);
+    std::string out = dir.file(std::string(c.file) + "." + c.type);
     // The HEVC encoder keeps a block of its own to the end of a run, which
     // an instrumented build would count as the converter's leak.
     write_file(dir.file("leaks.supp"), "leak:libx265.so\n");
     const char *leak_options = getenv("LSAN_OPTIONS");
     std::string kept_leak_options = leak_options != nullptr ? leak_options : "";
     setenv("LSAN_OPTIONS", ("suppressions=" + dir.file("leaks.supp")).c_str(), 1);
-    typed_batch b = convert_cases(dir, files, cases);
+    program_result r = convert_files(dir, {{file, {"-T", c.type, "-o", out}}}).front();
     if (leak_options != nullptr) {
         setenv("LSAN_OPTIONS", kept_leak_options.c_str(), 1);
     } else {
         unsetenv("LSAN_OPTIONS");
     }
-    const std::vector<program_result> &results = b.results;
-    const std::vector<std::string> &outputs = b.outputs;
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        const count_case &c = cases[i];
-        SCOPED_TRACE(outputs[i]);
-        expect_within_bound(results[i], b.batch[i].file);
-        if (c.frames == 0) {
-            expect_refused(results[i], c.type, outputs[i]);
-            // A file of more pictures than the type holds is told what holds them.
-            std::string told = c.told == nullptr ? "" : std::string(c.told) + "\n";
-            EXPECT_EQ(results[i].err, told + "Output format `" + c.type +
-                                          "' not permitted for this file type\n");
-        } else {
-            ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
-            EXPECT_EQ(identify({outputs[i]}, "%w %h").size(), c.frames);
-        }
+    expect_within_bound(r, file);
+    if (c.frames == 0) {
+        expect_refused(r, c.type, out);
+        // A file of more pictures than the type holds is told what holds them.
+        std::string told = c.told == nullptr ? "" : std::string(c.told) + "\n";
+        EXPECT_EQ(r.err, told + "Output format `" + c.type + "' not permitted for this file type\n");
+    } else {
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_EQ(identify({out}, "%w %h").size(), c.frames);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageTypes, ATypeRefusesMorePicturesOrWiderOrTallerOnesThanItHolds,
+                         testing::ValuesIn(count_cases), file_and_type_name<count_case>);
 
 TEST(ImageTypes, ATypeThatCannotWriteHereFailsAndLeavesNothingUnderTheName) {
     // Without their tracer or ffmpeg, refused by the library's security
@@ -294,49 +311,71 @@ TEST(ImageTypes, ATypeThatCannotWriteHereFailsAndLeavesNothingUnderTheName) {
     }
 }
 
-TEST(ImageTypes, CostlyEncodersEndWithinTheBoundOrAreRefusedBeforeIt) {
-    std::map<std::string, kit::bytes> files = realistic_files();
-    // Some 190 greys: PALM maps them to its palette through a colour map of
-    // some 130 MB, however small the picture.
-    files["greys-64x64"] = kit::mbm_file({kit::grey_pattern(64, 64, 8)});
-    // Random greys, which SIXEL takes some 13 s a megapixel to write.
-    kit::picture_plan noise = kit::grey_pattern(1600, 1600, 8);
-    uint32_t seed = 1;
-    for (uint32_t &value : noise.values) {
-        seed = seed * 1103515245 + 12345;
-        value = static_cast<uint8_t>(seed >> 16);
+namespace {
+
+// The file of a costly encoder's case: a realistic one, or one of these.
+kit::bytes costly_encoder_file(const std::string &name) {
+    if (name == "greys-64x64") {
+        // Some 190 greys: PALM maps them to its palette through a colour map
+        // of some 130 MB, however small the picture.
+        return kit::mbm_file({kit::grey_pattern(64, 64, 8)});
     }
-    files["noise-1600x1600"] = kit::mbm_file({noise});
-    struct costly_case {
-        const char *file;
-        const char *type;
-    };
-    const costly_case cases[] = {
-        {"screen-640x240-4bit-rle.mbm", "EPT2"},   {"screen-640x240-4bit-rle.mbm", "EPT3"},
-        {"dots-50-4x1.mbm", "POCKETMOD"},          {"icons-200-16x16-4bit.mbm", "POCKETMOD"},
-        {"icon-16x16-listed-800.mbm", "HEIC"},     {"icon-16x16-listed-1600.mbm", "HEIC"},
-        {"sketch-640x480-8bit.skt", "PALM"},       {"sketch-640x480-8bit.skt", "AVIF"},
-        {"greys-64x64", "PALM"},                   {"greys-64x64", "EPT2"},
-        {"noise-1600x1600", "SIXEL"},
-        {"icons-1000-16x16-1bit.mbm", "FAX"},      {"icons-1000-16x16-1bit.mbm", "AVIF"},
-        // Within the memory of its bound, but some 30 s or more.
-        {"icons-1100-16x16-8bit.mbm", "JSON"},
-    };
-    temporary_directory dir;
-    typed_batch b = convert_cases(dir, files, cases);
-    const std::vector<program_result> &results = b.results;
-    const std::vector<std::string> &outputs = b.outputs;
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        SCOPED_TRACE(outputs[i]);
-        expect_within_bound(results[i], b.batch[i].file);
-        if (results[i].exit_code == 0) {
-            EXPECT_GT(std::filesystem::file_size(outputs[i]), 0u);
-        } else {
-            expect_refused(results[i], cases[i].type, outputs[i]);
-            EXPECT_THAT(results[i].err, HasSubstr("Pictures too large for the size of the file"));
+    if (name == "noise-1600x1600") {
+        // Random greys, which SIXEL takes some 13 s a megapixel to write.
+        kit::picture_plan noise = kit::grey_pattern(1600, 1600, 8);
+        uint32_t seed = 1;
+        for (uint32_t &value : noise.values) {
+            seed = seed * 1103515245 + 12345;
+            value = static_cast<uint8_t>(seed >> 16);
         }
+        return kit::mbm_file({noise});
+    }
+    return kit::realistic_picture_file(name);
+}
+
+struct costly_case {
+    const char *file;
+    const char *type;
+};
+
+// (A case shown by its file and type, in the name of its test as well.)
+void PrintTo(const costly_case &c, std::ostream *out) { *out << c.file << " " << c.type; }
+
+const costly_case costly_cases[] = {
+    {"screen-640x240-4bit-rle.mbm", "EPT2"},   {"screen-640x240-4bit-rle.mbm", "EPT3"},
+    {"dots-50-4x1.mbm", "POCKETMOD"},          {"icons-200-16x16-4bit.mbm", "POCKETMOD"},
+    {"icon-16x16-listed-800.mbm", "HEIC"},     {"icon-16x16-listed-1600.mbm", "HEIC"},
+    {"sketch-640x480-8bit.skt", "PALM"},       {"sketch-640x480-8bit.skt", "AVIF"},
+    {"greys-64x64", "PALM"},                   {"greys-64x64", "EPT2"},
+    {"noise-1600x1600", "SIXEL"},
+    {"icons-1000-16x16-1bit.mbm", "FAX"},      {"icons-1000-16x16-1bit.mbm", "AVIF"},
+    // Within the memory of its bound, but some 30 s or more.
+    {"icons-1100-16x16-8bit.mbm", "JSON"},
+};
+
+// One test a case: each is a conversion of many seconds in an instrumented
+// build, and on a busy machine several times that.
+class CostlyEncoders : public testing::TestWithParam<costly_case> {};
+
+}  // namespace
+
+TEST_P(CostlyEncoders, EndWithinTheBoundOrAreRefusedBeforeIt) {
+    const costly_case &c = GetParam();
+    temporary_directory dir;
+    kit::bytes file = costly_encoder_file(c.file);
+    std::string out = dir.file(std::string(c.file) + "." + c.type);
+    program_result r = convert_files(dir, {{file, {"-T", c.type, "-o", out}}}).front();
+    expect_within_bound(r, file);
+    if (r.exit_code == 0) {
+        EXPECT_GT(std::filesystem::file_size(out), 0u);
+    } else {
+        expect_refused(r, c.type, out);
+        EXPECT_THAT(r.err, HasSubstr("Pictures too large for the size of the file"));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageTypes, CostlyEncoders, testing::ValuesIn(costly_cases),
+                         file_and_type_name<costly_case>);
 
 TEST(ImageTypes, APictureDirectoryIsWrittenInTheFormatOfTheNamesExtension) {
     // VID writes its directory of pictures in the format that the output
@@ -383,7 +422,7 @@ TEST(ImageTypes, ALibraryLimitThatEndsTheRunIsARefusalThatLeavesNoFile) {
     // take JBIG some ten seconds.
     temporary_directory dir;
     std::string input = dir.file("icons.mbm");
-    write_file(input, as_string(realistic_files().at("icons-300-16x16-8bit.mbm")));
+    write_file(input, as_string(kit::realistic_picture_file("icons-300-16x16-8bit.mbm")));
     std::string out = dir.file("icons.jbig");
     program_result r = run_tavdoc({"-T", "JBIG", "-o", out, input}, "", {"MAGICK_TIME_LIMIT=1"});
     EXPECT_THAT(r.err, StartsWith("Magick: time limit exceeded"));

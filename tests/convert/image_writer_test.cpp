@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -475,19 +476,20 @@ struct costly_shape {
     cost_outcome png;
 };
 
+// (A shape shown by its name, in the name of its test as well.)
+void PrintTo(const costly_shape &c, std::ostream *out) { *out << c.name; }
+
 // Converts the shapes to TIFF, GIF and PNG in dir (outputs named
 // "<shape>.<TYPE>") and checks each outcome and peak.
 void expect_costly_outcomes(const temporary_directory &dir, const std::vector<costly_shape> &shapes) {
-    std::map<std::string, kit::bytes> files;
-    for (auto &[name, file] : kit::costly_picture_files(true)) files[name] = std::move(file);
     std::vector<conversion> batch;
     std::vector<cost_outcome> expected;
     std::vector<std::string> outputs;
     for (const costly_shape &c : shapes) {
-        ASSERT_EQ(files.count(c.name), 1u) << c.name;
+        kit::bytes file = kit::costly_picture_file(c.name);
         for (const char *type : {"TIFF", "GIF", "PNG"}) {
             outputs.push_back(dir.file(std::string(c.name) + "." + type));
-            batch.push_back({files[c.name], {"-T", type, "-o", outputs.back()}});
+            batch.push_back({file, {"-T", type, "-o", outputs.back()}});
             expected.push_back(std::string(type) == "PNG" ? c.png : c.tiff_and_gif);
         }
     }
@@ -514,33 +516,57 @@ void expect_costly_outcomes(const temporary_directory &dir, const std::vector<co
 
 }  // namespace
 
-TEST(ImageWriter, CostlyPictureFilesAreRefusedWithinTheMemoryBound) {
-    temporary_directory dir;
-    expect_costly_outcomes(dir, {
-                                    {"repeated-10000.mbm", too_large, too_large},
-                                    {"repeated-30000.mbm", too_large, too_large},
-                                    {"repeated-100000.mbm", too_large, too_large},
-                                    {"distinct-5000.mbm", too_large, too_large},
-                                    {"padding-64k-16384.mbm", too_large, too_large},
-                                    {"overlapping-20000.mbm", damaged, damaged},
-                                    {"overlapping-1000-1m.mbm", damaged, damaged},
-                                });
+namespace {
+
+const costly_shape refused_shapes[] = {
+    {"repeated-10000.mbm", too_large, too_large},
+    {"repeated-30000.mbm", too_large, too_large},
+    {"repeated-100000.mbm", too_large, too_large},
+    {"distinct-5000.mbm", too_large, too_large},
+    {"padding-64k-16384.mbm", too_large, too_large},
+    {"overlapping-20000.mbm", damaged, damaged},
+    {"overlapping-1000-1m.mbm", damaged, damaged},
+};
+
+const costly_shape converting_shapes[] = {
+    // Half a mebipixel then 99 tiny pictures fit the charges of TIFF and GIF.
+    {"large-then-99-tiny.mbm", converts, one_image_format},
+    {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
+    {"padding-1m-1000.mbm", converts, one_image_format},
+};
+
+std::string shape_name(const testing::TestParamInfo<costly_shape> &info) {
+    return test_name_of(info.param.name);
 }
 
-TEST(ImageWriter, CostlyPictureFilesThatConvertStayWithinTheMemoryBound) {
+// One test a shape: its three conversions take seconds each in an
+// instrumented build, and on a busy machine several times that.
+class CostlyPictureFilesAreRefused : public testing::TestWithParam<costly_shape> {};
+class CostlyPictureFilesThatConvert : public testing::TestWithParam<costly_shape> {};
+
+}  // namespace
+
+TEST_P(CostlyPictureFilesAreRefused, WithinTheMemoryBound) {
     temporary_directory dir;
-    expect_costly_outcomes(dir, {
-                                    // Half a mebipixel then 99 tiny pictures fit the
-                                    // charges of TIFF and GIF.
-                                    {"large-then-99-tiny.mbm", converts, one_image_format},
-                                    {"smaller-large-then-99-tiny.mbm", converts, one_image_format},
-                                    {"padding-1m-1000.mbm", converts, one_image_format},
-                                });
-    // The frames are all there, each at its own size.
-    EXPECT_EQ(identify({dir.file("padding-1m-1000.mbm.TIFF")}, "%w %h"),
-              std::vector<std::string>(1000, "1 1"));
-    std::vector<std::string> sizes = identify({dir.file("smaller-large-then-99-tiny.mbm.GIF")}, "%w %h");
-    ASSERT_EQ(sizes.size(), 100u);
-    EXPECT_EQ(sizes[0], "1024 384");
-    EXPECT_EQ(sizes[99], "1 1");
+    expect_costly_outcomes(dir, {GetParam()});
 }
+
+TEST_P(CostlyPictureFilesThatConvert, StayWithinTheMemoryBound) {
+    temporary_directory dir;
+    const std::string name = GetParam().name;
+    expect_costly_outcomes(dir, {GetParam()});
+    // The frames are all there, each at its own size.
+    if (name == "padding-1m-1000.mbm") {
+        EXPECT_EQ(identify({dir.file(name + ".TIFF")}, "%w %h"), std::vector<std::string>(1000, "1 1"));
+    } else {
+        std::vector<std::string> sizes = identify({dir.file(name + ".GIF")}, "%w %h");
+        ASSERT_EQ(sizes.size(), 100u);
+        EXPECT_EQ(sizes[0], name == "large-then-99-tiny.mbm" ? "1024 512" : "1024 384");
+        EXPECT_EQ(sizes[99], "1 1");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageWriter, CostlyPictureFilesAreRefused, testing::ValuesIn(refused_shapes),
+                         shape_name);
+INSTANTIATE_TEST_SUITE_P(ImageWriter, CostlyPictureFilesThatConvert,
+                         testing::ValuesIn(converting_shapes), shape_name);

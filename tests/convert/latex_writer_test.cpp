@@ -262,6 +262,29 @@ TEST(LatexWriter, LongParagraphsAreCutIntoLines) {
     EXPECT_EQ(joined, text + "\n\n");
 }
 
+TEST(LatexWriter, ALineIsCutBeforeTheFirstCharacterPastItsThousandth) {
+    // A blank is never the place of a cut: the cut comes before the next
+    // character that is not one, whatever is written a run at a time.
+    struct cut_case {
+        const char *what;
+        std::string text;
+        std::string latex;
+    } const cases[] = {
+        {"letters", std::string(2100, 'x'),
+         std::string(1001, 'x') + "%\n" + std::string(1001, 'x') + "%\n" + std::string(98, 'x')},
+        {"a blank at the limit", std::string(1000, 'x') + "  y" + std::string(5, 'z'),
+         std::string(1000, 'x') + "  %\ny" + std::string(5, 'z')},
+        {"an escaped character at the limit", std::string(1001, 'x') + "&y",
+         std::string(1001, 'x') + "%\n\\&y"},
+        {"a command's optional argument after a blank", "a\x07 [" + std::string(1200, 'q'),
+         "a\\\\ {}[" + std::string(994, 'q') + "%\n" + std::string(206, 'q')},
+    };
+    for (const cut_case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(body({kit::plain(c.text)}), c.latex + "\n\n");
+    }
+}
+
 TEST(LatexWriter, UnderlinedTextBreaksBetweenItsWords) {
     kit::codes underlined_bold = kit::codes{}.underline().bold();
     check_bodies({

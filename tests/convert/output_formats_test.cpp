@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <set>
 #include <string>
 
 #include "help.h"
@@ -94,9 +95,10 @@ TEST(OutputFormats, HelpListsEveryRecordPaddedToFifteenColumns) {
     EXPECT_EQ(out.substr(out.size() - listing.size()), listing);
 }
 
-// tavdoc reads Sheet files but writes them in no format: every registered
-// writer, text and image alike, refuses one before it opens the output.
-TEST(OutputFormats, EveryWriterRefusesASheetAndLeavesTheOutputAlone) {
+// Sheet files are written by CSV, HTML3 and HTML4 alone: every other
+// registered writer, text and image alike, refuses one before it opens the
+// output.
+TEST(OutputFormats, OnlyTheSheetWritersTakeASheetTheOthersLeaveTheOutputAlone) {
     buffer_ptr b = make_buffer(kit::sheet_file(kit::full_sheet()));
     psion_file *sheet = nullptr;
     {
@@ -110,14 +112,21 @@ TEST(OutputFormats, EveryWriterRefusesASheetAndLeavesTheOutputAlone) {
     ASSERT_GT(get_list_length(formats.get()), 3u);  // the text writers and the image types
     temporary_directory dir;
     const std::string output = dir.file("out.txt");
-    ASSERT_TRUE(write_file(output, "kept"));
+    const std::set<std::string> takers = {"CSV", "HTML3", "HTML4"};
+    std::set<std::string> written;
     for (uint32_t index = 0; index < get_list_length(formats.get()); index++) {
         const auto *format = static_cast<const output_format *>(get_list_element(formats.get(), index));
         std::string type = format->name;
         uppercase_string(type.data());
-        EXPECT_NE(format->writer(output.c_str(), sheet, type.c_str()), 0) << type;
-        EXPECT_EQ(read_file(output), "kept") << type;
+        ASSERT_TRUE(write_file(output, "kept"));
+        if (format->writer(output.c_str(), sheet, type.c_str()) == 0) {
+            written.insert(type);
+            EXPECT_NE(read_file(output), "kept") << type;
+        } else {
+            EXPECT_EQ(read_file(output), "kept") << type;
+        }
     }
+    EXPECT_EQ(written, takers);
     free_psion_file(sheet);
 }
 

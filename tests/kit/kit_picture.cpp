@@ -4,6 +4,8 @@
 #include "kit_picture.h"
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
 
 namespace kit {
 
@@ -28,6 +30,23 @@ picture_plan plan_of(uint32_t width, uint32_t height, uint32_t bits, bool rle) {
     plan.bits = bits;
     plan.rle = rle;
     return plan;
+}
+
+// Files of the kit made on demand by name: the whole list, or one alone
+// (an instrumented test program takes seconds to make them all).
+using file_maker = std::pair<const char *, std::function<bytes()>>;
+
+std::vector<std::pair<std::string, bytes>> made_all(const std::vector<file_maker> &makers) {
+    std::vector<std::pair<std::string, bytes>> files;
+    for (const auto &[name, make] : makers) files.emplace_back(name, make());
+    return files;
+}
+
+bytes made_one(const std::vector<file_maker> &makers, const std::string &name) {
+    for (const auto &[made, make] : makers) {
+        if (name == made) return make();
+    }
+    throw std::out_of_range("no kit picture file " + name);
 }
 
 }  // namespace
@@ -236,13 +255,15 @@ bytes overlapping_mbm_file(uint32_t count, uint32_t run_bytes) {
     return w.finish();
 }
 
-std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full) {
+namespace {
+
+std::vector<file_maker> costly_makers(bool full) {
     auto repeated = [](const picture_plan &plan, uint32_t count) {
         return mbm_file({plan}, std::vector<int>(count, 0));
     };
     picture_plan dot = grey_pattern(1, 1, 8);
-    auto distinct = [&](uint32_t count) { return mbm_file(std::vector<picture_plan>(count, dot)); };
-    auto large_then_tiny = [&](uint32_t width, uint32_t height, uint32_t tiny) {
+    auto distinct = [dot](uint32_t count) { return mbm_file(std::vector<picture_plan>(count, dot)); };
+    auto large_then_tiny = [dot](uint32_t width, uint32_t height, uint32_t tiny) {
         picture_plan large = grey_pattern(width, height, 1, true);
         large.values.assign(large.values.size(), 1);
         std::vector<int> entries(1 + tiny, 1);
@@ -251,25 +272,35 @@ std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full) {
     };
     if (!full) {
         return {
-            {"costly-repeated.mbm", repeated(dot, 1000)},
-            {"costly-distinct.mbm", distinct(300)},
-            {"costly-large-then-tiny.mbm", large_then_tiny(256, 64, 20)},
-            {"costly-padding.mbm", repeated(padded_picture(1024), 100)},
-            {"costly-overlapping.mbm", overlapping_mbm_file(40, 64)},
+            {"costly-repeated.mbm", [=] { return repeated(dot, 1000); }},
+            {"costly-distinct.mbm", [=] { return distinct(300); }},
+            {"costly-large-then-tiny.mbm", [=] { return large_then_tiny(256, 64, 20); }},
+            {"costly-padding.mbm", [=] { return repeated(padded_picture(1024), 100); }},
+            {"costly-overlapping.mbm", [] { return overlapping_mbm_file(40, 64); }},
         };
     }
     return {
-        {"repeated-10000.mbm", repeated(dot, 10000)},
-        {"repeated-30000.mbm", repeated(dot, 30000)},
-        {"repeated-100000.mbm", repeated(dot, 100000)},
-        {"distinct-5000.mbm", distinct(5000)},
-        {"large-then-99-tiny.mbm", large_then_tiny(1024, 512, 99)},
-        {"smaller-large-then-99-tiny.mbm", large_then_tiny(1024, 384, 99)},
-        {"padding-64k-16384.mbm", repeated(padded_picture(64 * 1024), 16384)},
-        {"padding-1m-1000.mbm", repeated(padded_picture(1024 * 1024), 1000)},
-        {"overlapping-20000.mbm", overlapping_mbm_file(20000, 2)},
-        {"overlapping-1000-1m.mbm", overlapping_mbm_file(1000, 1024 * 1024)},
+        {"repeated-10000.mbm", [=] { return repeated(dot, 10000); }},
+        {"repeated-30000.mbm", [=] { return repeated(dot, 30000); }},
+        {"repeated-100000.mbm", [=] { return repeated(dot, 100000); }},
+        {"distinct-5000.mbm", [=] { return distinct(5000); }},
+        {"large-then-99-tiny.mbm", [=] { return large_then_tiny(1024, 512, 99); }},
+        {"smaller-large-then-99-tiny.mbm", [=] { return large_then_tiny(1024, 384, 99); }},
+        {"padding-64k-16384.mbm", [=] { return repeated(padded_picture(64 * 1024), 16384); }},
+        {"padding-1m-1000.mbm", [=] { return repeated(padded_picture(1024 * 1024), 1000); }},
+        {"overlapping-20000.mbm", [] { return overlapping_mbm_file(20000, 2); }},
+        {"overlapping-1000-1m.mbm", [] { return overlapping_mbm_file(1000, 1024 * 1024); }},
     };
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full) {
+    return made_all(costly_makers(full));
+}
+
+bytes costly_picture_file(const std::string &name) {
+    return made_one(costly_makers(true), name);
 }
 
 picture_plan icon_picture(uint32_t index, uint32_t width, uint32_t height, uint32_t bits,
@@ -347,7 +378,9 @@ picture_plan colour_runs_picture(uint32_t width, uint32_t height) {
     return plan;
 }
 
-std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
+namespace {
+
+std::vector<file_maker> realistic_makers() {
     auto icons = [](uint32_t count, uint32_t size, uint32_t bits, bool rle) {
         std::vector<picture_plan> plans;
         for (uint32_t i = 0; i < count; i++) plans.push_back(icon_picture(i, size, size, bits, rle));
@@ -356,37 +389,53 @@ std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
     auto listed = [](uint32_t count) {
         return mbm_file({icon_picture(0, 16, 16, 8)}, std::vector<int>(count, 0));
     };
-    picture_plan blank = grey_pattern(1024, 1024, 8, true);
-    blank.values.assign(blank.values.size(), 255);
-    sketch_plan sketch;
-    sketch.picture = line_drawing(640, 480, 8, true);
-    sketch.form_width = 640;
-    sketch.form_height = 480;
+    auto blank = [] {
+        picture_plan plan = grey_pattern(1024, 1024, 8, true);
+        plan.values.assign(plan.values.size(), 255);
+        return mbm_file({plan});
+    };
+    auto sketch = [] {
+        sketch_plan plan;
+        plan.picture = line_drawing(640, 480, 8, true);
+        plan.form_width = 640;
+        plan.form_height = 480;
+        return sketch_file(plan);
+    };
     auto colour_icons = [](uint32_t count, uint32_t size, bool rle) {
         std::vector<picture_plan> plans;
         for (uint32_t i = 0; i < count; i++) plans.push_back(colour_icon(i, size, size, rle));
         return mbm_file(plans);
     };
     return {
-        {"colour-icons-300-32x32-8bit-rle.mbm", colour_icons(300, 32, true)},
-        {"colour-icons-1000-16x16-8bit.mbm", colour_icons(1000, 16, false)},
-        {"photo-640x480-24bit.mbm", mbm_file({photo_picture(640, 480)})},
-        {"colour-runs-1024x1024-24bit-rle.mbm", mbm_file({colour_runs_picture(1024, 1024)})},
-        {"icons-1000-16x16-1bit.mbm", icons(1000, 16, 1, false)},
-        {"icons-500-32x32-4bit-rle.mbm", icons(500, 32, 4, true)},
-        {"icons-300-16x16-8bit.mbm", icons(300, 16, 8, false)},
-        {"icons-1100-16x16-8bit.mbm", icons(1100, 16, 8, false)},
-        {"icons-200-16x16-4bit.mbm", icons(200, 16, 4, false)},
-        {"dots-50-4x1.mbm", mbm_file(std::vector<picture_plan>(50, grey_pattern(4, 1, 8)))},
-        {"blank-1024x1024-8bit-rle.mbm", mbm_file({blank})},
-        {"drawing-1024x1024-8bit-rle.mbm", mbm_file({line_drawing(1024, 1024, 8)})},
-        {"screen-640x240-4bit-rle.mbm", mbm_file({line_drawing(640, 240, 4)})},
-        {"sketch-640x480-8bit.skt", sketch_file(sketch)},
-        {"icon-16x16-listed-800.mbm", listed(800)},
-        {"icon-16x16-listed-1600.mbm", listed(1600)},
-        {"wide-70000x1-1bit-rle.mbm", mbm_file({grey_pattern(70000, 1, 1, true)})},
-        {"tall-1x70000-1bit-rle.mbm", mbm_file({grey_pattern(1, 70000, 1, true)})},
+        {"colour-icons-300-32x32-8bit-rle.mbm", [=] { return colour_icons(300, 32, true); }},
+        {"colour-icons-1000-16x16-8bit.mbm", [=] { return colour_icons(1000, 16, false); }},
+        {"photo-640x480-24bit.mbm", [] { return mbm_file({photo_picture(640, 480)}); }},
+        {"colour-runs-1024x1024-24bit-rle.mbm", [] { return mbm_file({colour_runs_picture(1024, 1024)}); }},
+        {"icons-1000-16x16-1bit.mbm", [=] { return icons(1000, 16, 1, false); }},
+        {"icons-500-32x32-4bit-rle.mbm", [=] { return icons(500, 32, 4, true); }},
+        {"icons-300-16x16-8bit.mbm", [=] { return icons(300, 16, 8, false); }},
+        {"icons-1100-16x16-8bit.mbm", [=] { return icons(1100, 16, 8, false); }},
+        {"icons-200-16x16-4bit.mbm", [=] { return icons(200, 16, 4, false); }},
+        {"dots-50-4x1.mbm", [] { return mbm_file(std::vector<picture_plan>(50, grey_pattern(4, 1, 8))); }},
+        {"blank-1024x1024-8bit-rle.mbm", blank},
+        {"drawing-1024x1024-8bit-rle.mbm", [] { return mbm_file({line_drawing(1024, 1024, 8)}); }},
+        {"screen-640x240-4bit-rle.mbm", [] { return mbm_file({line_drawing(640, 240, 4)}); }},
+        {"sketch-640x480-8bit.skt", sketch},
+        {"icon-16x16-listed-800.mbm", [=] { return listed(800); }},
+        {"icon-16x16-listed-1600.mbm", [=] { return listed(1600); }},
+        {"wide-70000x1-1bit-rle.mbm", [] { return mbm_file({grey_pattern(70000, 1, 1, true)}); }},
+        {"tall-1x70000-1bit-rle.mbm", [] { return mbm_file({grey_pattern(1, 70000, 1, true)}); }},
     };
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, bytes>> realistic_picture_files() {
+    return made_all(realistic_makers());
+}
+
+bytes realistic_picture_file(const std::string &name) {
+    return made_one(realistic_makers(), name);
 }
 
 }  // namespace kit

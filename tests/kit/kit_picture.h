@@ -31,10 +31,11 @@
 //                                 large picture then tiny ones, run-length data that decode
 //                                 to far more than they take, pictures over each other's
 //                                 data); full: at the sizes that once took gigabytes or
-//                                 minutes, else small ones for seeds
+//                                 minutes, else small ones for seeds;
+//                                 costly_picture_file(name) one of the full ones alone
 //   icon_picture, line_drawing    realistic pictures: icons that differ, a drawing of lines
 //   realistic_picture_files()     icon files, screens, drawings and sketches as a handheld
-//                                 keeps them
+//                                 keeps them; realistic_picture_file(name) one alone
 #pragma once
 
 #include <cstdint>
@@ -122,6 +123,8 @@ picture_plan padded_picture(uint32_t run_bytes);
 // is sound, but each decodes nearly all of the file.
 bytes overlapping_mbm_file(uint32_t count, uint32_t run_bytes);
 std::vector<std::pair<std::string, bytes>> costly_picture_files(bool full);
+// One file of costly_picture_files(true), made alone (std::out_of_range: none of that name).
+bytes costly_picture_file(const std::string &name);
 
 // An icon of its own: a frame and a figure that differ from icon to icon.
 picture_plan icon_picture(uint32_t index, uint32_t width, uint32_t height, uint32_t bits,
@@ -142,5 +145,7 @@ picture_plan colour_runs_picture(uint32_t width, uint32_t height);
 // files of many pictures that find the types that hold only a fixed number,
 // and a picture wider and one taller than 16 bits can say.
 std::vector<std::pair<std::string, bytes>> realistic_picture_files();
+// One file of realistic_picture_files(), made alone (std::out_of_range: none of that name).
+bytes realistic_picture_file(const std::string &name);
 
 }  // namespace kit

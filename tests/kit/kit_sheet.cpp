@@ -146,6 +146,21 @@ cell_plan string_cell(uint16_t column, uint16_t row, const std::string &text) {
     return plan;
 }
 
+void store_cell(worksheet_plan &worksheet, uint16_t column, uint16_t row,
+                std::optional<int32_t> integer) {
+    const uint32_t position = ((column & 0xFFu) << 2) | ((row & 0x3FFFu) << 10);
+    bytes &b = worksheet.stored_cells;
+    b.push_back(static_cast<uint8_t>(position & 0xFF));
+    b.push_back(static_cast<uint8_t>((position >> 8) & 0xFF));
+    b.push_back(static_cast<uint8_t>((position >> 16) & 0xFF));
+    b.push_back(integer ? 0x20 : 0x00);
+    if (integer) {
+        const uint32_t value = static_cast<uint32_t>(*integer);
+        for (int shift = 0; shift < 32; shift += 8) b.push_back(static_cast<uint8_t>(value >> shift));
+    }
+    worksheet.stored_cell_count++;
+}
+
 bytes cell_bytes(const cell_plan &plan) {
     uint32_t position = (plan.position_flags & 0x03u) | ((plan.column & 0xFFu) << 2) |
                         ((plan.row & 0x3FFFu) << 10);
@@ -198,8 +213,10 @@ void write_worksheet_parts(writer &w, const worksheet_plan &plan, const workshee
     write_lines(w, plan.rows);
     w.label(l.columns);
     write_lines(w, plan.columns);
-    w.label(l.cells).u8(2).u8(0).x_indicator(static_cast<uint32_t>(plan.cells.size()));
+    w.label(l.cells).u8(2).u8(0).x_indicator(
+        static_cast<uint32_t>(plan.cells.size()) + plan.stored_cell_count);
     for (const cell_plan &cell : plan.cells) w.raw(cell_bytes(cell));
+    w.raw(plan.stored_cells);
     w.label(l.grid).raw(grid_section(plan.grid));
 }
 

@@ -22,10 +22,15 @@
 //   workbook_plan, sheet_plan, sheet_file(plan)    whole files; omit sections by id
 //   marker_arguments(marker), every_marker_formulas()   a formula per marker
 //   full_sheet()                   a plan with every cell kind, layout and variable kind
+//   formula_elements(text, row, column, variables, keep_brackets)
+//                                  a formula's stored elements from its text
+//   every_element_formula_texts(), bracket_formula_texts(), formula_sheet(texts, keep_brackets)
+//   layout_sheet(), far_corner_sheet(), realistic_large_sheet(rows), hostile_sheet_shapes()
 //   sheet_seed_files()             seeds for the fuzzer
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -121,9 +126,18 @@ struct worksheet_plan {
     std::vector<line_plan> rows;
     std::vector<line_plan> columns;
     std::vector<cell_plan> cells;
+    // Cells already stored (cell_bytes of each, or written straight), after
+    // those of cells: for sheets of very many cells.
+    bytes stored_cells;
+    uint32_t stored_cell_count = 0;
     grid_plan grid;
     uint32_t fifth = 0;
 };
+
+// Appends the stored form of a blank cell (no layout, no formula) to a
+// worksheet's stored cells; with an integer value if given.
+void store_cell(worksheet_plan &worksheet, uint16_t column, uint16_t row,
+                std::optional<int32_t> integer = std::nullopt);
 
 struct variable_plan {
     std::string name;
@@ -186,6 +200,45 @@ int marker_arguments(uint8_t marker);
 std::vector<std::pair<uint8_t, bytes>> every_marker_formulas();
 
 sheet_plan full_sheet();
+
+// Compiles a formula's text as a spreadsheet shows it ("=SUM(A1:A9)*$B$2")
+// into its stored elements, for a formula of the cell at row and column
+// (counted from 0; relative references count from there, "$" makes a part
+// absolute). Precedence and grouping as the formula texts of tavdoc have
+// them; the functions by the element table's names, their block arguments
+// as varargs blocks when the function takes a variable number; variables
+// by the names given. Parentheses group, and with keep_brackets are stored
+// as the brackets element too. Throws std::invalid_argument for a text it
+// cannot read.
+bytes formula_elements(const std::string &text, uint16_t row, uint16_t column,
+                       const std::map<std::string, uint32_t> &variables, bool keep_brackets);
+// Texts of every operator, operand kind and function, with the fewest
+// parentheses that their grouping needs.
+std::vector<std::string> every_element_formula_texts();
+// Texts whose parentheses are kept as bracket elements.
+std::vector<std::string> bracket_formula_texts();
+// The cell that formula_sheet gives text i: column B, row i + 2 (counted from 0).
+constexpr uint16_t formula_sheet_column = 1;
+constexpr uint32_t formula_sheet_row(size_t i) {
+    return static_cast<uint32_t>(i + 2);
+}
+// A sheet of one formula per cell (with the variables Count, Rate and
+// Title), cell i holding the number i.
+sheet_plan formula_sheet(const std::vector<std::string> &texts, bool keep_brackets);
+
+// Strings in column A, one per character layout code and alignment
+// ("Plain", "Bold", "Italic", "Under", "Struck", "Red", "Yellow", "Arial",
+// "Courier", "Big", "Right", "Centre", "All"), on a default of 10 points;
+// row 5 bold and column E centred by their defaults, with integer cells in
+// them (B5 5, E2 6, E5 7); columns 2 cm wide, A 4 cm and C 1 cm.
+sheet_plan layout_sheet();
+// One integer cell, 1, at IV16384: the grid's far corner.
+sheet_plan far_corner_sheet();
+// Rows as a handheld's account sheet has them: a label, five amounts, their
+// SUM, a note on every fourth.
+sheet_plan realistic_large_sheet(uint32_t rows);
+// Shapes that a hostile file may take, by name.
+std::vector<std::pair<std::string, sheet_plan>> hostile_sheet_shapes();
 std::vector<std::pair<std::string, bytes>> sheet_seed_files();
 
 }  // namespace kit

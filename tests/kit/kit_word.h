@@ -34,7 +34,7 @@
 //                                hostile shapes: many tabs times many paragraphs, a
 //                                text of paragraph ends alone
 //   word_of_long_paragraphs, word_of_short_paragraphs, word_of_varied_paragraphs,
-//   word_of_dense_varied_paragraphs
+//   word_of_dense_varied_paragraphs, word_of_european_paragraphs
 //                                the benchmark's shapes, of a given size of text
 //   sample_letter(), word_seed_files()     the shipped sample and the fuzzer's seeds
 #pragma once
@@ -271,6 +271,11 @@ bytes word_with_shared_tabs(uint32_t tabs, uint32_t paragraphs, bool tab_each = 
 bytes texted_with_shared_tabs(uint32_t tabs, uint32_t paragraphs);
 // A Word file whose text is `paragraphs` paragraph ends and nothing else.
 bytes word_of_empty_paragraphs(uint32_t paragraphs);
+// Degenerate documents whose bytes are nearly all layout: `paragraphs`
+// paragraphs without text, each with paragraph codes and a run of its own;
+// or of one tab character each, with three extra tabs of its own.
+bytes word_of_layout_only_paragraphs(uint32_t paragraphs);
+bytes word_of_tab_paragraphs(uint32_t paragraphs);
 
 // The shapes of the Word benchmark, of at least text_bytes of text; the
 // text alone, each paragraph ended by a line end, is appended to text_only
@@ -290,6 +295,10 @@ bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only = null
 // document of its kind, for the bounds that the first must not be alone in
 // meeting.
 bytes word_of_dense_varied_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
+// Varied paragraphs from a third seed whose text is that of a European
+// language: one byte in a hundred from 0x80 to 0x9F, three from 0xA0 to
+// 0xFF, the rest ASCII.
+bytes word_of_european_paragraphs(size_t text_bytes, std::string *text_only = nullptr);
 
 // The shipped sample: a short letter with a header, a footer, styles and runs.
 bytes sample_letter();

@@ -1,5 +1,7 @@
 // Hostile Word and TextEd files: many paragraphs that take a style of very
-// many tabs, and a text of nothing but paragraph ends.
+// many tabs, a text of nothing but paragraph ends, and the degenerate
+// documents whose file bytes are nearly all layout: paragraphs without
+// text, each with codes of its own, or with tabs of its own.
 #include "kit_word.h"
 
 namespace kit {
@@ -44,6 +46,38 @@ bytes word_of_empty_paragraphs(uint32_t paragraphs) {
     word_plan plan;
     plan.texts.assign(paragraphs, "");
     plan.layout.reset();
+    return word_file(plan);
+}
+
+// Paragraphs without text, each with paragraph codes and a run of its own
+// that no other paragraph has.
+bytes word_of_layout_only_paragraphs(uint32_t paragraphs) {
+    word_plan plan;
+    plan.texts.assign(paragraphs, "");
+    plan.layout = layout_plan{};
+    for (uint32_t i = 0; i < paragraphs; i++) {
+        paragraph_element_plan element{1, 0, {}, 0, {}, std::nullopt};
+        element.paragraph.indent_left(0.001 * (i % 4096)).top_space(0.05 * (i / 4096 % 256));
+        codes format;
+        format.font_size(1.0 + 0.05 * (i % 1024)).text_color(static_cast<uint8_t>(i),
+                                                            static_cast<uint8_t>(i >> 8), 0);
+        element.runs = {{1, format, 0}};
+        plan.layout->paragraphs.push_back(std::move(element));
+    }
+    return word_file(plan);
+}
+
+// Paragraphs of one tab character, each with three extra tabs of its own.
+bytes word_of_tab_paragraphs(uint32_t paragraphs) {
+    word_plan plan;
+    plan.texts.assign(paragraphs, "\t");
+    plan.layout = layout_plan{};
+    for (uint32_t i = 0; i < paragraphs; i++) {
+        paragraph_element_plan element{2, 0, {}, 0, {}, std::nullopt};
+        for (uint32_t k = 0; k < 3; k++)
+            element.paragraph.extra_tab(0.001 * ((i * 3 + k) % 8000), 1 + k);
+        plan.layout->paragraphs.push_back(std::move(element));
+    }
     return word_file(plan);
 }
 

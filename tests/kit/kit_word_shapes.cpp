@@ -263,7 +263,22 @@ struct varied_shape {
     unsigned seed;
     unsigned most_runs;
     unsigned tabs_percent;
+    bool european;  // text not all ASCII: see european_text
 };
+
+// Puts letters of a European text into the prose, one byte in a hundred
+// from 0x80 to 0x9F (the quotes, dashes and ligatures of the character
+// set) and three in a hundred from 0xA0 to 0xFF (the accented letters and
+// signs), each byte drawn at random.
+void european_text(std::string &text, unsigned &seed) {
+    for (char &c : text) {
+        unsigned draw = next_random(seed, 100);
+        if (draw == 0)
+            c = static_cast<char>(0x80 + next_random(seed, 0x20));
+        else if (draw < 4)
+            c = static_cast<char>(0xA0 + next_random(seed, 0x60));
+    }
+}
 
 bytes varied_paragraphs(size_t text_bytes, std::string *text_only, varied_shape shape) {
     word_plan plan;
@@ -287,6 +302,7 @@ bytes varied_paragraphs(size_t text_bytes, std::string *text_only, varied_shape 
     size_t text = 0;
     while (text < text_bytes) {
         std::string p = prose(20 + next_random(seed, 581), seed);
+        if (shape.european) european_text(p, seed);
         uint32_t n = static_cast<uint32_t>(p.size());
         paragraph_element_plan element{n + 1, 0, {}, 0, {}, std::nullopt};
         if (next_random(seed, 100) < 12) {
@@ -325,13 +341,19 @@ bytes varied_paragraphs(size_t text_bytes, std::string *text_only, varied_shape 
 // about 5 % of them objects and some of length 0; five named styles, a
 // header and a footer. The text alone goes to text_only.
 bytes word_of_varied_paragraphs(size_t text_bytes, std::string *text_only) {
-    return varied_paragraphs(text_bytes, text_only, {11, 6, 15});
+    return varied_paragraphs(text_bytes, text_only, {11, 6, 15, false});
 }
 
 // The same drawn from another seed, with 1 to 12 runs a paragraph and tabs
 // in about 40 % of the paragraphs.
 bytes word_of_dense_varied_paragraphs(size_t text_bytes, std::string *text_only) {
-    return varied_paragraphs(text_bytes, text_only, {23, 12, 40});
+    return varied_paragraphs(text_bytes, text_only, {23, 12, 40, false});
+}
+
+// Varied paragraphs from a third seed whose text is not all ASCII: one
+// byte in a hundred from 0x80 to 0x9F and three from 0xA0 to 0xFF.
+bytes word_of_european_paragraphs(size_t text_bytes, std::string *text_only) {
+    return varied_paragraphs(text_bytes, text_only, {37, 6, 15, true});
 }
 
 }  // namespace kit

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kit.h"
 #include "kit_documents.h"
@@ -86,6 +88,54 @@ int write_dense_varied_paragraphs(const char *path) {
     return write_file(path, kit::word_of_dense_varied_paragraphs(8 << 20)) ? 0 : 1;
 }
 
+// Sheet files of the shapes that bound the converter, named by their shape:
+// the far corner and a large account sheet, the hostile shapes, or both.
+int write_sheet_files(const char *directory, bool large, bool hostile) {
+    std::vector<std::pair<std::string, kit::sheet_plan>> sheets;
+    if (large) {
+        sheets.push_back({"far corner", kit::far_corner_sheet()});
+        sheets.push_back({"account sheet", kit::realistic_large_sheet(16384)});
+    }
+    if (hostile)
+        for (auto &shape : kit::hostile_sheet_shapes()) sheets.push_back(std::move(shape));
+    for (const auto &[name, plan] : sheets) {
+        std::string file = name;
+        for (char &c : file) c = c == ' ' ? '-' : c;
+        if (!write_file(std::string(directory) + "/" + file + ".shd", kit::sheet_file(plan))) return 1;
+    }
+    return 0;
+}
+
+int write_sheets(const char *directory) {
+    return write_sheet_files(directory, true, true);
+}
+
+int write_large_sheets(const char *directory) {
+    return write_sheet_files(directory, true, false);
+}
+
+int write_hostile_sheets(const char *directory) {
+    return write_sheet_files(directory, false, true);
+}
+
+int write_european_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_european_paragraphs(8 << 20)) ? 0 : 1;
+}
+
+// The degenerate documents of about 20 MB, for measuring how far their
+// conversions stay within their bound.
+int write_paragraph_ends(const char *path) {
+    return write_file(path, kit::word_of_empty_paragraphs(20 << 20)) ? 0 : 1;
+}
+
+int write_layout_only_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_layout_only_paragraphs(600000)) ? 0 : 1;
+}
+
+int write_tab_paragraphs(const char *path) {
+    return write_file(path, kit::word_of_tab_paragraphs(800000)) ? 0 : 1;
+}
+
 struct command {
     const char *word;
     const char *usage;
@@ -100,6 +150,11 @@ const command commands[] = {
     {"short", "short FILE    write 8 MB of text in short, formatted paragraphs (Word) to FILE",
      write_short_paragraphs},
     {"pictures", "pictures DIR  write realistic and costly picture files into DIR", write_pictures},
+    {"sheets", "sheets DIR    write the Sheet files of the far corner, an account sheet and hostile shapes into DIR",
+     write_sheets},
+    {"large-sheets", "large-sheets DIR    the same, the far corner and the account sheet alone",
+     write_large_sheets},
+    {"hostile-sheets", "hostile-sheets DIR  the same, the hostile shapes alone", write_hostile_sheets},
     {"documents", "documents DIR  write a realistic letter, manual and OPL program into DIR",
      write_documents},
     {"varied",
@@ -109,6 +164,20 @@ const command commands[] = {
      "dense-varied FILE  write 8 MB of text like varied, from another seed, with more runs "
      "and tabs (Word) to FILE",
      write_dense_varied_paragraphs},
+    {"european",
+     "european FILE  write 8 MB of text like varied, from a third seed, whose text is not "
+     "all ASCII (Word) to FILE",
+     write_european_paragraphs},
+    {"ends", "ends FILE     write a Word file of 20 MB of paragraph ends alone to FILE",
+     write_paragraph_ends},
+    {"layout-only",
+     "layout-only FILE  write a Word file of 600000 paragraphs without text, each with codes "
+     "of its own, to FILE",
+     write_layout_only_paragraphs},
+    {"tabs",
+     "tabs FILE     write a Word file of 800000 paragraphs of a tab, each with three tabs of "
+     "its own, to FILE",
+     write_tab_paragraphs},
 };
 
 }  // namespace

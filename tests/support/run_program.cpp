@@ -147,6 +147,7 @@ program_result run_program(const program_run &run) {
     }
     result.finished = !timed_out;
     result.peak_kilobytes = usage.ru_maxrss;
+    result.minor_faults = usage.ru_minflt;
     auto seconds_of = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     result.seconds = std::chrono::duration<double>(finished - started).count();
     result.cpu_seconds = seconds_of(usage.ru_utime) + seconds_of(usage.ru_stime);

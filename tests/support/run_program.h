@@ -30,6 +30,7 @@ struct program_result {
     double seconds = 0;       // wall time from its start to its end
     double cpu_seconds = 0;   // its user and system time, steadier than the wall time on a
                               // busy machine
+    long minor_faults = 0;    // the page faults it took that read nothing from a disk
 };
 
 // For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).

@@ -5,7 +5,11 @@
 // required sections, releases of partial files, and every cut of a kit file.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "kit_picture.h"
 #include "parsed_file.h"
@@ -138,36 +142,68 @@ TEST(PictureFiles, AnOffsetListedAgainIsReadOnceAndShared) {
     EXPECT_TRUE(list_at<clipart_section>(sections, 1)->shares_picture);
 }
 
-TEST(PictureFiles, CostlyShapesAreRefusedAsTheirBudgetsSay) {
-    // Small files that list far more pictures than their size pays for, or
-    // whose pictures decode the same data again and again.
-    struct cost_case {
-        const char *name;
-        kit::bytes file;
-        const char *warning;
-    };
-    kit::picture_plan dot = kit::grey_pattern(1, 1, 8);
-    const cost_case cases[] = {
-        {"one picture listed 10,000 times", kit::mbm_file({dot}, std::vector<int>(10000, 0)),
-         "Pictures too large for the size of the file"},
-        {"5,000 distinct tiny pictures", kit::mbm_file(std::vector<kit::picture_plan>(5000, dot)),
-         "Pictures too large for the size of the file"},
-        {"20,000 pictures over each other's data", kit::overlapping_mbm_file(20000, 2),
-         "Corrupted picture data!"},
-        {"1,000 pictures over 1 MB of long runs", kit::overlapping_mbm_file(1000, 1 << 20),
-         "Corrupted picture data!"},
-        // Two pictures over 114 run bytes decode 40 + 128 x 114 = 14,632 bytes
-        // together, just over 64 times the 228 bytes of the file (14,592).
-        {"two pictures whose shared runs decode just over 64 times the file",
-         kit::overlapping_mbm_file(2, 114), "Corrupted picture data!"},
-    };
-    for (const cost_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        parsed p = parse(c.file);
-        EXPECT_EQ(p.status, STATUS_BAD_DATA);
-        ASSERT_FALSE(p.warnings.empty());
-        EXPECT_EQ(p.warnings.front(), c.warning);
+namespace {
+
+// Small files that list far more pictures than their size pays for, or
+// whose pictures decode the same data again and again.
+struct cost_case {
+    const char *name;
+    kit::bytes (*file)();
+    const char *warning;
+};
+
+// (A case shown by its words, in the name of its test as well.)
+void PrintTo(const cost_case &c, std::ostream *out) { *out << c.name; }
+
+kit::bytes dot_listed_10000() { return kit::mbm_file({kit::grey_pattern(1, 1, 8)}, std::vector<int>(10000, 0)); }
+kit::bytes distinct_dots_5000() {
+    return kit::mbm_file(std::vector<kit::picture_plan>(5000, kit::grey_pattern(1, 1, 8)));
+}
+kit::bytes overlapping_20000() { return kit::overlapping_mbm_file(20000, 2); }
+kit::bytes overlapping_1000_over_1m() { return kit::overlapping_mbm_file(1000, 1 << 20); }
+// Two pictures over 114 run bytes decode 40 + 128 x 114 = 14,632 bytes
+// together, just over 64 times the 228 bytes of the file (14,592).
+kit::bytes overlapping_just_over() { return kit::overlapping_mbm_file(2, 114); }
+
+const cost_case cost_cases[] = {
+    {"one picture listed 10,000 times", dot_listed_10000, "Pictures too large for the size of the file"},
+    {"5,000 distinct tiny pictures", distinct_dots_5000, "Pictures too large for the size of the file"},
+    {"20,000 pictures over each other's data", overlapping_20000, "Corrupted picture data!"},
+    {"1,000 pictures over 1 MB of long runs", overlapping_1000_over_1m, "Corrupted picture data!"},
+    {"two pictures whose shared runs decode just over 64 times the file", overlapping_just_over,
+     "Corrupted picture data!"},
+};
+
+// One test a shape: some take seconds each in an instrumented build, and on
+// a busy machine several times that.
+class CostlyShapes : public testing::TestWithParam<cost_case> {};
+
+}  // namespace
+
+TEST_P(CostlyShapes, AreRefusedAsTheirBudgetsSay) {
+    parsed p = parse(GetParam().file());
+    EXPECT_EQ(p.status, STATUS_BAD_DATA);
+    ASSERT_FALSE(p.warnings.empty());
+    EXPECT_EQ(p.warnings.front(), GetParam().warning);
+}
+
+namespace {
+
+// A case's words as a test's name: letters and digits, a space an underscore.
+std::string cost_case_name(const testing::TestParamInfo<cost_case> &case_info) {
+    std::string name;
+    for (const char *c = case_info.param.name; *c != 0; c++) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+        if (*c == ' ') name += '_';
     }
+    return name;
+}
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(PictureFiles, CostlyShapes, testing::ValuesIn(cost_cases), cost_case_name);
+
+TEST(PictureFiles, CostlyShapesWithinTheirBudgetsRead) {
     // Pictures that lie over each other are each sound: a few of them read.
     parsed few = parse(kit::overlapping_mbm_file(20, 2));
     ASSERT_EQ(few.status, STATUS_OK);

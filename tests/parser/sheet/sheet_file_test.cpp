@@ -345,8 +345,9 @@ TEST(SheetTavdoc, TextAndImageTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     temporary_directory dir;
     std::string input = dir.file("budget.shd");
     ASSERT_TRUE(write_file(input, as_string(kit::sheet_file(kit::full_sheet()))));
-    // The text types and a few of the image types this build lists in tavdoc
-    // -h (running every image type would take long), one of them in lower case.
+    // The text types that take no sheet and a few of the image types this
+    // build lists in tavdoc -h (running every image type would take long),
+    // one of them in lower case. (CSV, HTML3 and HTML4 write sheets.)
     std::vector<std::string> listed_types;
     std::string help = run_tavdoc({"-h"}, "").out;
     size_t at = help.find("The following output types are known:\n");
@@ -362,7 +363,7 @@ TEST(SheetTavdoc, TextAndImageTypesRefuseASheetAndLeaveTheOutputFileAlone) {
     ASSERT_FALSE(listed_types.empty());
     std::vector<std::string> types;
     for (const std::string &name : listed_types)
-        for (const char *wanted : {"ASCII", "HTML3", "HTML4", "LaTeX", "PNG", "GIF"})
+        for (const char *wanted : {"ASCII", "LaTeX", "RTF", "PNG", "GIF"})
             if (name == wanted) types.push_back(name);
     types.push_back(listed_types.back());
     for (char &ch : types.front()) ch = static_cast<char>(tolower(static_cast<unsigned char>(ch)));

@@ -327,6 +327,33 @@ TEST(ModelMemory, HostileFilesConvertWithinTheMemoryBound) {
     }
 }
 
+// Documents whose bytes are nearly all paragraph ends, layout codes or
+// tabs: whatever a file holds, its model and conversion take at most 64 x
+// the file + 16 MB.
+TEST(ModelMemory, DegenerateFilesConvertWithinSixtyFourTimesTheFile) {
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory swamps the peak";
+    struct degenerate {
+        const char *name;
+        kit::bytes (*document)(uint32_t);
+        uint32_t paragraphs;
+    } const cases[] = {
+        {"paragraph ends", kit::word_of_empty_paragraphs, 1000000},
+        {"paragraphs of layout alone", kit::word_of_layout_only_paragraphs, 60000},
+        {"paragraphs of tabs", kit::word_of_tab_paragraphs, 60000},
+    };
+    for (const degenerate &d : cases) {
+        SCOPED_TRACE(d.name);
+        conversion c = convert(d.document(d.paragraphs));
+        EXPECT_EQ(c.result.exit_code, 0) << c.result.err;
+        // A peak no higher than this program's tells nothing of tavdoc's
+        // (the child counts its parent's pages until it becomes tavdoc).
+        if (c.result.peak_kilobytes > resident_kilobytes()) {
+            EXPECT_LE(c.result.peak_kilobytes, static_cast<long>(64 * c.file_size / 1024) + 16 * 1024)
+                << "file of " << c.file_size << " bytes";
+        }
+    }
+}
+
 TEST(ModelMemory, ManyParagraphsConvertWithinALimitOfAddressSpace) {
     // A million paragraph ends peak at about 90 MB: the arena that their
     // records come from, growing by blocks of at most 32 MB, must leave the
@@ -417,7 +444,8 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
     struct shape_bound {
         const char *shape;
         long times_file_percent;  // of the file's kilobytes
-    } const bounds[] = {{"long", 119}, {"short", 139}, {"varied", 225}, {"dense-varied", 240}};
+    } const bounds[] = {{"long", 119},         {"short", 139},   {"varied", 225},
+                        {"dense-varied", 240}, {"european", 225}};
     for (const shape_bound &bound : bounds) {
         const char *shape = bound.shape;
         SCOPED_TRACE(shape);
@@ -438,5 +466,38 @@ TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
             EXPECT_LE(converted.peak_kilobytes,
                       file_kilobytes * bound.times_file_percent / 100 + 4 * 1024);
         }
+    }
+}
+
+namespace {
+
+// Whether the kernel gives large pages to a process that asks for them.
+bool large_pages_offered() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
+}
+
+}  // namespace
+
+// The model's memory comes in large pages: converting 8 MB of text to plain
+// text takes at most 150 page faults and 15 a megabyte of the file, where
+// blocks of small pages, or large blocks not aligned to large pages, take
+// thousands.
+TEST(ModelMemory, TheShapesTakeAFewPageFaultsAMegabyte) {
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory faults on its own";
+    if (!large_pages_offered()) GTEST_SKIP() << "the kernel gives no large pages";
+    for (const char *shape : {"long", "varied", "european"}) {
+        SCOPED_TRACE(shape);
+        temporary_directory directory;
+        std::string path = directory.file("shape.wrd");
+        program_result made = run_program({.path = TAVKIT_PATH, .arguments = {shape, path}});
+        ASSERT_EQ(made.exit_code, 0) << made.err;
+        const double file_megabytes =
+            static_cast<double>(std::filesystem::file_size(path)) / (1 << 20);
+        program_result converted = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
+        EXPECT_EQ(converted.exit_code, 0) << converted.err;
+        EXPECT_LE(static_cast<double>(converted.minor_faults), 150 + 15 * file_megabytes);
     }
 }
