@@ -90,16 +90,26 @@ int pc_failure_code(int error_number, int otherwise) {
 }
 
 // The place of each entry's name in a directory: the directory joined with
-// the all-files pattern, up to its first "*". Returns 0 or ERROR_PATH_TOO_LONG.
-int name_part_base(const char *dir, bool psion_side, std::string *base) {
+// the all-files pattern, up to its first "*". Only the directory the user
+// typed is cut at a "*" of its own ("C:\Docs\*.*"); a folder the walk
+// meets keeps its name whole, "*" or "x*" included, and its entries go
+// inside it. Returns 0 or ERROR_PATH_TOO_LONG.
+int name_part_base(const char *dir, bool psion_side, bool typed, std::string *base) {
     char pattern[LOCAL_DIR_SIZE];
     char *joined = psion_side ? join_path(pattern, dir, link_all_files_pattern)
                               : join_local_path(pattern, dir, link_all_files_pattern);
     if (joined == nullptr)
         return ERROR_PATH_TOO_LONG;
-    base->assign(pattern, strcspn(pattern, "*"));
+    size_t pattern_at = strlen(pattern) - strlen(link_all_files_pattern);
+    base->assign(pattern, typed ? strcspn(pattern, "*") : pattern_at + strcspn(link_all_files_pattern, "*"));
     return 0;
 }
+
+// How many levels deep the walk is: 0 at the directory the user typed.
+int walk_depth = 0;
+// Each level adds at least a one-letter name and a separator to a handheld
+// path: deeper than this no handheld path can go, and the branch ends there.
+constexpr int MAX_WALK_DEPTH = static_cast<int>(PATH_BUFFER_SIZE / 2);
 
 // base followed by name, when it fits a path buffer of size bytes.
 int path_in(const std::string &base, const char *name, size_t size, std::string *path) {
@@ -149,7 +159,7 @@ struct level_entry {
     std::string name;
     bool directory = false;
     int32_t attributes = 0;  // the handheld's, in a backup
-    bool whole_name = true;  // false: a handheld name without its end
+    int name_code = 0;       // a handheld name refused by listed_name_code
 };
 
 // What is done for one entry, given its paths on both sides.
@@ -169,8 +179,9 @@ int walk_entries(const std::vector<level_entry> &entries, const std::string &psi
         const level_entry &entry = entries[i];
         if (entry.name[0] == '.')
             continue;
-        if (!entry.whole_name || !is_plain_name(entry.name.c_str())) {
-            show_program_error(OS_ERROR_INVALID_NAME, (shown_base + entry.name).c_str());
+        int name_code = entry.name_code != 0 ? entry.name_code : is_plain_name(entry.name.c_str()) ? 0 : ERROR_NOT_PLAIN_NAME;
+        if (name_code != 0) {
+            show_program_error(name_code, (shown_base + entry.name).c_str());
             continue;
         }
         std::string psion_path;
@@ -199,7 +210,9 @@ int walk_level(const std::vector<level_entry> &entries, const std::string &psion
         walk_folders.emplace_back(folder.st_dev, folder.st_ino);
         walked_folders.emplace(folder.st_dev, folder.st_ino);
     }
+    ++walk_depth;
     int result = walk_entries(entries, psion_base, pc_base, shown_base, folder_action, file_action);
+    --walk_depth;
     if (noted)
         walk_folders.pop_back();
     return result;
@@ -209,10 +222,14 @@ int walk_level(const std::vector<level_entry> &entries, const std::string &psion
 // entries' names go on each side.
 int begin_level(const char *heading, const char *psion_directory, const char *pc_directory, std::string *psion_base,
                 std::string *pc_base) {
+    if (walk_depth > MAX_WALK_DEPTH)
+        return ERROR_PATH_TOO_LONG;
     console_clear_status_line();
     console_printf("%s directory %s\r\n", heading, printable_text(psion_directory).c_str());
     ++totals.folders;
-    if (name_part_base(psion_directory, true, psion_base) != 0 || name_part_base(pc_directory, false, pc_base) != 0)
+    bool typed = walk_depth == 0;
+    if (name_part_base(psion_directory, true, typed, psion_base) != 0 ||
+        name_part_base(pc_directory, false, typed, pc_base) != 0)
         return ERROR_PATH_TOO_LONG;
     return 0;
 }
@@ -352,7 +369,7 @@ int back_up_directory(const char *psion_directory, const char *pc_directory) {
         const dir_entry &listed = link_dir_list[i];
         size_t length = strnlen(listed.name, sizeof listed.name);
         entries.push_back({std::string(listed.name, length), (listed.attributes & PSION_ATTR_DIRECTORY) != 0,
-                           listed.attributes, length < sizeof listed.name});
+                           listed.attributes, listed_name_code(i)});
     }
     free(link_dir_list);
     link_dir_list = nullptr;
@@ -381,9 +398,9 @@ int read_pc_folder(const std::string &folder, std::vector<level_entry> *entries)
         owned_descriptor entry;
         struct stat status {};
         if (open_in_pc_tree(folder + name, O_PATH, &entry) != 0 || fstat(entry.fd, &status) != 0)
-            entries->push_back({name, false, 0, true});  // restore_file reports it
+            entries->push_back({name, false, 0, 0});  // restore_file reports it
         else if (S_ISDIR(status.st_mode) || S_ISREG(status.st_mode))
-            entries->push_back({name, S_ISDIR(status.st_mode), 0, true});
+            entries->push_back({name, S_ISDIR(status.st_mode), 0, 0});
     }
     closedir(listing);
     std::sort(entries->begin(), entries->end(),
@@ -501,6 +518,7 @@ int begin_tree_command(char *argument, char *pc_directory, size_t size, bool bac
     totals = {};
     walk_folders.clear();
     walked_folders.clear();
+    walk_depth = 0;
     if (int code = make_backup_pc_dir(argument, pc_directory, size); code != 0) {
         if (code == ERROR_PATH_TOO_LONG)
             show_program_error(code, argument);
@@ -513,7 +531,7 @@ int begin_tree_command(char *argument, char *pc_directory, size_t size, bool bac
     if (backing_up && id == nullptr && stat(pc_directory, &folder) != 0 && mkdir(pc_directory, 0777) != 0)
         made = errno;
     std::string base;
-    int error = name_part_base(pc_directory, false, &base) == 0 ? open_pc_tree(argument, id, backing_up, base)
+    int error = name_part_base(pc_directory, false, true, &base) == 0 ? open_pc_tree(argument, id, backing_up, base)
                                                                 : ENAMETOOLONG;
     if (error == 0)
         return 0;

@@ -65,7 +65,8 @@ bool read_text_line(int (*next_byte)(void *), void *source, int limit) {
     line[length] = '\0';
     if (dropped) {
         // Neither part runs: the head alone could name a different file.
-        console_printf("Command line longer than %d characters ignored: \"%.40s...\"\r\n", limit, line);
+        console_printf("Command line longer than %d characters ignored: \"%s...\"\r\n", limit,
+                       printable_text(line, strnlen(line, 40)).c_str());
         line[0] = '\0';
     }
     return true;
@@ -94,14 +95,15 @@ bool read_from_command_file() {
     return false;
 }
 
-// Commands piped in: each line is shown after the prompt as if typed; the
+// Commands piped in: each line is shown after the prompt as if typed (its
+// control characters as escapes, as every outside text); the
 // end of the input ends the session like ESC.
 void read_from_standard_input(const char *prompt) {
     do {
         console_puts(prompt);
         if (!read_text_line(read_piped_byte, nullptr, KEYBOARD_LINE_LENGTH))
             strcpy(line, "bye");
-        console_puts(line);
+        console_puts(printable_text(line).c_str());
         console_puts("\n\r");
     } while (line[0] == '\0');
 }

@@ -227,18 +227,16 @@ int handle_mget(int count, char **words) {
             continue;
         // A name without a dot is asked for with one appended, in the listing
         // entry itself when it has room; the files keep their own names.
-        std::string name = entry.name;
+        int name_code = listed_name_code(i);
+        std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
         if (name.find('.') == std::string::npos && name.size() + 1 < sizeof entry.name)
             strcat(entry.name, ".");
-        copy_item item{entry.name, directory + entry.name, directory + name, "", entry.size, 0};
+        copy_item item{entry.name, directory + entry.name, directory + name, "", entry.size, name_code};
         char pc_path[LOCAL_DIR_SIZE];
-        if (!is_plain_name(name.c_str()))
-            item.skip_code = ERROR_NOT_PLAIN_NAME;
-        else if (!listing_name_exact(i))
-            item.skip_code = LINK_ERROR_NOT_CONVERTED;
-        else if (item.from.size() >= PATH_BUFFER_SIZE || join_local_path(pc_path, local_dir, name.c_str()) == nullptr)
+        if (name_code == 0 &&
+            (item.from.size() >= PATH_BUFFER_SIZE || join_local_path(pc_path, local_dir, name.c_str()) == nullptr))
             item.skip_code = ERROR_PATH_TOO_LONG;
-        else
+        else if (name_code == 0)
             item.to = pc_path;
         items.push_back(item);
     }

@@ -37,7 +37,8 @@ int change_psion_dir_tree(int count, char **words, int (*operation)(const char *
 }  // namespace
 
 int handle_pwd(int, char **) {
-    console_printf("Local dir: \"%s\"\r\nPsion dir: \"%s\"\r\n", local_dir, printable_text(psion_dir).c_str());
+    console_printf("Local dir: \"%s\"\r\nPsion dir: \"%s\"\r\n", printable_text(local_dir).c_str(),
+                   printable_text(psion_dir).c_str());
     return 0;
 }
 
@@ -76,7 +77,8 @@ int handle_lcd(int count, char **words) {
     }
     // The PC has no drive letters here: the whole argument names the directory.
     if (chdir(words[1]) != 0) {
-        console_printf("No such directory\r\nKeeping original directory \"%s\"\r\n", local_dir);
+        console_printf("No such directory\r\nKeeping original directory \"%s\"\r\n",
+                       printable_text(local_dir).c_str());
         return 0;
     }
     int result = refresh_local_dir();

@@ -82,6 +82,14 @@ int delete_matching_files(const char *pattern) {
         char file_path[PATH_BUFFER_SIZE];
         memcpy(file_path, pattern_path, directory_length);
         file_path[directory_length] = '\0';
+        // A listed name that would name another place ("Docs\thesis.txt")
+        // is refused and never asked for; the others still are.
+        if (int name_code = listed_name_code(i); name_code != 0) {
+            std::string shown(file_path);
+            shown.append(entry.name, strnlen(entry.name, sizeof entry.name));
+            show_program_error(name_code, shown.c_str());
+            continue;
+        }
         if (append_to_path(file_path, entry.name) != 0)
             return show_path_error(entry.name);
         // A name without an extension is matched, asked for and reported with

@@ -55,6 +55,13 @@ char *join_path(char *out, const char *dir, const char *name, size_t out_size) {
 }
 
 char *join_local_path(char *out, const char *dir, const char *name, size_t out_size) {
+    // No PC folder (the current one could not be read): a name has nothing
+    // to be joined to, as when the path does not fit.
+    if (dir[0] == '\0' && name[0] != '/') {
+        if (out_size > 0)
+            out[0] = '\0';
+        return nullptr;
+    }
     return join_with(out, dir, name, '/', name[0] == '/', out_size);
 }
 

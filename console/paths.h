@@ -31,7 +31,8 @@ int copy_path(char *out, const char *text, size_t out_size = PATH_BUFFER_SIZE);
 
 // The PC side of join_path: a name that begins with "/" stands alone;
 // otherwise one "/" joins it to dir unless dir already ends with one.
-// Returns none (out left empty) when the result does not fit.
+// Returns none (out left empty) when the result does not fit, and for a
+// name that does not stand alone when dir is empty (no readable PC folder).
 char *join_local_path(char *out, const char *dir, const char *name, size_t out_size = LOCAL_DIR_SIZE);
 
 // Where the name part of a handheld path begins: behind its last backslash,

@@ -165,3 +165,12 @@ bool listing_name_exact(int32_t index) {
     return index >= 0 && static_cast<size_t>(index) < listing_names_exact.size() &&
            listing_names_exact[static_cast<size_t>(index)];
 }
+
+int listed_name_code(int32_t index) {
+    if (index < 0 || index >= link_dir_count)
+        return ERROR_NOT_PLAIN_NAME;
+    const dir_entry &entry = link_dir_list[index];
+    if (strnlen(entry.name, sizeof entry.name) == sizeof entry.name || !is_plain_name(entry.name))
+        return ERROR_NOT_PLAIN_NAME;
+    return listing_name_exact(index) ? 0 : LINK_ERROR_NOT_CONVERTED;
+}

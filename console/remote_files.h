@@ -28,6 +28,12 @@ int list_psion_dir(const char *pattern);
 // converted to the PC's code page whole (it holds a "?" in place of what was
 // lost, so it names no file on either side).
 bool listing_name_exact(int32_t index);
+// The one check of a name from the last listing before any command acts on
+// it: 0 when entry index holds one plain name, whole and unchanged by its
+// conversion; else ERROR_NOT_PLAIN_NAME (a "\\", a drive, "..": it would
+// name another place) or LINK_ERROR_NOT_CONVERTED. Such an entry is refused
+// with that code and the command goes on with the next.
+int listed_name_code(int32_t index);
 
 // A handheld path that the handheld's code page cannot hold is refused with
 // LINK_ERROR_NOT_CONVERTED; one that does not fit with ERROR_PATH_TOO_LONG

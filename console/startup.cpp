@@ -175,7 +175,8 @@ int connect_and_run(bool quiet, int &loop_result) {
     if (result != 0)
         return result;
     if (!quiet)
-        console_printf("\r\nSerial port %s, baud %ld\r", link_port_name, static_cast<long>(link_baud_rate));
+        console_printf("\r\nSerial port %s, baud %ld\r", printable_text(link_port_name).c_str(),
+                       static_cast<long>(link_baud_rate));
     result = link_start();
     if (result == 0)
         result = link_connect();
@@ -195,7 +196,7 @@ int connect_and_run(bool quiet, int &loop_result) {
     }
     if (result == 0) {
         if (!quiet)
-            console_printf("Connected. Serial port %s, baud %ld\r\n", link_port_name,
+            console_printf("Connected. Serial port %s, baud %ld\r\n", printable_text(link_port_name).c_str(),
                            static_cast<long>(link_baud_rate));
         set_window_title("Tavrix (connected)");
         prepare_console();
@@ -259,8 +260,14 @@ void print_console_banner() {
 
 int refresh_local_dir() {
     char directory[LOCAL_DIR_SIZE];
-    if (getcwd(directory, sizeof directory) == nullptr)
-        return errno == ERANGE ? ERROR_PATH_TOO_LONG : os_error_from_errno(errno);
+    // A current folder that cannot be read (removed, or too long a path)
+    // leaves no PC folder at all: a copy into it is then refused, never
+    // made in "/" or in the folder before.
+    if (getcwd(directory, sizeof directory) == nullptr) {
+        int code = errno == ERANGE ? ERROR_PATH_TOO_LONG : os_error_from_errno(errno);
+        local_dir[0] = '\0';
+        return code;
+    }
     strcpy(local_dir, directory);
     return 0;
 }

@@ -6,6 +6,8 @@
 
 #include "code_page.h"
 #include "link_internal.h"
+#include "os_errors.h"
+#include "printable_text.h"
 
 char link_port_name[LINK_PORT_NAME_SIZE] = "COM1";
 int32_t link_baud_rate = 115200;
@@ -53,7 +55,19 @@ int check_link_code_pages(void) {
     if (to_psion == reinterpret_cast<iconv_t>(-1)) {
         return LINK_ERROR_NO_LOCALE_TABLES;
     }
+    // Names and texts travel as zero-ended byte strings: a code page whose
+    // text can hold a zero byte (UTF-16, UCS-4 and the like) would cut every
+    // one of them short, so that all names became one.
+    const char sample[] = " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+    char converted[sizeof sample * 8];
+    size_t written = convert_text(to_psion, sample, sizeof sample - 1, converted, sizeof converted);
     iconv_close(to_psion);
+    if (memchr(converted, '\0', written) != nullptr) {
+        set_link_failure("Code page " + printable_text(link_psion_code_page) +
+                         " cannot be used: its text can hold a zero byte. Set TAVCP to a code page of single or "
+                         "multibyte characters, such as IBM-850 or IBM-1252.");
+        return OS_ERROR_INVALID_PARAMETER;
+    }
     return 0;
 }
 

@@ -75,7 +75,12 @@ bool store_in_place(char *text, size_t capacity, const std::string &converted, b
     return whole;
 }
 
-int convert_in_place(converter_cache &cache, const char *to, const char *from, char *text, size_t capacity) {
+// Converts text in place with cache's converter. The result counts as exact
+// only when it holds no zero byte and converting it back (with back's
+// converter) gives the text again: a name that came out different would
+// name another file.
+int convert_in_place(converter_cache &cache, converter_cache &back, const char *to, const char *from, char *text,
+                     size_t capacity) {
     if (text == nullptr || capacity == 0) {
         return 0;
     }
@@ -85,8 +90,15 @@ int convert_in_place(converter_cache &cache, const char *to, const char *from, c
         return LINK_ERROR_NO_LOCALE_TABLES;
     }
     size_t length = strnlen(text, capacity - 1);
+    std::string original(text, length);
     bool exact = true;
     std::string converted = convert_string(converter, text, length, &exact);
+    if (exact) {
+        bool back_exact = true;
+        std::string again =
+            convert_string(converter_for(back, from, to), converted.data(), converted.size(), &back_exact);
+        exact = back_exact && again == original && converted.find('\0') == std::string::npos;
+    }
     bool whole = store_in_place(text, capacity, converted, is_utf8(to));
     return exact && whole ? 0 : LINK_ERROR_NOT_CONVERTED;
 }
@@ -94,11 +106,11 @@ int convert_in_place(converter_cache &cache, const char *to, const char *from, c
 }  // namespace
 
 int link_convert_to_psion(char *text, size_t capacity) {
-    return convert_in_place(pc_to_psion, link_psion_code_page, link_pc_code_page, text, capacity);
+    return convert_in_place(pc_to_psion, psion_to_pc, link_psion_code_page, link_pc_code_page, text, capacity);
 }
 
 int link_convert_from_psion(char *text, size_t capacity) {
-    return convert_in_place(psion_to_pc, link_pc_code_page, link_psion_code_page, text, capacity);
+    return convert_in_place(psion_to_pc, pc_to_psion, link_pc_code_page, link_psion_code_page, text, capacity);
 }
 
 std::string psion_to_utf8(const char *text) {

@@ -1,5 +1,6 @@
-// Exception handlers on Linux signals. SIGINT, SIGTERM, SIGHUP and SIGQUIT are caught
-// by a handler that only writes the signal's number into a pipe; a watcher
+// Exception handlers on Linux signals. SIGINT, SIGTERM, SIGHUP, SIGQUIT and every
+// other signal from outside whose default ends the process are caught by a
+// handler that only writes the signal's number into a pipe; a watcher
 // thread reads it and calls the registered handlers in ordinary thread
 // context (newest first): first the signal exception, then, unless a handler
 // resolved it, the process termination; then the copies' temporaries are
@@ -28,6 +29,15 @@ bool watching = false;
 
 // SIGQUIT (Ctrl-\) ends the process as SIGTERM does.
 const int caught_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Every other signal that arrives from outside and whose default ends the
+// process (a reader gone from a pipe, a processor-time limit, a timer, a
+// user signal) ends it in the same way, once the temporaries are removed;
+// so do the real-time signals. One that was ignored when the program
+// started stays ignored. The signals of a fault in the program itself
+// (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS) cannot wait for
+// the watcher and keep their default.
+const int other_ending_signals[] = {SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                                    SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void note_signal(int number) {
     int saved = errno;
@@ -117,6 +127,17 @@ int start_watching() {
     action.sa_flags = SA_RESTART;
     for (int number : caught_signals) {
         sigaction(number, &action, nullptr);
+    }
+    auto catch_unless_ignored = [&](int number) {
+        struct sigaction inherited {};
+        if (sigaction(number, nullptr, &inherited) == 0 && inherited.sa_handler != SIG_IGN)
+            sigaction(number, &action, nullptr);
+    };
+    for (int number : other_ending_signals) {
+        catch_unless_ignored(number);
+    }
+    for (int number = SIGRTMIN; number <= SIGRTMAX; number++) {
+        catch_unless_ignored(number);
     }
     signal(SIGXFSZ, SIG_IGN);
     watching = true;

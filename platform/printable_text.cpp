@@ -51,6 +51,17 @@ size_t utf8_character_length(const unsigned char *text, size_t length) {
     return needed;
 }
 
+// True for the UTF-8 character of the given length at text when it is one
+// of the bidirectional embedding, override and isolate controls (U+202A to
+// U+202E, U+2066 to U+2069): shown as they stand they turn the text around
+// them, so that a name reads as another ("txt.exe" as "exe.txt").
+bool is_bidirectional_control(const unsigned char *text, size_t character) {
+    if (character != 3 || text[0] != 0xe2)
+        return false;
+    return (text[1] == 0x80 && text[2] >= 0xaa && text[2] <= 0xae) ||
+           (text[1] == 0x81 && text[2] >= 0xa6 && text[2] <= 0xa9);
+}
+
 }  // namespace
 
 int locale_is_utf8(void) {
@@ -83,7 +94,7 @@ std::string printable_text(const char *text, size_t length) {
         } else {
             size_t character = utf8_character_length(bytes + at, length - at);
             bool c1_control = character == 2 && byte == 0xc2 && bytes[at + 1] <= 0x9f;
-            if (character == 0 || c1_control) {
+            if (character == 0 || c1_control || is_bidirectional_control(bytes + at, character)) {
                 size_t count = character == 0 ? 1 : character;
                 for (size_t i = 0; i < count; ++i)
                     append_escape(out, bytes[at + i]);

@@ -12,7 +12,9 @@
 // as "\x" and two lower-case hex digits per byte ("\x1b"). In a UTF-8 locale
 // the C1 controls are U+0080 to U+009F (both bytes escaped) and a byte that
 // begins no character is escaped too; in a single-byte locale they are the
-// bytes 0x80 to 0x9f. Everything else, the backslash included, is kept.
+// bytes 0x80 to 0x9f. In a UTF-8 locale the bidirectional controls U+202A
+// to U+202E and U+2066 to U+2069 are escaped byte by byte too. Everything
+// else, the backslash included, is kept.
 std::string printable_text(const char *text);
 std::string printable_text(const char *text, size_t length);
 

@@ -290,6 +290,39 @@ TEST_F(BackupAndRestore, NamesThatWouldLeaveTheTreeAreRefusedAndSkipped) {
     EXPECT_FALSE(file_exists(root + "/../OUT.TXT"));
 }
 
+// Only the folder the user typed is cut at its first "*": a folder named "*"
+// or "x*" that the walk meets is a folder like any other, on either side, and
+// its files keep their own names and places.
+TEST_F(BackupAndRestore, FoldersNamedWithAStarAreWalkedAsFolders) {
+    write_file(backup_of("*/star.txt"), "star");
+    write_file(backup_of("x/plain.txt"), "plain");
+    write_file(backup_of("x*/starred.txt"), "starred");
+    program_result result = commands("snumb off\nrestore back C:\\\n");
+    ASSERT_TRUE(result.finished) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("were restored")) << result.out << result.err;
+    EXPECT_EQ(files_below(root + "/C"), (std::vector<std::string>{"*/star.txt", "x*/starred.txt", "x/plain.txt"}));
+    EXPECT_EQ(read_file(drive_path("x*/starred.txt")), "starred");
+    // Back again: the handheld's folders "*" and "x*" are backed up whole.
+    remove_tree(pc + "/back");
+    result = commands("snumb off\nbackup C:\\* back\n");
+    ASSERT_TRUE(result.finished) << result.out;
+    EXPECT_THAT(result.out + result.err, Not(HasSubstr("Access denied"))) << result.out;
+    EXPECT_EQ(files_below(pc + "/back"), (std::vector<std::string>{"*/star.txt", "x*/starred.txt", "x/plain.txt"}));
+}
+
+// A walk deeper than any handheld path can go ends that branch with a message.
+TEST_F(BackupAndRestore, AWalkDeeperThanAHandheldPathEndsThatBranch) {
+    std::string deep = pc + "/back";
+    for (int level = 0; level < 140; ++level)
+        deep += "/d";
+    ASSERT_TRUE(write_file(deep + "/deep.txt", "deep"));
+    write_file(backup_of("top.txt"), "top");
+    program_result result = commands("snumb off\nrestore back C:\\\n");
+    ASSERT_TRUE(result.finished) << result.out;
+    EXPECT_THAT(result.out, HasSubstr("Program error \"206\".")) << result.out;
+    EXPECT_EQ(read_file(drive_path("top.txt")), "top");
+}
+
 // Links that lead back into a folder a walk is inside, to the folder itself,
 // to its parent, and two folders that lead into each other: on the
 // handheld's side, and on the PC's.

@@ -295,6 +295,29 @@ TEST_F(Copy, MgetBesideALinkBackIntoItsDirectoryCopiesTheFilesOnce) {
 
 // With one word, get and put take the name on the other side from the
 // source's name part, which must then be one plain name there.
+// A current folder that is gone when tavrix starts leaves no PC folder: a
+// copy into it fails as a path that does not fit does (error 206), and no
+// file is made in "/" instead.
+TEST_F(Copy, ACopyIntoAPcFolderThatCannotBeReadIsRefused) {
+    const std::string name = "tavrix-gone-" + std::to_string(getpid()) + ".txt";
+    write_file(drive_path(name), "lost");
+    write_file(drive_path("m" + name), "lost too");
+    std::string gone = pc + "/gone";
+    mkdir(gone.c_str(), 0755);
+    program_result result =
+        run_program({.path = "/bin/sh",
+                     .arguments = {"-c", "rmdir \"$PWD\" && exec \"$0\"", TAVRIX_PATH},
+                     .env = tavrix_env(root),
+                     .input = "get " + name + "\nprompt off\nmget m*.txt\n",
+                     .cwd = gone,
+                     .timeout_ms = 20000});
+    bool made = file_exists("/" + name) || file_exists("/m" + name);
+    unlink(("/" + name).c_str());
+    unlink(("/m" + name).c_str());
+    EXPECT_FALSE(made) << result.out;
+    EXPECT_EQ(count_of(result.out, "Program error \"206\"."), 2u) << result.out;
+}
+
 TEST_F(Copy, GetAndPutWithOneWordRefuseANameThatIsNoPlainNameOnTheOtherSide) {
     mkdir(drive_path("x").c_str(), 0755);
     write_file(pc + "/x\\y.txt", "escape");

@@ -1,4 +1,5 @@
-// tavrix ended by SIGINT, SIGTERM, SIGHUP or SIGQUIT in the middle of a copy (get,
+// tavrix ended by SIGINT, SIGTERM, SIGHUP, SIGQUIT or another signal whose
+// default ends the process (SIGPIPE, SIGXCPU, ...) in the middle of a copy (get,
 // mget, backup, restore): the process ends by the signal, the copy's hidden
 // temporary is gone from either side, and the file it would have replaced
 // is as it was. Under a file-size limit a copy fails instead, and cleans up.
@@ -93,7 +94,9 @@ TEST_P(CopyTermination, TheCopysTemporaryIsRemovedBeforeTheProcessEndsByTheSigna
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, CopyTermination, ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT));
+INSTANTIATE_TEST_SUITE_P(Signals, CopyTermination,
+                         ::testing::Values(SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM,
+                                           SIGVTALRM, SIGPROF, SIGXCPU, SIGRTMIN + 1));
 
 using FileSizeLimit = BackupTest;
 

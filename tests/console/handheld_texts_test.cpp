@@ -3,6 +3,7 @@
 // control characters as visible escapes wherever they are printed: on the
 // terminal, in redirected output and in the standard-error copy of an error.
 // The files themselves keep their real names.
+#include <cstdlib>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -93,13 +94,10 @@ TEST_F(HandheldTexts, ProcessesOwnerAndMachineNameAreShownWithEscapes) {
 
 TEST_F(HandheldTexts, AFolderNameInThePromptAndPwdIsShownWithEscapes) {
     write_file(drive_path("\033[2J/Inner.txt"), "x");
-    const std::string typed = "cd C:\\\033[2J\n";
-    program_result result = session(typed + "pwd\ndir\n");
-    // The piped line is shown as typed; what the handheld reports back is not.
-    std::string output = result.out;
-    size_t echo = output.find(typed);
-    ASSERT_NE(echo, std::string::npos);
-    expect_no_controls(output.erase(echo, typed.size()), "output");
+    program_result result = session("cd C:\\\033[2J\npwd\ndir\n");
+    // The piped line is echoed with escapes too, as is what the handheld reports back.
+    expect_no_controls(result.out, "output");
+    EXPECT_THAT(result.out, HasSubstr("> cd C:\\\\x1b[2J\n"));
     EXPECT_THAT(result.out, HasSubstr("PSION::C:\\\\x1b[2J\\> pwd"));
     EXPECT_THAT(result.out, HasSubstr("Psion dir: \"C:\\\\x1b[2J\\\"\n"));
     EXPECT_THAT(result.out, HasSubstr("Directory of C:\\\\x1b[2J\\*.*\n"));
@@ -123,6 +121,10 @@ TEST_F(HandheldTexts, ControlBytesAreEscapedInTheUtf8AndTheCLocale) {
         {"a\x9f" "b", "a\\x9fb", "a\\x9fb"},                        // a lone 0x9f
         {"a\xe2\x82" "b", "a\\xe2\\x82b", "a\xe2\\x82b"},           // UTF-8 cut short by another byte
         {"a\xc3", "a\\xc3", "a\xc3"},                               // ... and by the end of the text
+        // The bidirectional controls that turn the text around them (U+202E, U+2066)
+        {"a\xe2\x80\xae" "b", "a\\xe2\\x80\\xaeb", "a\xe2\\x80\xae" "b"},
+        {"a\xe2\x81\xa6" "b", "a\\xe2\\x81\\xa6b", "a\xe2\\x81\xa6" "b"},
+        {"a\xe2\x80\xa9" "b", "a\xe2\x80\xa9" "b", "a\xe2\\x80\xa9" "b"},  // U+2029 is no such control
     };
     write_file(drive_path("A.TXT"), "a");
     temporary_directory pc;
@@ -135,6 +137,37 @@ TEST_F(HandheldTexts, ControlBytesAreEscapedInTheUtf8AndTheCLocale) {
                 << locale << ": " << shown;
         }
     }
+}
+
+// Texts from the environment, the PC's folders and piped lines are shown
+// with escapes too: the port name in both connection lines, the PC folder in
+// pwd and lcd's refusal, and the head of a command line too long to run.
+TEST_F(HandheldTexts, PortNamePcFolderAndPipedLinesAreShownWithEscapes) {
+    temporary_directory pc;
+    std::string folder = pc.path() + "/x\033]0;owned\007y";
+    ASSERT_TRUE(write_file(folder + "/.keep", ""));
+    // The emulated handheld's folder, renamed: it is the port name.
+    std::string plain_root = root;
+    std::string port = root + "\033[2J";
+    ASSERT_EQ(rename(root.c_str(), port.c_str()), 0);
+    root = port;
+    program_result result =
+        run_program({.path = TAVRIX_PATH,
+                     .env = tavrix_env(port),
+                     .input = "pwd\nlcd /nowhere/at/all\nzz\a" + std::string(300, 'z') + "\nzap \033[2J\n",
+                     .cwd = folder,
+                     .timeout_ms = 20000});
+    expect_no_controls(result.out, "output");
+    char *real = realpath(pc.path().c_str(), nullptr);
+    std::string shown_pc = real == nullptr ? pc.path() : real;
+    free(real);
+    EXPECT_THAT(result.out, HasSubstr("Serial port " + plain_root + "\\x1b[2J, baud"));
+    EXPECT_THAT(result.out, HasSubstr("Connected. Serial port " + plain_root + "\\x1b[2J, baud"));
+    EXPECT_THAT(result.out, HasSubstr("Local dir: \"" + shown_pc + "/x\\x1b]0;owned\\x07y\"\n"));
+    EXPECT_THAT(result.out, HasSubstr("Keeping original directory \"" + shown_pc + "/x\\x1b]0;owned\\x07y\"\n"));
+    EXPECT_THAT(result.out, HasSubstr("Command line longer than 254 characters ignored: \"zz\\x07" +
+                                      std::string(37, 'z') + "...\"\n"));
+    EXPECT_THAT(result.out, HasSubstr("> zap \\x1b[2J\n"));
 }
 
 TEST_F(HandheldTexts, TheTerminalGetsNoControlOfAName) {

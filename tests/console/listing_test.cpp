@@ -88,6 +88,8 @@ TEST_F(Listing, PipedAnswersAreWholeLinesAndTheEndOfInputAnswersNo) {
         {"no\nYes\n\n", {true, false, false}},
         {"y\nq\n", {false, true, true}},
         {"n\ny", {true, false, true}},  // the last line without its end, then the end of input
+        {"n\r\n\r\nN\r\n", {true, false, true}},  // CR LF lines: the empty one still means yes
+        {"\r\nq\r\n", {false, true, true}},
         {"", {true, true, true}},
     };
     for (const answer_case &c : cases) {
@@ -127,6 +129,23 @@ TEST_F(Listing, AFailedDeleteInAPatternStopsTheCommand) {
     EXPECT_THAT(result.out, Not(HasSubstr("deleted")));
     EXPECT_TRUE(file_exists(drive_path("A.TXT")));
     EXPECT_TRUE(file_exists(drive_path("B.TXT")));
+}
+
+// A listed name that holds a "\\" would name a file in another folder: it
+// is refused with error 123, never asked for or deleted, and the other
+// matches still are.
+TEST_F(Listing, AListedNameThatIsNoPlainNameIsRefusedAndTheCommandGoesOn) {
+    write_file(drive_path("Docs/thesis.txt"), "precious");
+    write_file(drive_path("Docs\\thesis.txt"), "odd");
+    write_file(drive_path("other.txt"), "x");
+    program_result result = session("del *.txt\ny\ny\n");
+    EXPECT_TRUE(file_exists(drive_path("Docs/thesis.txt"))) << result.out;
+    EXPECT_TRUE(file_exists(drive_path("Docs\\thesis.txt")));
+    EXPECT_FALSE(file_exists(drive_path("other.txt")));
+    EXPECT_THAT(result.out, Not(HasSubstr("Delete \"C:\\Docs")));
+    EXPECT_THAT(result.out, HasSubstr("C:\\other.txt deleted\n"));
+    EXPECT_EQ(count_of(result.out, "Program error \"123\"."), 1u) << result.out;
+    EXPECT_THAT(result.err, HasSubstr("not valid. C:\\Docs\\thesis.txt\n"));
 }
 
 TEST_F(Listing, ADriveRelativePatternKeepsItsDrive) {

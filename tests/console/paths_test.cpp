@@ -69,6 +69,10 @@ TEST(LocalPaths, PcNamesJoinWithASlashAndAnAbsoluteNameStandsAlone) {
     std::string long_name(LOCAL_DIR_SIZE, 'n');
     EXPECT_EQ(join_local_path(out, "/home", long_name.c_str()), nullptr);
     EXPECT_STREQ(out, "");
+    // No PC folder: only a name that stands alone has a place.
+    EXPECT_EQ(join_local_path(out, "", "a.txt"), nullptr);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(join_local_path(out, "", "/tmp/x"), out);
 }
 
 TEST(NameParts, TheNamePartBeginsBehindTheLastSeparatorOrDrive) {

@@ -169,6 +169,29 @@ TEST_F(Startup, MissingLocaleTablesAreAWarningOnly) {
     EXPECT_THAT(result.out, HasSubstr("Connected."));
 }
 
+// A code page whose text can hold a zero byte would cut every name short
+// (all of them "?"): both programs refuse it at start, before any command.
+TEST_F(Startup, ACodePageWhoseTextCanHoldAZeroByteIsRefusedAtStart) {
+    write_file(drive_path("keep.txt"), "kept");
+    for (const char *code_page : {"IBM-1200", "UTF-16", "UCS-4"}) {
+        SCOPED_TRACE(code_page);
+        program_result result = session("del keep.txt\nput x.txt\n", {std::string("TAVCP=") + code_page});
+        ASSERT_TRUE(result.finished);
+        EXPECT_NE(result.exit_code, 0);
+        EXPECT_THAT(result.out, HasSubstr("Code page " + std::string(code_page) +
+                                          " cannot be used: its text can hold a zero byte."));
+        EXPECT_THAT(result.out, Not(HasSubstr("Connected.")));
+        EXPECT_TRUE(file_exists(drive_path("keep.txt")));
+        program_result spooler = run_program({.path = TAVSPL_PATH,
+                                              .env = tavrix_env(root, {std::string("TAVCP=") + code_page}),
+                                              .input = "q",
+                                              .timeout_ms = 20000});
+        ASSERT_TRUE(spooler.finished);
+        EXPECT_NE(spooler.exit_code, 0);
+        EXPECT_THAT(spooler.out, HasSubstr("cannot be used: its text can hold a zero byte.")) << spooler.out;
+    }
+}
+
 TEST_F(Startup, AFailedAutobaudDetectionIsShownAndIsNotASuccess) {
     program_result result = run({"-a", "dir"}, "", {"TAVLNK_FAULTS=link_detect_baud=22"});
     ASSERT_TRUE(result.finished);
