@@ -87,13 +87,15 @@ constexpr unsigned bit(int element) {
 }
 
 // The elements open in the paragraph being written, outermost first, as a
-// set too (a bit for each), and the layout whose FONT element is open, for
-// opening it again.
+// set too (a bit for each), the layout whose FONT element is open, for
+// opening it again, and the paragraph's ALIGN attribute, for the P that
+// goes on after a page break.
 struct html3_elements {
     uint8_t open[ELEMENT_COUNT];
     int count = 0;
     unsigned open_set = 0;
     const character_layout *font_layout = nullptr;
+    const char *align = "";
 };
 
 // The attribute elements that text in the layout stands in.
@@ -150,13 +152,21 @@ void close_attribute_elements(FILE *out, html3_elements &elements, unsigned want
 }
 
 // A new paragraph inside the text (bytes 6 and 8): the elements cannot stand
-// around it, so they close before it and open again after it.
-void write_paragraph_inside(FILE *out, html3_elements &elements, const char *tag, size_t length) {
+// around it, so they close before it and open again after it. After a page
+// break the paragraph goes on in a P of its own alignment.
+void write_paragraph_inside(FILE *out, html3_elements &elements, int byte, const char *tag,
+                            size_t length) {
     uint8_t open[ELEMENT_COUNT];
     const int count = elements.count;
     memcpy(open, elements.open, sizeof open);
     close_elements_from(out, elements, 0);
-    put_bytes(out, tag, length);
+    if (byte == 8) {
+        put_text(out, "<P");
+        put_text(out, elements.align);
+        put_char(out, '>');
+    } else {
+        put_bytes(out, tag, length);
+    }
     for (int i = 0; i < count; i++) open_element(out, elements, open[i], elements.font_layout);
 }
 
@@ -172,14 +182,14 @@ void write_html3_text(FILE *out, const character_table &table, const char *bytes
     html3_elements &elements = *static_cast<html3_elements *>(state);
     const char *end = bytes + count;
     while (bytes < end) {
-        const char *next = elements.count > 0 ? find_paragraph_byte(bytes, end - bytes) : nullptr;
+        const char *next = find_paragraph_byte(bytes, end - bytes);
         if (next == nullptr) {
             write_table_text(out, table, bytes, static_cast<size_t>(end - bytes));
             return;
         }
         write_table_text(out, table, bytes, static_cast<size_t>(next - bytes));
         const int byte = static_cast<uint8_t>(*next);
-        write_paragraph_inside(out, elements, table[byte], table.lengths[byte]);
+        write_paragraph_inside(out, elements, byte, table[byte], table.lengths[byte]);
         bytes = next + 1;
     }
 }
@@ -282,14 +292,15 @@ void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout
                                              " ALIGN=left"};  // full justification as left
     const paragraph_layout *layout = p->base_paragraph;
     const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
+    html3_elements elements;
     if (bulleted) {
         put_text(out, "<UL><LI>");
     } else {
+        elements.align = aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0];
         put_text(out, "<P");
-        put_text(out, aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0]);
+        put_text(out, elements.align);
         put_char(out, '>');
     }
-    html3_elements elements;
     const run_writer &runs = strchr(p->text, 8) != nullptr ? html3_runs_with_breaks : html3_runs;
     character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);

@@ -11,7 +11,9 @@
 // TEXT and TXT and WEBP's memory from a 1024 x 1024 picture of random greys;
 // the bytes of a colour pixel of the types that map colours to a palette
 // of their own from a 640 x 480 photograph of 24 bits, nearly every pixel a
-// colour of its own);
+// colour of its own; the time of a colour pixel of TEXT and TXT from that
+// photograph and 1024 x 1024 pixels of 24 bits in runs of 128, each run a
+// colour of its own, and TXT's time per picture from 1000 colour icons);
 // what each type can hold; and the check of a file's pictures against both.
 #include "image_costs.h"
 
@@ -23,7 +25,8 @@
 namespace {
 
 // name, bytes per pixel, KB per picture, KB once, microseconds per picture,
-// nanoseconds per pixel (and for some, bytes per pixel of colour channels).
+// nanoseconds per pixel (and for some, bytes and nanoseconds per pixel of
+// colour channels).
 constexpr image_type_cost costs[] = {
     // clang-format off
     {"APNG",           34,    50,   2239,    5940,   1000},
@@ -92,9 +95,9 @@ constexpr image_type_cost costs[] = {
     {"SUN",            28,    26,   1600,    9020,   1000},
     {"SVG",            36,    34,   1600,   38835,   1000},
     {"SVGZ",           37,    34,   1600,   43409,   1000},
-    {"TEXT",           28,    26,   1600,    2277,  12900},
+    {"TEXT",           28,    26,   1600,    2277,  12900,  0, 17100},
     {"TIFF64",         28,    27,   1630,    1600,   1000},
-    {"TXT",            28,    26,   1600,    1600,  12900},
+    {"TXT",            28,    26,   1600,    2600,  12900,  0, 17100},
     {"UBRL",           41,    26,   1600,    1600,   1000},
     {"UBRL6",          41,    26,   1600,    1600,   1000},
     {"UIL",            35,    26,   1600,    1600,   1000, 69},
@@ -179,18 +182,30 @@ const image_type_limit &find_image_type_limit(const char *type_name) {
     return find_row(limits, type_name);
 }
 
+namespace {
+
+// What a pixel of colour channels costs beyond any pixel: the charge of one
+// (0 where a type has none) over the plain charge.
+uint64_t channel_pixel_extra(uint32_t channel_charge, uint32_t plain_charge) {
+    return channel_charge > plain_charge ? channel_charge - plain_charge : 0;
+}
+
+}  // namespace
+
 uint64_t charged_bytes(const image_type_cost &cost, const picture_load &load) {
-    uint64_t channel_extra = cost.bytes_per_channel_pixel > cost.bytes_per_pixel
-                                 ? cost.bytes_per_channel_pixel - cost.bytes_per_pixel
-                                 : 0;
+    const uint64_t channel_extra =
+        channel_pixel_extra(cost.bytes_per_channel_pixel, cost.bytes_per_pixel);
     return converter_base_bytes + uint64_t{cost.kilobytes_base} * 1024 +
            load.pictures * cost.kilobytes_per_picture * 1024 + load.pixels * cost.bytes_per_pixel +
            load.channel_pixels * channel_extra;
 }
 
 double charged_seconds(const image_type_cost &cost, const picture_load &load) {
+    const uint64_t channel_extra =
+        channel_pixel_extra(cost.nanoseconds_per_channel_pixel, cost.nanoseconds_per_pixel);
     return static_cast<double>(load.pictures) * cost.microseconds_per_picture / 1e6 +
-           static_cast<double>(load.pixels) * cost.nanoseconds_per_pixel / 1e9;
+           static_cast<double>(load.pixels) * cost.nanoseconds_per_pixel / 1e9 +
+           static_cast<double>(load.channel_pixels) * static_cast<double>(channel_extra) / 1e9;
 }
 
 image_cost_verdict check_image_cost(const char *type_name, const picture_load &load,

@@ -25,6 +25,10 @@ struct image_type_cost {
     // spread. (Palette and grey pictures have 256 colours at most, which
     // every type's palette holds.)
     uint32_t bytes_per_channel_pixel = 0;
+    // Likewise, in place of nanoseconds_per_pixel where it is more: the
+    // types that write a line of text for every pixel take longer over a
+    // colour of its own than over a grey.
+    uint32_t nanoseconds_per_channel_pixel = 0;
 };
 
 enum image_type_reach {

@@ -1,5 +1,7 @@
-// HTML 3.2 pages in a real browser engine (Debian's headless Chromium): the
-// character set the browser reads a page in, and an OPL program kept in
+// HTML pages in a real browser engine (Debian's headless Chromium): the
+// character set the browser reads a page in when a site of UTF-8 pages
+// opens it (a page that declares none would be read in UTF-8, every
+// character above 127 a replacement character), and an OPL program kept in
 // TextEd, which must show in a fixed-width font with its indentation: each
 // line's first character in the column that its tabs (every eight columns)
 // and blanks put it in, as on the handheld.
@@ -74,7 +76,8 @@ std::map<std::string, std::vector<std::string>> report_lines(const std::string &
 
 TEST(Html3Browser, AnOplProgramKeepsItsColumnsInAFixedWidthFont) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
-    const std::string report = report_of(browser_dom(converted(kit::opl_program()), program_report));
+    const std::string report =
+        reports_in_utf8_frames({converted(kit::opl_program())}, program_report)[0];
     auto lines = report_lines(report);
     ASSERT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << report;
     ASSERT_EQ(lines["style"].size(), 1u) << report;
@@ -112,14 +115,21 @@ TEST(Html3Browser, AnOplProgramKeepsItsColumnsInAFixedWidthFont) {
 
 TEST(Html3Browser, PagesAreReadInTheHandheldsCharacterSet) {
     if (access(chromium, X_OK) != 0) GTEST_SKIP() << "no " << chromium;
+    // The letter's apostrophes are byte 146, which UTF-8 would not read.
     const char report[] = R"(
 lines.push("charset " + document.characterSet);
 lines.push("quote " + (document.body.textContent.indexOf("\u2019") >= 0));
 )";
-    // The HTML 3.2 page's character set is checked with the program above;
-    // both writers write the head alike.
-    auto lines = report_lines(
-        report_of(browser_dom(converted(kit::realistic_letter(), {"-T", "HTML4"}), report)));
-    EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"});
-    EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"});
+    const std::vector<std::string> types = {"HTML3", "HTML4"};
+    std::vector<std::string> pages;
+    html_page_batch checks;  // one run of the HTML parser for both pages
+    for (const std::string &type : types)
+        pages.push_back(converted(kit::realistic_letter(), {"-T", type}));
+    const std::vector<std::string> reports = reports_in_utf8_frames(pages, report);
+    for (size_t k = 0; k < types.size(); k++) {
+        SCOPED_TRACE(types[k]);
+        auto lines = report_lines(reports[k]);
+        EXPECT_EQ(lines["charset"], std::vector<std::string>{"windows-1252"}) << reports[k];
+        EXPECT_EQ(lines["quote"], std::vector<std::string>{"true"}) << reports[k];
+    }
 }

@@ -95,7 +95,7 @@ TEST(Html3Writer, CharacterRunsBecomeFontAndAttributeElements) {
         {"a page break inside runs closes their elements and opens them in a new P",
          "a\x08" "b",
          {{3, with([](kit::codes &c) { c.bold(); })}},
-         "<P ALIGN=left>" + times + "<B>a</B></FONT><P>" + times + "<B>b</B></FONT></P>\n"},
+         "<P ALIGN=left>" + times + "<B>a</B></FONT><P ALIGN=left>" + times + "<B>b</B></FONT></P>\n"},
         {"text that no run covers returns to the paragraph's layout",
          "abc",
          {{0, {}}, {1, with([](kit::codes &c) { c.font_size(24.5); })}},
@@ -141,6 +141,37 @@ TEST(Html3Writer, AlignmentAndBullets) {
     }
 }
 
+// The rest of a paragraph after a page break stands in a P of its own,
+// which must keep the paragraph's alignment, with its elements open again
+// (or none, for text in the page's own white of 13 points, which needs no
+// FONT element).
+TEST(Html3Writer, APageBreakGoesOnInAPOfTheParagraphsAlignment) {
+    html_page_batch pages;  // one run of the HTML parser for the pages below
+    const struct {
+        uint8_t justify;
+        bool bold;
+        bool white_text;
+        std::string body;
+    } cases[] = {
+        {1, true, false, "<P ALIGN=center>" + times + "<B>a</B></FONT><P ALIGN=center>" + times +
+                             "<B>b</B></FONT></P>\n"},
+        {2, false, false,
+         "<P ALIGN=right>" + times + "a</FONT><P ALIGN=right>" + times + "b</FONT></P>\n"},
+        {3, false, false,
+         "<P ALIGN=left>" + times + "a</FONT><P ALIGN=left>" + times + "b</FONT></P>\n"},
+        {1, false, true, "<P ALIGN=center>a<P ALIGN=center>b</P>\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.body);
+        one_paragraph p;
+        p.text = "a\x08" "b";
+        p.paragraph.horizontal_justify(c.justify);
+        if (c.white_text) p.normal_character.text_color(255, 255, 255).font_size(13);
+        if (c.bold) p.runs = {{3, with([](kit::codes &k) { k.bold(); })}};
+        EXPECT_EQ(body_of(converted(p.file())), c.body);
+    }
+}
+
 TEST(Html3Writer, FontSizeSteps) {
     const struct {
         double points;
@@ -174,14 +205,15 @@ TEST(Html3Writer, ScreenFontsAndEscapedFontNamesInFace) {
 
 TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
     // Bytes 1 to 255 but 6 (which ends a paragraph), in one Word paragraph:
-    // 8 opens a new P, outside the FONT element, which opens again in it.
+    // 8 opens a new P of the paragraph's alignment, outside the FONT
+    // element, which opens again in it.
     std::string text;
     for (int byte = 1; byte < 256; byte++)
         if (byte != 6) text.push_back(static_cast<char>(byte));
     one_paragraph p;
     p.text = text;
     EXPECT_EQ(body_of(converted(p.file())),
-              "<P ALIGN=left>" + times + "<BR></FONT><P>" + times + "  " + html_bytes_from(32) +
+              "<P ALIGN=left>" + times + "<BR></FONT><P ALIGN=left>" + times + "  " + html_bytes_from(32) +
                   "</FONT></P>\n");
     // In a TextEd document's lines: 7 and 8 end a line, 9 is a tab.
     EXPECT_EQ(body_of(converted(kit::texted_file(kit::texted_with({text})))),

@@ -28,14 +28,24 @@ std::vector<std::pair<std::string, kit::bytes>> kit_documents() {
 
 }  // namespace
 
+// Every one converts (none of these seeds is one the parser refuses), so
+// that a page that tavdoc failed to write counts as a failure, not as a
+// page with nothing to check.
 TEST(HtmlKitPages, EveryDocumentOfTheKitParsesWithoutErrorsInBothVersions) {
     html_page_batch pages;  // one run of the HTML parser for all pages
+    size_t checked = 0;
     for (const auto &[name, file] : kit_documents()) {
         SCOPED_TRACE(name);
         for (const char *type : {"HTML3", "HTML4"}) {
             program_result r = run_tavdoc({"-s", "-T", type}, as_text(file));
-            if (r.exit_code != 0) continue;  // a seed the parser refuses
+            EXPECT_EQ(r.exit_code, 0) << type << ": " << r.err;
+            if (r.exit_code != 0) continue;
             check_html_page_soon(file, type, r.out);
+            checked++;
         }
     }
+    // Three documents shaped as real ones, the sample letter, the document
+    // of every property, twelve random documents and six seed files, each
+    // in both versions.
+    EXPECT_EQ(checked, 2u * (3 + 1 + 1 + 12 + 6));
 }

@@ -167,3 +167,26 @@ TEST(ImageTime, ARunPastItsProcessorTimeIsARefusalThatLeavesNoFile) {
         EXPECT_LT(r.cpu_seconds, 5.0);
     }
 }
+
+TEST(ImageTime, TextTypesAreChargedTheLongerTimeOfAColourPicture) {
+    // TEXT and TXT write a line for every pixel, which takes them longer for
+    // a colour of its own than for a grey: 1024 x 1024 pixels of colour
+    // runs took them up to 15 s, so 1024 x 1400 would take some 20 s, past
+    // what a conversion may be charged (grey ones are charged less, 13.5 s
+    // for 1024 x 1024, and would be let through). They are refused before
+    // anything is written.
+    temporary_directory dir;
+    const std::string input = dir.file("runs.mbm");
+    write_file(input, as_string(kit::mbm_file({kit::colour_runs_picture(1024, 1400)})));
+    for (const char *type : {"TEXT", "TXT"}) {
+        SCOPED_TRACE(type);
+        const std::string out = dir.file(std::string("runs.") + type);
+        program_result r = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", type, "-o", out, input}, .timeout_ms = 120000});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_THAT(r.err, HasSubstr("Pictures too large for the size of the file\n"));
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(out)));
+        EXPECT_LT(r.cpu_seconds, 5.0);
+    }
+}
