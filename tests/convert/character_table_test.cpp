@@ -74,59 +74,74 @@ TEST(CharacterTable, TheBlocksOfEveryWriterTableHoldEveryByteItChangesButNoBlank
     EXPECT_FALSE(no_e.unchanged_set.described);
 }
 
+namespace {
+
+// One test a table: three thousand texts a blank rule through each take
+// seconds in an instrumented build, and on a busy machine several times that.
+class TextLoopsOfEveryWriterTable
+    : public testing::TestWithParam<std::pair<const char *, const character_table *>> {};
+
+std::string table_name(
+    const testing::TestParamInfo<std::pair<const char *, const character_table *>> &info) {
+    return info.param.first;
+}
+
+}  // namespace
+
 // Texts of prose with every byte value among them, double blanks and the
 // bytes a block holds though the table passes them (tab, "=", "#"), cut
 // into pieces of every length around sixteen, written one piece after the
 // other with the blank state carried from piece to piece.
-TEST(CharacterTable, TextLoopsAgreeWithWritingEachByteOnItsOwn) {
+TEST_P(TextLoopsOfEveryWriterTable, AgreeWithWritingEachByteOnItsOwn) {
     std::mt19937 random(7);
     const std::string prose = "the quince orchard, seed and jelly: better than frost";
-    for (const auto &named : writer_tables()) {
-        const char *name = named.first;
-        const character_table *table = named.second;
-        for (const char *blank_text : {static_cast<const char *>(nullptr), "&nbsp;"}) {
-            for (int round = 0; round < 3000; round++) {
-                std::string text;
-                const size_t length = random() % 90;
-                for (size_t i = 0; i < length; i++) {
-                    const unsigned pick = random() % 100;
-                    if (pick < 70)
-                        text += prose[random() % prose.size()];
-                    else if (pick < 85)
-                        text += ' ';
-                    else if (pick < 90)
-                        text += "\t=#"[random() % 3];
+    const char *name = GetParam().first;
+    const character_table *table = GetParam().second;
+    for (const char *blank_text : {static_cast<const char *>(nullptr), "&nbsp;"}) {
+        for (int round = 0; round < 3000; round++) {
+            std::string text;
+            const size_t length = random() % 90;
+            for (size_t i = 0; i < length; i++) {
+                const unsigned pick = random() % 100;
+                if (pick < 70)
+                    text += prose[random() % prose.size()];
+                else if (pick < 85)
+                    text += ' ';
+                else if (pick < 90)
+                    text += "\t=#"[random() % 3];
+                else
+                    text += static_cast<char>(random() % 256);
+            }
+            std::vector<std::string> pieces;
+            for (size_t at = 0; at < text.size();) {
+                const size_t n = std::min<size_t>(text.size() - at, random() % 40);
+                pieces.push_back(text.substr(at, n));
+                at += n;
+            }
+            int expected_state = static_cast<int>(random() % 2);
+            int state = expected_state;
+            std::string expected;
+            for (const std::string &piece : pieces)
+                expected += one_by_one(*table, piece, expected_state, blank_text);
+            const std::string written = written_to_stream([&](FILE *out) {
+                for (const std::string &piece : pieces) {
+                    if (blank_text != nullptr)
+                        write_table_text_with_blanks(out, *table, piece.data(), piece.size(),
+                                                     &state, blank_text);
                     else
-                        text += static_cast<char>(random() % 256);
+                        write_table_text(out, *table, piece.data(), piece.size());
                 }
-                std::vector<std::string> pieces;
-                for (size_t at = 0; at < text.size();) {
-                    const size_t n = std::min<size_t>(text.size() - at, random() % 40);
-                    pieces.push_back(text.substr(at, n));
-                    at += n;
-                }
-                int expected_state = static_cast<int>(random() % 2);
-                int state = expected_state;
-                std::string expected;
-                for (const std::string &piece : pieces)
-                    expected += one_by_one(*table, piece, expected_state, blank_text);
-                const std::string written = written_to_stream([&](FILE *out) {
-                    for (const std::string &piece : pieces) {
-                        if (blank_text != nullptr)
-                            write_table_text_with_blanks(out, *table, piece.data(), piece.size(),
-                                                         &state, blank_text);
-                        else
-                            write_table_text(out, *table, piece.data(), piece.size());
-                    }
-                });
-                ASSERT_EQ(written, expected) << name << " text \"" << text << "\"";
-                if (blank_text != nullptr) {
-                    ASSERT_EQ(state, expected_state) << name;
-                }
+            });
+            ASSERT_EQ(written, expected) << name << " text \"" << text << "\"";
+            if (blank_text != nullptr) {
+                ASSERT_EQ(state, expected_state) << name;
             }
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(CharacterTable, TextLoopsOfEveryWriterTable,
+                         testing::ValuesIn(writer_tables()), table_name);
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <future>
-#include <map>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -63,64 +62,72 @@ void add_conversion(typed_batch &b, const temporary_directory &dir, const std::s
 
 }  // namespace
 
-TEST(ImageTypes, RealisticPictureFilesConvertWithEveryFrameExact) {
-    std::map<std::string, kit::bytes> files;
-    // 1,500 icons take the writer more than 64 MB, well within the bound of
-    // their 162 KB.
+namespace {
+
+struct realistic_case {
+    const char *file;
+    const char *type;
+    size_t frames;
+    const char *size;  // of every frame
+};
+
+void PrintTo(const realistic_case &c, std::ostream *out) { *out << c.file << " " << c.type; }
+
+const realistic_case realistic_cases[] = {
+    {"icons-1000-16x16-1bit.mbm", "TIFF", 1000, "16 16"},
+    {"icons-1000-16x16-1bit.mbm", "GIF", 1000, "16 16"},
+    {"icons-1500-16x16-1bit.mbm", "TIFF", 1500, "16 16"},
+    {"icons-500-32x32-4bit-rle.mbm", "TIFF", 500, "32 32"},
+    {"blank-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
+    {"drawing-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
+    {"sketch-640x480-8bit.skt", "PNG", 1, "640 480"},
+};
+
+// The thousand icons of the kit's file, one bit each.
+std::vector<kit::picture_plan> icons_of_one_bit(uint32_t count) {
     std::vector<kit::picture_plan> icons;
-    for (uint32_t i = 0; i < 1500; i++) icons.push_back(kit::icon_picture(i, 16, 16, 1));
-    files["icons-1500-16x16-1bit.mbm"] = kit::mbm_file(icons);
-    struct realistic_case {
-        const char *file;
-        const char *type;
-        size_t frames;
-        const char *size;  // of every frame
-    };
-    std::vector<realistic_case> cases = {
-        {"icons-1000-16x16-1bit.mbm", "TIFF", 1000, "16 16"},
-        {"icons-1000-16x16-1bit.mbm", "GIF", 1000, "16 16"},
-        {"icons-1500-16x16-1bit.mbm", "TIFF", 1500, "16 16"},
-        {"icons-500-32x32-4bit-rle.mbm", "TIFF", 500, "32 32"},
-        {"blank-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
-        {"drawing-1024x1024-8bit-rle.mbm", "PNG", 1, "1024 1024"},
-        {"sketch-640x480-8bit.skt", "PNG", 1, "640 480"},
-    };
+    for (uint32_t i = 0; i < count; i++) icons.push_back(kit::icon_picture(i, 16, 16, 1));
+    return icons;
+}
+
+// One test a case: the conversion and its reading back take seconds each in
+// an instrumented build, and on a busy machine several times that.
+class RealisticPictureFiles : public testing::TestWithParam<realistic_case> {};
+
+}  // namespace
+
+TEST_P(RealisticPictureFiles, ConvertWithEveryFrameExact) {
+    const realistic_case &c = GetParam();
+    const std::string file_name = c.file;
     // In an instrumented build the sanitizer's allocator serves the library
     // too, and the GIF writer's thousand frames then take some 6 s of
     // processor time, several times that on a busy machine: that row is the
-    // plain build's alone, and the pixels are read back from the TIFF.
-    const size_t read_back = peak_is_measured() ? 1 : 0;
-    if (!peak_is_measured()) cases.erase(cases.begin() + 1);
+    // plain build's alone.
+    if (!peak_is_measured() && std::string(c.type) == "GIF") {
+        GTEST_SKIP() << "the GIF writer's thousand frames are the plain build's alone";
+    }
+    // 1,500 icons take the writer more than 64 MB, well within the bound of
+    // their 162 KB.
+    const kit::bytes file = file_name == "icons-1500-16x16-1bit.mbm"
+                                ? kit::mbm_file(icons_of_one_bit(1500))
+                                : kit::realistic_picture_file(file_name);
     temporary_directory dir;
     typed_batch b;
-    for (const realistic_case &c : cases) {
-        if (files.count(c.file) == 0) files[c.file] = kit::realistic_picture_file(c.file);
-        add_conversion(b, dir, c.file, files.at(c.file), c.type);
-    }
-    // All at once (together well within the machine's memory), and so are
-    // the readings back: on a busy machine each waits its turn for a
-    // processor, and one after the other they would wait many times over.
-    b.results = convert_files(dir, b.batch, b.batch.size());
-    const std::vector<program_result> &results = b.results;
-    const std::vector<std::string> &outputs = b.outputs;
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        SCOPED_TRACE(outputs[i]);
-        ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
-        expect_within_bound(results[i], b.batch[i].file);
-    }
-    std::vector<std::future<std::vector<std::string>>> sizes;
-    for (const std::string &output : outputs) {
-        sizes.push_back(std::async(std::launch::async, [output] { return identify({output}, "%w %h"); }));
-    }
+    add_conversion(b, dir, file_name, file, c.type);
+    b.results = convert_files(dir, b.batch);
+    const std::string &output = b.outputs.front();
+    ASSERT_EQ(b.results.front().exit_code, 0) << b.results.front().err;
+    expect_within_bound(b.results.front(), file);
+    auto sizes = std::async(std::launch::async, [output] { return identify({output}, "%w %h"); });
     // The pixels of every frame, read back.
-    icons.resize(1000);
-    expect_greys(greys_read_back({outputs[read_back]}), icons);
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        const realistic_case &c = cases[i];
-        SCOPED_TRACE(outputs[i]);
-        EXPECT_EQ(sizes[i].get(), std::vector<std::string>(c.frames, c.size));
+    if (file_name == "icons-1000-16x16-1bit.mbm") {
+        expect_greys(greys_read_back({output}), icons_of_one_bit(1000));
     }
+    EXPECT_EQ(sizes.get(), std::vector<std::string>(c.frames, c.size));
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageTypes, RealisticPictureFiles, testing::ValuesIn(realistic_cases),
+                         file_and_type_name<realistic_case>);
 
 namespace {
 
@@ -377,42 +384,61 @@ TEST_P(CostlyEncoders, EndWithinTheBoundOrAreRefusedBeforeIt) {
 INSTANTIATE_TEST_SUITE_P(ImageTypes, CostlyEncoders, testing::ValuesIn(costly_cases),
                          file_and_type_name<costly_case>);
 
-TEST(ImageTypes, APictureDirectoryIsWrittenInTheFormatOfTheNamesExtension) {
-    // VID writes its directory of pictures in the format that the output
-    // name's extension names; without one it would write itself again and
-    // again, so such a name is refused before anything is written. (Its
-    // thumbnails and labels take some 160 MB: a file of 2 MB pays for them.)
-    kit::bytes file = kit::mbm_file({kit::icon_picture(0, 1024, 1024, 8), kit::icon_picture(1, 1024, 1024, 8)});
-    struct name_case {
-        const char *name;
-        const char *signature;  // none: refused
-    };
-    const name_case cases[] = {
-        {"directory.gif", "GIF89a"}, {"directory.png", "\x89PNG"},
-        {"directory.mbm", nullptr},  {"directory", nullptr},
-    };
-    temporary_directory dir;
-    typed_batch b;
-    for (const name_case &c : cases) {
-        b.outputs.push_back(dir.file(c.name));
-        b.batch.push_back({file, {"-T", "VID", "-o", b.outputs.back()}});
-    }
-    std::vector<program_result> results = convert_files(dir, b.batch, 2);
-    for (size_t i = 0; i < b.batch.size(); i++) {
-        SCOPED_TRACE(cases[i].name);
-        expect_within_bound(results[i], file);
-        if (cases[i].signature == nullptr) {
-            expect_refused(results[i], "VID", b.outputs[i]);
-        } else {
-            ASSERT_EQ(results[i].exit_code, 0) << results[i].err;
-            EXPECT_THAT(read_file(b.outputs[i]), StartsWith(cases[i].signature));
-        }
-    }
-    // Standard output has no extension either.
-    program_result r = convert_file(dir, file, {"-T", "VID"});
-    EXPECT_EQ(r.exit_code, 1);
-    EXPECT_EQ(r.out, "");
+namespace {
+
+struct directory_case {
+    const char *name;       // none: standard output
+    const char *signature;  // none: refused
+};
+
+const directory_case directory_cases[] = {
+    {"directory.gif", "GIF89a"}, {"directory.png", "\x89PNG"}, {"directory.mbm", nullptr},
+    {"directory", nullptr},      {nullptr, nullptr},
+};
+
+void PrintTo(const directory_case &c, std::ostream *out) {
+    *out << (c.name == nullptr ? "standard output" : c.name);
 }
+
+std::string directory_case_name(const testing::TestParamInfo<directory_case> &info) {
+    return info.param.name == nullptr ? "standard_output" : test_name_of(info.param.name);
+}
+
+// One test a name: each run makes thumbnails and labels of two large
+// pictures, seconds in an instrumented build, several times that on a busy
+// machine.
+class APictureDirectory : public testing::TestWithParam<directory_case> {};
+
+}  // namespace
+
+// VID writes its directory of pictures in the format that the output
+// name's extension names; without one it would write itself again and
+// again, so such a name is refused before anything is written, and so is
+// standard output, which has no extension either. (Its thumbnails and
+// labels take some 160 MB: a file of 2 MB pays for them.)
+TEST_P(APictureDirectory, IsWrittenInTheFormatOfTheNamesExtension) {
+    const directory_case &c = GetParam();
+    kit::bytes file = kit::mbm_file({kit::icon_picture(0, 1024, 1024, 8), kit::icon_picture(1, 1024, 1024, 8)});
+    temporary_directory dir;
+    if (c.name == nullptr) {
+        program_result r = convert_file(dir, file, {"-T", "VID"});
+        EXPECT_EQ(r.exit_code, 1);
+        EXPECT_EQ(r.out, "");
+        return;
+    }
+    const std::string out = dir.file(c.name);
+    program_result r = convert_files(dir, {{file, {"-T", "VID", "-o", out}}}).front();
+    expect_within_bound(r, file);
+    if (c.signature == nullptr) {
+        expect_refused(r, "VID", out);
+    } else {
+        ASSERT_EQ(r.exit_code, 0) << r.err;
+        EXPECT_THAT(read_file(out), StartsWith(c.signature));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(ImageTypes, APictureDirectory, testing::ValuesIn(directory_cases),
+                         directory_case_name);
 
 TEST(ImageTypes, ALibraryLimitThatEndsTheRunIsARefusalThatLeavesNoFile) {
     // The library ends the program on a fatal error, such as its time

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -36,42 +37,77 @@ std::vector<kit::picture_plan> every_depth_and_coding() {
     return plans;
 }
 
+// One way of writing the pictures: all in one file of a type of several
+// images, or one a file of a type of one, each a picture of the file kind
+// whose turn it is (MBM, Clipart, Sketch, in turn).
+enum class written_as { all_in_one, mbm, clipart, sketch };
+
+struct every_way_case {
+    const char *type;
+    written_as as;
+};
+
+void PrintTo(const every_way_case &c, std::ostream *out) {
+    *out << c.type << " way " << static_cast<int>(c.as);
+}
+
+std::string every_way_name(const testing::TestParamInfo<every_way_case> &info) {
+    static const char *const as_names[] = {"all_in_one", "one_a_file_from_MBM",
+                                           "one_a_file_from_Clipart", "one_a_file_from_Sketch"};
+    const char *type = info.param.type;
+    // "tiff" beside "TIFF": the name in small letters, as the user may give it.
+    const std::string lower = std::islower(static_cast<unsigned char>(type[0])) ? "_small_letters" : "";
+    return std::string(type) + lower + "_" + as_names[static_cast<int>(info.param.as)];
+}
+
+// The cases of the types of several images and of those of one.
+std::vector<every_way_case> every_way(const std::vector<const char *> &several,
+                                      const std::vector<const char *> &single) {
+    std::vector<every_way_case> cases;
+    for (const char *type : several) cases.push_back({type, written_as::all_in_one});
+    for (const char *type : single) {
+        for (written_as as : {written_as::mbm, written_as::clipart, written_as::sketch})
+            cases.push_back({type, as});
+    }
+    return cases;
+}
+
 // The outputs of write_every_way and the pictures each holds, in order.
 struct written_every_way {
     std::vector<std::string> outputs;
     std::vector<kit::picture_plan> expected;
 };
 
-// Writes the pictures with tavdoc: all in one file for each type of
-// several images, and one per file for each of the others, through each
-// file kind in turn (MBM, Clipart, Sketch). Every run must succeed quietly.
+// Writes the pictures with tavdoc the case's way: all in one file, or the
+// pictures whose turn is the case's file kind one per file. Every run must
+// succeed quietly.
 written_every_way write_every_way(const temporary_directory &dir,
                                   const std::vector<kit::picture_plan> &plans,
-                                  const std::vector<const char *> &several,
-                                  const std::vector<const char *> &single) {
+                                  const every_way_case &c) {
     std::vector<conversion> batch;
     written_every_way w;
-    for (const char *type : several) {
-        w.outputs.push_back(dir.file(std::string("all.") + type));
+    const std::string type = c.type;
+    if (c.as == written_as::all_in_one) {
+        w.outputs.push_back(dir.file("all." + type));
         batch.push_back({kit::mbm_file(plans), {"-T", type, "-o", w.outputs.back()}});
-        w.expected.insert(w.expected.end(), plans.begin(), plans.end());
+        w.expected = plans;
     }
-    for (const char *type : single) {
-        for (size_t i = 0; i < plans.size(); i++) {
-            kit::bytes file;
-            if (i % 3 == 0) {
-                file = kit::mbm_file({plans[i]});
-            } else if (i % 3 == 1) {
-                file = kit::clipart_file({plans[i]});
-            } else {
-                kit::sketch_plan sketch;
-                sketch.picture = plans[i];
-                file = kit::sketch_file(sketch);
-            }
-            w.outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
-            batch.push_back({file, {"-T", type, "-o", w.outputs.back()}});
-            w.expected.push_back(plans[i]);
+    for (size_t i = 0; i < plans.size(); i++) {
+        kit::bytes file;
+        if (c.as == written_as::mbm && i % 3 == 0) {
+            file = kit::mbm_file({plans[i]});
+        } else if (c.as == written_as::clipart && i % 3 == 1) {
+            file = kit::clipart_file({plans[i]});
+        } else if (c.as == written_as::sketch && i % 3 == 2) {
+            kit::sketch_plan sketch;
+            sketch.picture = plans[i];
+            file = kit::sketch_file(sketch);
+        } else {
+            continue;
         }
+        w.outputs.push_back(dir.file("one." + std::to_string(i) + "." + type));
+        batch.push_back({file, {"-T", type, "-o", w.outputs.back()}});
+        w.expected.push_back(plans[i]);
     }
     std::vector<program_result> results = convert_files(dir, batch);
     for (size_t i = 0; i < batch.size(); i++) {
@@ -82,20 +118,29 @@ written_every_way write_every_way(const temporary_directory &dir,
     return w;
 }
 
+// One test a type and way: the conversions and their reading back take
+// seconds each in an instrumented build, and on a busy machine several
+// times that.
+class EveryDepthAndCoding : public testing::TestWithParam<every_way_case> {};
+class ColourPicturesOfEveryModeAndCoding : public testing::TestWithParam<every_way_case> {};
+
 }  // namespace
 
-TEST(ImageWriter, EveryDepthAndCodingWritesTheExpectedGreys) {
+TEST_P(EveryDepthAndCoding, WritesTheExpectedGreys) {
     temporary_directory dir;
     std::vector<kit::picture_plan> plans = every_depth_and_coding();
-    written_every_way w = write_every_way(dir, plans, {"TIFF", "GIF", "tiff"}, {"PNG", "BMP"});
-    const std::vector<std::string> &outputs = w.outputs;
-    const std::vector<kit::picture_plan> &expected = w.expected;
-    expect_greys(greys_read_back(outputs), expected);
+    written_every_way w = write_every_way(dir, plans, GetParam());
+    expect_greys(greys_read_back(w.outputs), w.expected);
     // Samples are written at 8 bits, which keep every grey level of a Psion
     // picture apart.
-    std::vector<std::string> depths = identify({outputs[0], outputs[2]}, "%z");
-    EXPECT_EQ(depths, std::vector<std::string>(2 * plans.size(), "8"));
+    if (std::string(GetParam().type) == "TIFF" || std::string(GetParam().type) == "tiff") {
+        EXPECT_EQ(identify({w.outputs[0]}, "%z"), std::vector<std::string>(plans.size(), "8"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageWriter, EveryDepthAndCoding,
+                         testing::ValuesIn(every_way({"TIFF", "GIF", "tiff"}, {"PNG", "BMP"})),
+                         every_way_name);
 
 namespace {
 
@@ -118,17 +163,21 @@ std::vector<kit::picture_plan> every_colour_mode_and_coding() {
 
 }  // namespace
 
-TEST(ImageWriter, ColourPicturesOfEveryModeAndCodingWriteTheirColours) {
+TEST_P(ColourPicturesOfEveryModeAndCoding, WriteTheirColours) {
     temporary_directory dir;
     std::vector<kit::picture_plan> plans = every_colour_mode_and_coding();
-    written_every_way w = write_every_way(dir, plans, {"TIFF", "GIF", "MNG"}, {"PNG", "BMP", "PPM"});
-    const std::vector<std::string> &outputs = w.outputs;
-    const std::vector<kit::picture_plan> &expected = w.expected;
-    expect_colours(colours_read_back(outputs), expected);
+    written_every_way w = write_every_way(dir, plans, GetParam());
+    expect_colours(colours_read_back(w.outputs), w.expected);
     // 8 bits a sample, in colour.
-    EXPECT_EQ(identify({outputs[0]}, "%z %[colorspace]"),
-              std::vector<std::string>(plans.size(), "8 sRGB"));
+    if (std::string(GetParam().type) == "TIFF") {
+        EXPECT_EQ(identify({w.outputs[0]}, "%z %[colorspace]"),
+                  std::vector<std::string>(plans.size(), "8 sRGB"));
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(ImageWriter, ColourPicturesOfEveryModeAndCoding,
+                         testing::ValuesIn(every_way({"TIFF", "GIF", "MNG"}, {"PNG", "BMP", "PPM"})),
+                         every_way_name);
 
 TEST(ImageWriter, GreyAndColourPicturesOfOneFileKeepTheirKinds) {
     // An icon file of grey pictures and colour ones: the grey ones stay

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,30 @@ TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
     EXPECT_EQ(warnings, 3u);
 }
 
+namespace {
+
+struct shape_bound {
+    const char *shape;
+    long times_file_percent;  // of the file's kilobytes
+};
+
+const shape_bound shape_bounds[] = {{"long", 119},         {"short", 139},   {"varied", 225},
+                                    {"dense-varied", 240}, {"european", 225}};
+
+void PrintTo(const shape_bound &b, std::ostream *out) { *out << b.shape; }
+
+std::string shape_bound_name(const testing::TestParamInfo<shape_bound> &info) {
+    std::string name;
+    for (const char *c = info.param.shape; *c != '\0'; c++) name += *c == '-' ? '_' : *c;
+    return name;
+}
+
+// One test a shape: making and converting 8 MB takes seconds in an
+// instrumented build, and on a busy machine several times that.
+class TheBenchmarksShapes : public testing::TestWithParam<shape_bound> {};
+
+}  // namespace
+
 // The benchmark's shapes: the model of a document of short paragraphs,
 // each with its own layout codes and runs of varied formats, is no larger
 // than that of long ones, nor is one whose codes lists hardly repeat: the
@@ -440,34 +465,34 @@ TEST(ModelMemory, ARepeatedCodesListThatWarnsWarnsEveryTime) {
 // second varied document, from another seed with more runs and tabs, keeps
 // the first from being the only one of its kind that meets the bounds. The
 // kit program writes the files, so that this program stays small.
-TEST(ModelMemory, ShortAndLongParagraphsPeakBelowTwiceTheFile) {
-    struct shape_bound {
-        const char *shape;
-        long times_file_percent;  // of the file's kilobytes
-    } const bounds[] = {{"long", 119},         {"short", 139},   {"varied", 225},
-                        {"dense-varied", 240}, {"european", 225}};
-    for (const shape_bound &bound : bounds) {
-        const char *shape = bound.shape;
-        SCOPED_TRACE(shape);
-        temporary_directory directory;
-        std::string path = directory.file("shape.wrd");
-        program_result made = run_program({.path = TAVKIT_PATH, .arguments = {shape, path}});
-        ASSERT_EQ(made.exit_code, 0) << made.err;
-        long file_kilobytes = static_cast<long>(std::filesystem::file_size(path) / 1024);
-        // The child starts as a copy of this program, whose pages count in
-        // its peak until it becomes tavdoc: a peak no higher than this
-        // program's tells nothing of tavdoc's.
-        const long before = resident_kilobytes();
-        program_result converted = run_program(
-            {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
-        EXPECT_EQ(converted.exit_code, 0) << converted.err;
-        if (peak_is_measured() && converted.peak_kilobytes > before) {
-            EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
-            EXPECT_LE(converted.peak_kilobytes,
-                      file_kilobytes * bound.times_file_percent / 100 + 4 * 1024);
-        }
+// The sanitizers' build measures no peak but still makes and converts the
+// whole 8 MB: the size of the file is what sends the arena to its large
+// first block and its growth beyond it, and the sections' large blocks,
+// whose every byte the sanitizers then watch; a smaller file would leave
+// them unchecked there.
+TEST_P(TheBenchmarksShapes, PeakBelowTwiceTheFile) {
+    const shape_bound &bound = GetParam();
+    temporary_directory directory;
+    std::string path = directory.file("shape.wrd");
+    program_result made = run_program({.path = TAVKIT_PATH, .arguments = {bound.shape, path}});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    long file_kilobytes = static_cast<long>(std::filesystem::file_size(path) / 1024);
+    // The child starts as a copy of this program, whose pages count in
+    // its peak until it becomes tavdoc: a peak no higher than this
+    // program's tells nothing of tavdoc's.
+    const long before = resident_kilobytes();
+    program_result converted = run_program(
+        {.path = TAVDOC_PATH, .arguments = {"-T", "ASCII", "-o", "/dev/null", path}});
+    EXPECT_EQ(converted.exit_code, 0) << converted.err;
+    if (peak_is_measured() && converted.peak_kilobytes > before) {
+        EXPECT_LE(converted.peak_kilobytes, 2 * file_kilobytes + 16 * 1024);
+        EXPECT_LE(converted.peak_kilobytes,
+                  file_kilobytes * bound.times_file_percent / 100 + 4 * 1024);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(ModelMemory, TheBenchmarksShapes, testing::ValuesIn(shape_bounds),
+                         shape_bound_name);
 
 namespace {
 
