@@ -20,10 +20,10 @@
 namespace {
 
 // Bytes of one WRITE_FILE: the size plptools' own clients use. Larger
-// writes make Debian's ncpd 1.0.13 crash ("double free or corruption")
-// within a few hundred requests (seen from 4000 bytes up, one request in
-// flight, large_writes_test), and several writes in flight made copies
-// slower, not faster; so writes go one 2000-byte request at a time.
+// writes were seen to reach the handheld out of step through Debian's ncpd
+// 1.0.13 (and to crash it at 16000 bytes), and several writes in flight
+// made copies slower, not faster; so writes go one 2000-byte request at a
+// time.
 constexpr uint32_t WRITE_CHUNK = 2000;
 // Bytes asked for by one READ_FILE: each request costs about as much inside
 // ncpd whatever its size, so few large ones are fast. A handheld that gives
@@ -196,11 +196,10 @@ void drop_hidden(const std::string &name, int cause) {
 // when it may be replaced (no folder, not read-only), is deleted; *kept
 // gets its hidden and system bits. *deleted tells that the target is gone:
 // the hidden file, complete, then stays where it is whatever follows.
-// renamed is what the first rename onto the target gave.
-int put_in_place(const std::string &hidden, const std::string &target, int renamed, uint32_t *kept, bool *deleted) {
+int put_in_place(const std::string &hidden, const std::string &target, uint32_t *kept, bool *deleted) {
     std::string before;
     put_name(&before, hidden);
-    int result = renamed;
+    int result = name_request(RFSV_RENAME, before, target);
     if (result != LINK_ERROR_PSION || link_channels[link_file_channel].last_error != EPOC_ALREADY_EXISTS) {
         return result;
     }
@@ -219,20 +218,6 @@ int put_in_place(const std::string &hidden, const std::string &target, int renam
         result = name_request(RFSV_RENAME, before, target);
     }
     return result;
-}
-
-// Closes the complete hidden file and renames it onto the target, both
-// requests in flight at once (the handheld takes them in order): one wait
-// instead of two. What the close says is ignored, as for every close; the
-// rename's outcome is the result.
-int close_and_rename(uint32_t handle, const std::string &hidden, const std::string &target) {
-    std::string closing;
-    put_u32(&closing, handle);
-    std::string renaming;
-    put_name(&renaming, hidden);
-    put_name(&renaming, target);
-    std::vector<std::string> replies;
-    return rfsv_calls({{RFSV_CLOSE_HANDLE, closing, true}, {RFSV_RENAME, renaming, false}}, &replies);
 }
 
 }  // namespace
@@ -302,17 +287,15 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
     }
     if (result == 0) {
         result = write_from(from, handle);
-        if (result == 0) {
-            result = close_and_rename(handle, hidden, target);
-        } else if (!link_gone(result)) {
+        if (!link_gone(result)) {
             close_handle(handle);
         }
     }
     close(from);
     uint32_t kept = 0;
-    if (result == 0 || (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_ALREADY_EXISTS)) {
+    if (result == 0) {
         bool deleted = false;
-        result = put_in_place(hidden, target, result, &kept, &deleted);
+        result = put_in_place(hidden, target, &kept, &deleted);
         if (result == 0 || deleted) {
             hidden.clear();  // renamed into place, or the only copy of the bytes now
         }

@@ -82,15 +82,6 @@ int rfsv_request(uint16_t command, const std::string &arguments, std::string *re
 // Several RFSV32 requests in flight at once, answered in order; each reply
 // as rfsv_request gives it. Stops at the first that fails: its code.
 int rfsv_requests(uint16_t command, const std::vector<std::string> &arguments, std::vector<std::string> *replies);
-// Requests of several commands in flight at once, answered in order. A
-// request whose status is ignored (a close whose outcome changes nothing)
-// does not stop the ones after it; its reply is handed on as it came.
-struct rfsv_call {
-    uint16_t command;
-    std::string arguments;
-    bool status_ignored;
-};
-int rfsv_calls(const std::vector<rfsv_call> &calls, std::vector<std::string> *replies);
 // One RPCS32 request: 0 and the reply after its status byte (for
 // QUERY_DRIVE, whose status comes last: the whole reply), or a code as above
 // (the handheld's error on the RPC channel).

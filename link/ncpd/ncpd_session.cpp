@@ -239,26 +239,17 @@ int ensure_rfsv(void) {
 }
 
 int rfsv_requests(uint16_t command, const std::vector<std::string> &arguments, std::vector<std::string> *replies) {
-    std::vector<rfsv_call> calls;
-    calls.reserve(arguments.size());
-    for (const std::string &argument : arguments) {
-        calls.push_back({command, argument, false});
-    }
-    return rfsv_calls(calls, replies);
-}
-
-int rfsv_calls(const std::vector<rfsv_call> &calls, std::vector<std::string> *replies) {
     replies->clear();
     if (int ready = ensure_rfsv(); ready != 0) {
         return ready;
     }
     int timeout = ncpd_request_timeout_ms();
     uint16_t first = ncpd.rfsv_serial;
-    for (const rfsv_call &call : calls) {
+    for (const std::string &argument : arguments) {
         std::string request;
-        put_u16(&request, call.command);
+        put_u16(&request, command);
         put_u16(&request, ncpd.rfsv_serial++);
-        request += call.arguments;
+        request += argument;
         ncpd_io sent = ncpd_send(ncpd.rfsv, request, timeout);
         if (sent == NCPD_IO_BAD) {
             return LINK_ERROR_PACKET_TOO_BIG;
@@ -267,7 +258,7 @@ int rfsv_calls(const std::vector<rfsv_call> &calls, std::vector<std::string> *re
             return lost_link();
         }
     }
-    for (size_t index = 0; index < calls.size(); index++) {
+    for (size_t index = 0; index < arguments.size(); index++) {
         std::string reply;
         ncpd_io got = ncpd_receive(ncpd.rfsv, &reply, timeout);
         if (got == NCPD_IO_TIMEOUT) {
@@ -291,9 +282,9 @@ int rfsv_calls(const std::vector<rfsv_call> &calls, std::vector<std::string> *re
         if (!known_psion_status(status)) {
             return out_of_step(&ncpd.rfsv, LINK_ERROR_BAD_RFSV_RESPONSE);
         }
-        if (status != 0 && !calls[index].status_ignored) {
+        if (status != 0) {
             // The replies still on their way are read first, so the socket stays in step.
-            for (size_t rest = index + 1; rest < calls.size(); rest++) {
+            for (size_t rest = index + 1; rest < arguments.size(); rest++) {
                 std::string ignored;
                 if (ncpd_receive(ncpd.rfsv, &ignored, timeout) != NCPD_IO_OK) {
                     ncpd_hang_up(&ncpd.rfsv);
