@@ -72,6 +72,15 @@ std::string header(int type, int sequence) {
 
 void send_ack(plp_link *link, int sequence) { write_frame(link, header(ACK, sequence)); }
 
+// Hands on a payload that arrived in sequence.
+void deliver(plp_link *link, int sequence, const std::string &payload) {
+    link->last_good = sequence;
+    link->expected = (sequence + 1) % SEQUENCES;
+    if (link->on_data) {
+        link->on_data(payload);
+    }
+}
+
 void fill_window(plp_link *link) {
     while (link->up && !link->waiting.empty() && link->unacked.size() < WINDOW) {
         std::string body = header(DATA, link->next_send) + link->waiting.front();
@@ -92,6 +101,7 @@ void forget(plp_link *link) {
     link->last_good = 0;
     link->unacked.clear();
     link->waiting.clear();
+    link->early.clear();
     link->resends = 0;
     if (was_up && link->on_reset) {
         link->on_reset();
@@ -158,12 +168,21 @@ void packet(plp_link *link, const std::string &body) {
             return;
         }
         if (sequence == link->expected) {
-            link->last_good = sequence;
-            link->expected = (sequence + 1) % SEQUENCES;
             send_ack(link, sequence);
-            if (link->on_data) {
-                link->on_data(body.substr(start));
+            deliver(link, sequence, body.substr(start));
+            // Packets that came early follow in their order.
+            for (auto early = link->early.find(link->expected); early != link->early.end();
+                 early = link->early.find(link->expected)) {
+                std::string payload = std::move(early->second);
+                link->early.erase(early);
+                deliver(link, link->expected, payload);
             }
+        } else if (int ahead = (sequence - link->expected + SEQUENCES) % SEQUENCES; ahead < WINDOW) {
+            // ncpd sometimes sends a packet of its window before the one
+            // due (seen under load: 1109 before 1108), and then never sends
+            // it again once it is acked: it is kept until its turn comes.
+            link->early[sequence] = body.substr(start);
+            send_ack(link, sequence);
         } else {
             send_ack(link, link->last_good);
         }

@@ -2,13 +2,15 @@
 // (SYN DLE STX, body with DLE and ETX escaped, DLE ETX, CRC-16 high then
 // low), packets (ack, disconnect, connect, data) with sequence numbers
 // 0..2047 (above 7 in two bytes), an answer to the PC's connect request,
-// each accepted data packet acked, and up to eight data packets of our own
+// each accepted data packet acked (one that comes ahead of its turn, within
+// the window, is kept and handed on in order), and up to eight data packets of our own
 // in flight, sent again when no ack comes.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <string>
 
 struct plp_link {
@@ -37,6 +39,7 @@ struct plp_link {
     };
     std::deque<in_flight> unacked;
     std::deque<std::string> waiting;  // payloads not yet sent (window full)
+    std::map<int, std::string> early;  // payloads that came ahead of their turn, by sequence
     int64_t last_send_ms = 0;
     int resends = 0;
 };

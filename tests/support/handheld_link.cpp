@@ -36,7 +36,9 @@ struct handheld_link {
 namespace {
 
 using clock_type = std::chrono::steady_clock;
-constexpr int CONNECT_WAIT_MS = 20000;
+// Generous: under a heavy load ncpd and the double start slowly, and no
+// result may depend on how busy the machine is.
+constexpr int CONNECT_WAIT_MS = 60000;
 constexpr int NOTICE_WAIT_MS = 15000;
 
 int elapsed_ms(clock_type::time_point since) {
@@ -198,7 +200,7 @@ bool start_ncpd(handheld_link *link, std::string *why) {
         bool ended = !child_running(&link->ncpd_pid);
         end_child(&link->ncpd_pid, SIGKILL);
         if (!ended) {
-            *why = "ncpd did not get the handheld within 20 s; its log: " + read_file(link->folder + "/ncpd.log");
+            *why = "ncpd did not get the handheld within " + std::to_string(CONNECT_WAIT_MS / 1000) + " s; its log: " + read_file(link->folder + "/ncpd.log");
             return false;
         }
         // ncpd ended at once: most likely the port was taken meanwhile; another one.

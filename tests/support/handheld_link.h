@@ -52,7 +52,7 @@ struct handheld_link; // opaque
 // Starts the double on a fresh pseudo-terminal and (start_ncpd) the real
 // /usr/sbin/ncpd on the pty slave with the modem shim preloaded, listening on
 // a free loopback port; returns once ncpd has the handheld connected (bounded
-// wait, about 20 s), or nullptr with the reason in *why (why may be null).
+// wait, about 60 s), or nullptr with the reason in *why (why may be null).
 handheld_link *start_handheld_link(const handheld_link_options &options, std::string *why);
 
 // ncpd's TCP port on 127.0.0.1 (0 when start_ncpd was false).
@@ -70,7 +70,7 @@ std::string handheld_link_down_file(const handheld_link *link);
 // nothing) and the shim reports DSR low; ncpd then drops every client socket.
 void handheld_link_drop(handheld_link *link);
 // Cable back; with ncpd, returns true once ncpd has the handheld again
-// (bounded wait, about 20 s); without ncpd, true at once.
+// (bounded wait, about 60 s); without ncpd, true at once.
 bool handheld_link_restore(handheld_link *link);
 // on: the double keeps the link (acks packets) but answers no server
 // request; off: it answers again (requests that arrived meanwhile are lost).
