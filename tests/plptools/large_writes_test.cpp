@@ -6,8 +6,10 @@
 // The link library writes 2000 bytes a request: that size runs here. Larger
 // writes make Debian's ncpd 1.0.13 itself crash ("double free or
 // corruption") or answer out of step within a few hundred requests, which
-// would end the shared ncpd of every later test: they are kept as disabled
-// cases (--gtest_also_run_disabled_tests) to try with a mended ncpd.
+// would end the shared ncpd of every later test: those cases skip themselves
+// unless TAV_NCPD_LARGE_WRITES is set, to try with a mended ncpd.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,10 +70,14 @@ void writes_land(size_t piece) {
 
 TEST_P(LargeWrites, EveryReplyKeepsItsSerialAndEveryByteLands) { writes_land(GetParam()); }
 
-class DISABLED_LargerWrites : public LargeWrites {};
-TEST_P(DISABLED_LargerWrites, EveryReplyKeepsItsSerialAndEveryByteLands) { writes_land(GetParam()); }
+class LargerWrites : public LargeWrites {};
+TEST_P(LargerWrites, EveryReplyKeepsItsSerialAndEveryByteLands) {
+    if (!getenv("TAV_NCPD_LARGE_WRITES"))
+        GTEST_SKIP() << "Debian's ncpd 1.0.13 crashes on such writes; set TAV_NCPD_LARGE_WRITES to run";
+    writes_land(GetParam());
+}
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LargeWrites, ::testing::Values(2000));
-INSTANTIATE_TEST_SUITE_P(Sizes, DISABLED_LargerWrites, ::testing::Values(4000, 8000, 15000));
+INSTANTIATE_TEST_SUITE_P(Sizes, LargerWrites, ::testing::Values(4000, 8000, 15000));
 
 } // namespace
