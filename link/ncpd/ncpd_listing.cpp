@@ -58,8 +58,9 @@ int list_drives(std::vector<dir_entry> *entries) {
     return 0;
 }
 
-// Reads the folder's entries that match the pattern; 0 or a link code.
-int read_folder(const std::string &folder, const std::string &pattern, std::vector<dir_entry> *entries) {
+// Opens a folder for listing (a missing folder is the handheld's path not
+// found); 0 with its handle, or a link code.
+int open_folder(const std::string &folder, uint32_t *handle) {
     std::string arguments;
     put_u32(&arguments, LIST_EVERYTHING);
     put_name(&arguments, folder);
@@ -73,12 +74,24 @@ int read_folder(const std::string &folder, const std::string &pattern, std::vect
         return result;
     }
     message_reader opened(reply, at);
-    uint32_t handle = opened.u32();
+    *handle = opened.u32();
     if (opened.failed) {
         return LINK_ERROR_BAD_RFSV_RESPONSE;
     }
+    return 0;
+}
+
+// Reads the folder's entries that match the pattern; 0 or a link code.
+int read_folder(const std::string &folder, const std::string &pattern, std::vector<dir_entry> *entries) {
+    uint32_t handle = 0;
+    int result = open_folder(folder, &handle);
+    if (result != 0) {
+        return result;
+    }
     std::string wanted = psion_to_utf8(pattern.c_str());
     size_t seen = 0;
+    std::string reply;
+    size_t at = 0;
     for (;;) {
         std::string next;
         put_u32(&next, handle);
@@ -191,22 +204,10 @@ int ncpd_set_dir(const char *path) {
     if (whole.size() >= LINK_PATH_SIZE) {
         return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
     }
-    std::string arguments;
-    put_u32(&arguments, LIST_EVERYTHING);
-    put_name(&arguments, whole);
-    std::string reply;
-    size_t at = 0;
-    int result = rfsv_request(RFSV_OPEN_DIR, arguments, &reply, &at);
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
-        link_channels[link_file_channel].last_error = EPOC_PATH_NOT_FOUND;
-    }
+    uint32_t handle = 0;
+    int result = open_folder(whole, &handle);
     if (result != 0) {
         return result;
-    }
-    message_reader opened(reply, at);
-    uint32_t handle = opened.u32();
-    if (opened.failed) {
-        return LINK_ERROR_BAD_RFSV_RESPONSE;
     }
     close_handle(handle);
     ncpd.current_dir = whole;
