@@ -23,13 +23,17 @@ struct text_parts {
     paragraph_layout *base_paragraph;
 };
 
-// Appends the paragraph whose text starts at text (its NUL already set),
-// holding the storage, and reports it.
-status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int level,
-                          uint32_t offset, bool last) {
+// Appends the paragraph whose text of count bytes starts at text (its NUL
+// already set behind them), holding the storage, and reports it. Its length
+// ends at the first zero byte among them.
+status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, uint32_t count,
+                          int level, uint32_t offset, bool last) {
+    const void *zero = memchr(text, 0, count);
+    const uint32_t length =
+        zero != nullptr ? static_cast<uint32_t>(static_cast<const char *>(zero) - text) : count;
     RETURN_IF_FAILED(report_printable(text, [&](const char *shown) {
         int number = static_cast<int>(get_list_length(paragraphs));
-        int characters = static_cast<int>(strlen(text)) + 1;
+        int characters = static_cast<int>(length) + 1;
         if (last) {
             report_debug(level, offset, "Last line: %d characters", characters);
             report_debug(level, offset, "Last line: `%s'", shown);
@@ -40,6 +44,7 @@ status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int l
     }));
     paragraph p{};
     p.text = text;
+    p.length = length;
     p.replacements = parts.storage->replacements;
     p.in_lines = parts.storage->no_runs;
     p.storage = parts.storage;
@@ -88,7 +93,8 @@ status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count
         uint32_t at = static_cast<uint32_t>(static_cast<char *>(end) - text);
         text[at] = '\0';
         RETURN_IF_FAILED(
-            add_paragraph(paragraphs, parts, text + line_start, level, start + at, false));
+            add_paragraph(paragraphs, parts, text + line_start, at - line_start, level, start + at,
+                          false));
         line_start = at + 1;
     }
     if (whole && line_start < count) {
@@ -96,7 +102,8 @@ status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count
                        "Last line does not end on EOL (%d characters left)",
                        static_cast<int>(count - line_start));
         RETURN_IF_FAILED(
-            add_paragraph(paragraphs, parts, text + line_start, level, start + line_start, true));
+            add_paragraph(paragraphs, parts, text + line_start, count - line_start, level,
+                          start + line_start, true));
     }
     return STATUS_OK;
 }
