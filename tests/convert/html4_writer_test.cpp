@@ -7,7 +7,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -419,17 +418,6 @@ TEST(Html4Writer, TheSampleLetter) {
             "<P><SPAN STYLE=\"font-style:italic;\">Margaret Tavistock</SPAN></P>\n"
             "</BODY>\n</HTML>\n");
 }
-
-namespace {
-
-// Whether the kernel gives large pages to a process that asks for them.
-bool large_pages_offered() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
-}
-
-}  // namespace
 
 // The markup that the page keeps lies in places as many as the document
 // needs, in one region: a page of a paragraph takes a few fresh pages for

@@ -494,17 +494,6 @@ TEST_P(TheBenchmarksShapes, PeakBelowTwiceTheFile) {
 INSTANTIATE_TEST_SUITE_P(ModelMemory, TheBenchmarksShapes, testing::ValuesIn(shape_bounds),
                          shape_bound_name);
 
-namespace {
-
-// Whether the kernel gives large pages to a process that asks for them.
-bool large_pages_offered() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
-}
-
-}  // namespace
-
 // The model's memory comes in large pages: converting 8 MB of text to plain
 // text takes at most 150 page faults and 15 a megabyte of the file, where
 // blocks of small pages, or large blocks not aligned to large pages, take
