@@ -55,11 +55,12 @@ struct html4_made_text {
 // its page is written, so markup made for two of them serves every later
 // SPAN or paragraph between the same two. The places of the markup are as
 // many as the document's runs and paragraphs (a power of two, up to the
-// most), and lie in one zeroed region (zeroed_region.h): a page with a few
-// paragraphs takes a few fresh pages for them, a long one a large page.
+// most: together one large page of 2 MB), and lie in one zeroed region
+// (zeroed_region.h): a page with a few paragraphs takes a few fresh pages
+// for them, a long one a large page.
 struct html4_page {
-    static constexpr size_t MOST_MADE_SPANS = 2048;
-    static constexpr size_t MOST_MADE_STYLES = 1024;
+    static constexpr size_t MOST_MADE_SPANS = 4096;
+    static constexpr size_t MOST_MADE_STYLES = 4096;
     std::vector<std::string> classes;
     std::vector<const character_layout *> spans;
     zeroed_region made{0};
