@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "character_run_walk.h"
+#include "latex_plain_bytes.h"
 #include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
@@ -246,10 +247,14 @@ enum latex_joint : int {
 // joins the two lines without a blank.
 constexpr size_t LATEX_LINE_LIMIT = 1000;
 
-void put(FILE *out, latex_paragraph_state *s, const char *text, int joint = JOINT_NONE) {
-    fputs(text, out);
+// Inlined, so that the length and the line end of a literal are worked out
+// when compiled.
+[[gnu::always_inline]] inline void put(FILE *out, latex_paragraph_state *s, const char *text,
+                                       int joint = JOINT_NONE) {
+    const size_t length = strlen(text);
+    put_bytes(out, text, length);
     const char *line_end = strrchr(text, '\n');
-    s->line_length = line_end ? strlen(line_end + 1) : s->line_length + strlen(text);
+    s->line_length = line_end ? strlen(line_end + 1) : s->line_length + length;
     s->joint = joint;
 }
 
@@ -310,17 +315,18 @@ bool forms_ligature(int last, char next) {
     }
 }
 
+// Whether a string that begins with first would join the last one written
+// (joint), or be read as its optional argument.
+bool joins(int joint, char first) {
+    if (joint == JOINT_OPTIONAL || joint == JOINT_LINE_BREAK)
+        return first == '[' || (joint == JOINT_LINE_BREAK && first == '*');
+    return joint != JOINT_NONE && forms_ligature(joint, first);
+}
+
 // What must stand between the last string written and text: "{}" where the
 // two would join, or an optional argument would be read from the text.
-// Inlined in the text loop, where it runs for every character.
-[[gnu::always_inline]] inline void separate_from_last(FILE *out, latex_paragraph_state *s,
-                                                      const char *text) {
-    bool separate = false;
-    if (s->joint == JOINT_OPTIONAL || s->joint == JOINT_LINE_BREAK)
-        separate = text[0] == '[' || (s->joint == JOINT_LINE_BREAK && text[0] == '*');
-    else if (s->joint != JOINT_NONE)
-        separate = forms_ligature(s->joint, text[0]);
-    if (separate) put(out, s, "{}");
+void separate_from_last(FILE *out, latex_paragraph_state *s, const char *text) {
+    if (joins(s->joint, text[0])) put(out, s, "{}");
 }
 
 void write_line_break(FILE *out, latex_paragraph_state *s) {
@@ -367,105 +373,159 @@ size_t write_outside_underline(FILE *out, latex_paragraph_state *s, const charac
     return i;
 }
 
-// Whether a printable character that a table passes unchanged asks no
-// more of the text loop than to be written, counted on its line and
-// remembered as what the next must not run into: no blank, and none that
-// forms a ligature with the next or with the last, or that a command before
-// it would read as its optional argument.
-constexpr bool stands_alone(int byte) {
-    switch (byte) {
-    case '-': case ',': case '`': case '\'': case '<': case '>': case '!': case '?':
-    case '[': case '*':
-        return false;
-    default:
-        return byte > ' ' && byte < 127;
+// What the text loop does with a byte that is not plain (latex_plain_bytes.h),
+// worked out once from its entry: the last character of a string that may
+// join the next is kept as the joint, any other as no joint at all.
+enum latex_byte_kind : uint8_t {
+    BYTE_DROPPED,          // an empty entry
+    BYTE_TEXT,             // a string, checked against the last one and the line's length
+    BYTE_BLANK,            // blanks (the blank, the tab, 16)
+    BYTE_PARAGRAPH_BREAK,  // 6 and 8
+    BYTE_LINE_BREAK,       // 7
+};
+
+struct latex_byte_row {
+    latex_byte_kind kind;
+    char first;
+    int16_t joint;  // what the string leaves for the next to run into
+};
+
+// Whether a string ending in last may join what follows it.
+constexpr bool may_join_next(char last) {
+    switch (last) {
+    case '-': case ',': case '`': case '\'': case '<': case '>': case '!': case '?': return true;
+    default: return false;
     }
 }
 
-struct alone_bytes {
-    bool is[256];
-    constexpr alone_bytes() : is{} {
-        for (int byte = 0; byte < 256; byte++) is[byte] = stands_alone(byte);
+constexpr latex_byte_row latex_byte(int byte) {
+    const char *text = latex_entry(byte);
+    if (text[0] == '\0') return {BYTE_DROPPED, '\0', JOINT_NONE};
+    if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE)
+        return {BYTE_PARAGRAPH_BREAK, text[0], JOINT_NONE};
+    if (byte == LINE_BREAK_BYTE) return {BYTE_LINE_BREAK, text[0], JOINT_LINE_BREAK};
+    size_t n = 0;
+    bool blanks = true;
+    for (; text[n] != '\0'; n++) blanks = blanks && text[n] == ' ';
+    if (blanks) return {BYTE_BLANK, ' ', JOINT_NONE};
+    const char last = text[n - 1];
+    return {BYTE_TEXT, text[0], may_join_next(last) ? static_cast<int16_t>(last) : int16_t{JOINT_NONE}};
+}
+
+struct latex_byte_rows {
+    latex_byte_row row[256];
+    constexpr latex_byte_rows() : row{} {
+        for (int byte = 0; byte < 256; byte++) row[byte] = latex_byte(byte);
     }
 };
-constexpr alone_bytes alone;
+constexpr latex_byte_rows latex_bytes;
 
-// Writes the bytes from i on that stand alone, and the blanks between them
-// where blanks may (outside an underline), as one piece: what the loop of
-// write_latex_text does for each, with the line cut where it would cut it.
-// Returns the place of the first byte not written.
-size_t write_plain_run(FILE *out, latex_paragraph_state *s, const character_table &table,
-                       const char *bytes, size_t i, size_t count, bool blanks) {
+// The plain bytes from i to end one by one, as the loop of write_latex_text
+// would write each: for a run that reaches past the line's limit, where the
+// line is cut before the first character that is not a blank past it.
+void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
+                           size_t end) {
     size_t start = i;  // of the bytes not yet put out
     size_t line = s->line_length;
     int joint = s->joint;
     bool written = false;
-    for (; i < count; i++) {
-        const uint8_t byte = static_cast<uint8_t>(bytes[i]);
-        if (!table.unchanged[byte]) break;
-        if (alone.is[byte]) {
+    for (; i < end; i++) {
+        if (bytes[i] != ' ') {
             if (line > LATEX_LINE_LIMIT) {
                 put_bytes(out, bytes + start, i - start);
                 start = i;
                 put(out, s, "%\n");
                 line = s->line_length;
             }
-            line++;
-            joint = byte;
+            joint = JOINT_NONE;
             written = true;
-        } else if (blanks && byte == ' ') {
+        } else if (joint < JOINT_OPTIONAL) {
             // blanks keep what lies before them: "\\ [" reads the "[" too
-            line++;
-            if (joint < JOINT_OPTIONAL) joint = JOINT_NONE;
-        } else {
-            break;
+            joint = JOINT_NONE;
         }
+        line++;
     }
     put_bytes(out, bytes + start, i - start);
     s->line_length = line;
     s->joint = joint;
     if (written) s->horizontal = true;
-    return i;
+}
+
+// A run of plain bytes from i to end (with blanks only outside an
+// underline). They join nothing, so only the line's length may ask for
+// more than a copy: a line is cut before the first character, not a blank,
+// that it reaches past its limit.
+inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
+                              size_t end) {
+    const size_t count = end - i;
+    if (s->line_length + count > LATEX_LINE_LIMIT + 1) {
+        write_plain_bytes_cut(out, s, bytes, i, end);
+        return;
+    }
+    put_bytes(out, bytes + i, count);
+    s->line_length += count;
+    if (s->horizontal && s->joint == JOINT_NONE) return;
+    bool characters = false;
+    for (size_t k = i; k < end && !characters; k++) characters = bytes[k] != ' ';
+    if (characters) {
+        s->horizontal = true;
+        s->joint = JOINT_NONE;
+    } else if (s->joint < JOINT_OPTIONAL) {
+        s->joint = JOINT_NONE;
+    }
+}
+
+// A string of the table that is neither blank nor a break.
+inline void write_text_entry(FILE *out, latex_paragraph_state *s, const character_table &table,
+                             uint8_t byte, const latex_byte_row &row) {
+    if (s->joint != JOINT_NONE && joins(s->joint, row.first)) put(out, s, "{}");
+    if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
+    put_bytes(out, table.texts[byte], table.lengths[byte]);
+    s->line_length += table.lengths[byte];
+    s->joint = row.joint;
+    s->horizontal = true;
 }
 
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
                       void *state) {
     latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
-    for (size_t i = 0; i < count; i++) {
-        const bool underlined = s->open_count > 0 && open_position(s, LATEX_UNDERLINE) >= 0;
-        i = write_plain_run(out, s, table, bytes, i, count, !underlined);
-        if (i == count) break;
-        int byte = static_cast<uint8_t>(bytes[i]);
-        const char *text = table[byte];
-        if (text[0] == '\0') continue;
-        if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE) {
-            write_paragraph_break(out, s, text);
-            continue;
-        }
-        if (byte == LINE_BREAK_BYTE) {
-            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+    // Breaks and blanks in the underline close and open again the groups
+    // they stand outside, so the underline keeps its place in this text.
+    const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+    const bool blanks = underline < 0;
+    size_t i = 0;
+    while (i < count) {
+        const size_t end = latex_plain_end(bytes, i, count, blanks);
+        if (end > i) write_plain_bytes(out, s, bytes, i, end);
+        if (end == count) break;
+        const uint8_t byte = static_cast<uint8_t>(bytes[end]);
+        const latex_byte_row &row = latex_bytes.row[byte];
+        i = end + 1;
+        switch (row.kind) {
+        case BYTE_DROPPED:
+            break;
+        case BYTE_TEXT:
+            write_text_entry(out, s, table, byte, row);
+            break;
+        case BYTE_BLANK:
+            if (underline >= 0) {
+                i = write_outside_underline(out, s, table, bytes, end, count, underline) + 1;
+            } else {
+                // blanks keep what lies before them: "\\ [" reads the "[" too
+                const int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
+                put(out, s, table[byte], joint);
+            }
+            break;
+        case BYTE_PARAGRAPH_BREAK:
+            write_paragraph_break(out, s, table[byte]);
+            break;
+        case BYTE_LINE_BREAK:
             if (underline >= 0)
-                write_outside_underline(out, s, table, bytes, i, count, underline);
+                write_outside_underline(out, s, table, bytes, end, count, underline);
             else
                 write_line_break(out, s);
-            continue;
+            break;
         }
-        bool blank = is_blank(text);
-        if (blank) {
-            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
-            if (underline >= 0) {
-                i = write_outside_underline(out, s, table, bytes, i, count, underline);
-                continue;
-            }
-            // blanks keep what lies before them: "\\ [" reads the "[" too
-            int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
-            put(out, s, text, joint);
-            continue;
-        }
-        separate_from_last(out, s, text);
-        if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
-        put(out, s, text, static_cast<uint8_t>(text[strlen(text) - 1]));
-        s->horizontal = true;
     }
 }
 
