@@ -12,6 +12,7 @@
 #include "latex_writer.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "character_run_walk.h"
 #include "latex_plain_bytes.h"
@@ -223,7 +224,7 @@ const latex_environment latex_environments[] = {
 // The attributes that become groups, in the order their changes are written.
 struct latex_attribute {
     uint8_t character_layout::*member;
-    const char *opening;
+    std::string_view opening;
 };
 constexpr latex_attribute latex_attributes[] = {
     {&character_layout::italic, "\\emph{"},
@@ -258,6 +259,13 @@ constexpr size_t LATEX_LINE_LIMIT = 1000;
     s->joint = joint;
 }
 
+// A piece without a line end; its length is known.
+inline void put_piece(FILE *out, latex_paragraph_state *s, std::string_view piece) {
+    put_bytes(out, piece.data(), piece.size());
+    s->line_length += piece.size();
+    s->joint = JOINT_NONE;
+}
+
 bool has(const character_layout *layout, int attribute) {
     return layout->*latex_attributes[attribute].member != 0;
 }
@@ -269,7 +277,7 @@ int open_position(const latex_paragraph_state *s, int attribute) {
 }
 
 void open_group(FILE *out, latex_paragraph_state *s, int attribute) {
-    put(out, s, latex_attributes[attribute].opening);
+    put_piece(out, s, latex_attributes[attribute].opening);
     s->open[s->open_count++] = attribute;
 }
 
@@ -350,27 +358,13 @@ void write_paragraph_break(FILE *out, latex_paragraph_state *s, const char *text
     s->horizontal = false;
 }
 
-// A blank or a line break at bytes[i] inside the underline group, whose
-// box cannot break: the groups from the underline's on close before it and
-// open again after it, a blank becomes underlined glue, and the blanks that
-// follow it go with it. Returns the place of the last byte written.
-size_t write_outside_underline(FILE *out, latex_paragraph_state *s, const character_table &table,
-                               const char *bytes, size_t i, size_t count, int underline) {
+// A line break inside the underline group, whose box cannot break: the
+// groups from the underline's on close before it and open again after it.
+void write_line_break_outside_underline(FILE *out, latex_paragraph_state *s, int underline) {
     int closed[LATEX_ATTRIBUTE_COUNT];
     const int closed_count = close_groups_from(out, s, underline, closed);
-    if (bytes[i] == LINE_BREAK_BYTE) {
-        write_line_break(out, s);
-    } else {
-        put(out, s, "\\tavunderlinedblank{}");
-        // The blank bytes' texts are single blanks.
-        while (i + 1 < count && table[bytes[i + 1]][0] == ' ' && table[bytes[i + 1]][1] == '\0') {
-            put(out, s, "\\tavunderlinedblank{}");
-            i++;
-        }
-        s->horizontal = true;
-    }
+    write_line_break(out, s);
     for (int k = 0; k < closed_count; k++) open_group(out, s, closed[k]);
-    return i;
 }
 
 // What the text loop does with a byte that is not plain (latex_plain_bytes.h),
@@ -410,6 +404,39 @@ constexpr latex_byte_row latex_byte(int byte) {
     if (blanks) return {BYTE_BLANK, ' ', JOINT_NONE};
     const char last = text[n - 1];
     return {BYTE_TEXT, text[0], may_join_next(last) ? static_cast<int16_t>(last) : int16_t{JOINT_NONE}};
+}
+
+// Every entry in 32 bytes, so that it is copied in one piece of that size.
+constexpr size_t PADDED_ENTRY = 32;
+struct padded_entries {
+    char text[256][PADDED_ENTRY];
+    constexpr padded_entries() : text{} {
+        for (int byte = 0; byte < 256; byte++) {
+            const char *entry = latex_entry(byte);
+            for (size_t k = 0; entry[k] != '\0'; k++) {
+                if (k >= PADDED_ENTRY) throw "LaTeX entry too long";
+                text[byte][k] = entry[k];
+            }
+        }
+    }
+};
+constexpr padded_entries padded;
+
+// Puts count bytes, of a source that holds at least N (count at most N):
+// all N at once where the stream's buffer has room for them (those past
+// count are written over by the next piece), else through put_bytes.
+template <size_t N>
+inline void put_bytes_from(FILE *out, const char *bytes, size_t count) {
+#if defined(__GLIBC__)
+    char *const position = out->_IO_write_ptr;
+    char *const end = out->_IO_write_end;
+    if (position < end && static_cast<size_t>(end - position) >= N) {
+        memcpy(position, bytes, N);
+        out->_IO_write_ptr = position + count;
+        return;
+    }
+#endif
+    put_bytes(out, bytes, count);
 }
 
 struct latex_byte_rows {
@@ -455,14 +482,18 @@ void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *byte
 // underline). They join nothing, so only the line's length may ask for
 // more than a copy: a line is cut before the first character, not a blank,
 // that it reaches past its limit.
+// readable: how many bytes from i on the source holds.
 inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
-                              size_t end) {
+                              size_t end, size_t readable) {
     const size_t count = end - i;
     if (s->line_length + count > LATEX_LINE_LIMIT + 1) {
         write_plain_bytes_cut(out, s, bytes, i, end);
         return;
     }
-    put_bytes(out, bytes + i, count);
+    if (count <= 16 && readable >= 16)
+        put_bytes_from<16>(out, bytes + i, count);
+    else
+        put_bytes(out, bytes + i, count);
     s->line_length += count;
     if (s->horizontal && s->joint == JOINT_NONE) return;
     bool characters = false;
@@ -475,12 +506,58 @@ inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *b
     }
 }
 
+// What a blank inside the underline group becomes, whose box cannot break:
+// the groups from the underline's on close before it and open again after
+// it, and the blank between them is underlined glue. Made once for a text
+// in the underline, whose open groups blanks do not change.
+struct underlined_blank {
+    static constexpr std::string_view glue = "\\tavunderlinedblank{}";
+    char text[LATEX_ATTRIBUTE_COUNT + glue.size() + 3 * 16];
+    size_t glue_end;  // where the glue ends and the openings begin
+    size_t length;
+};
+
+void make_underlined_blank(underlined_blank *blank, const latex_paragraph_state *s, int underline) {
+    size_t n = 0;
+    for (int k = underline; k < s->open_count; k++) blank->text[n++] = '}';
+    memcpy(blank->text + n, underlined_blank::glue.data(), underlined_blank::glue.size());
+    n += underlined_blank::glue.size();
+    blank->glue_end = n;
+    for (int k = underline; k < s->open_count; k++) {
+        const std::string_view opening = latex_attributes[s->open[k]].opening;
+        memcpy(blank->text + n, opening.data(), opening.size());
+        n += opening.size();
+    }
+    blank->length = n;
+}
+
+// The blanks from bytes[i] on inside the underline group, each as underlined
+// glue. Returns the place of the first byte after them.
+size_t write_underlined_blanks(FILE *out, latex_paragraph_state *s, const underlined_blank &blank,
+                               const char *bytes, size_t i, size_t count) {
+    size_t blanks = 1;
+    while (i + blanks < count &&
+           latex_bytes.row[static_cast<uint8_t>(bytes[i + blanks])].kind == BYTE_BLANK)
+        blanks++;
+    if (blanks == 1) {
+        put_bytes_from<sizeof blank.text>(out, blank.text, blank.length);
+        s->line_length += blank.length;
+        s->joint = JOINT_NONE;
+    } else {
+        put_piece(out, s, std::string_view(blank.text, blank.glue_end));
+        for (size_t k = 1; k < blanks; k++) put_piece(out, s, underlined_blank::glue);
+        put_piece(out, s, std::string_view(blank.text + blank.glue_end, blank.length - blank.glue_end));
+    }
+    s->horizontal = true;
+    return i + blanks;
+}
+
 // A string of the table that is neither blank nor a break.
 inline void write_text_entry(FILE *out, latex_paragraph_state *s, const character_table &table,
                              uint8_t byte, const latex_byte_row &row) {
     if (s->joint != JOINT_NONE && joins(s->joint, row.first)) put(out, s, "{}");
     if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
-    put_bytes(out, table.texts[byte], table.lengths[byte]);
+    put_bytes_from<PADDED_ENTRY>(out, padded.text[byte], table.lengths[byte]);
     s->line_length += table.lengths[byte];
     s->joint = row.joint;
     s->horizontal = true;
@@ -493,10 +570,13 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
     // they stand outside, so the underline keeps its place in this text.
     const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
     const bool blanks = underline < 0;
+    underlined_blank underlined;
+    bool underlined_made = false;
+    latex_plain_scan scan = start_latex_plain_scan(bytes, count, blanks);
     size_t i = 0;
     while (i < count) {
-        const size_t end = latex_plain_end(bytes, i, count, blanks);
-        if (end > i) write_plain_bytes(out, s, bytes, i, end);
+        const size_t end = next_latex_stop(&scan, i);
+        if (end > i) write_plain_bytes(out, s, bytes, i, end, count - i);
         if (end == count) break;
         const uint8_t byte = static_cast<uint8_t>(bytes[end]);
         const latex_byte_row &row = latex_bytes.row[byte];
@@ -509,7 +589,9 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
             break;
         case BYTE_BLANK:
             if (underline >= 0) {
-                i = write_outside_underline(out, s, table, bytes, end, count, underline) + 1;
+                if (!underlined_made) make_underlined_blank(&underlined, s, underline);
+                underlined_made = true;
+                i = write_underlined_blanks(out, s, underlined, bytes, end, count);
             } else {
                 // blanks keep what lies before them: "\\ [" reads the "[" too
                 const int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
@@ -521,7 +603,7 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
             break;
         case BYTE_LINE_BREAK:
             if (underline >= 0)
-                write_outside_underline(out, s, table, bytes, end, count, underline);
+                write_line_break_outside_underline(out, s, underline);
             else
                 write_line_break(out, s);
             break;
