@@ -8,7 +8,7 @@
 // The scan tests sixteen bytes at a time, with the SSE2 instructions that
 // every x86-64 processor has, and keeps the places it found in them, so that
 // a byte that stops a run costs no second test of its neighbours:
-//     latex_plain_scan scan = start_latex_plain_scan(bytes, count, blanks);
+//     latex_plain_scan<true> scan = start_latex_plain_scan<true>(bytes, count);  // blanks plain
 //     for (size_t i = 0; i < count;) {
 //         size_t stop = next_latex_stop(&scan, i);   // count when none is left
 //         ... copy bytes i to stop, handle bytes[stop], i = the byte after it
@@ -29,21 +29,24 @@ constexpr bool is_latex_plain_byte(unsigned char byte) {
            (byte >= '.' && byte <= ';');
 }
 
+// blanks: whether a blank is plain.
+template <bool blanks>
 struct latex_plain_scan {
     const unsigned char *bytes;
     size_t count;
-    bool blanks;       // whether a blank is plain
     size_t from;       // the first of the sixteen bytes tested last
     unsigned stops;    // bit k: bytes[from + k] is not plain (or lies past count)
     bool tested;       // whether from and stops hold a test
 };
 
-inline latex_plain_scan start_latex_plain_scan(const char *bytes, size_t count, bool blanks) {
-    return {reinterpret_cast<const unsigned char *>(bytes), count, blanks, 0, 0, false};
+template <bool blanks>
+inline latex_plain_scan<blanks> start_latex_plain_scan(const char *bytes, size_t count) {
+    return {reinterpret_cast<const unsigned char *>(bytes), count, 0, 0, false};
 }
 
 // One bit a byte of the sixteen at at: set where it is not plain.
-inline unsigned latex_stop_lanes(const unsigned char *at, bool blanks) {
+template <bool blanks>
+inline unsigned latex_stop_lanes(const unsigned char *at) {
 #if defined(__SSE2__)
     // A byte lies in a range when its distance above the range's first byte,
     // with wrap-around, less the range's length less one, with saturation,
@@ -55,7 +58,7 @@ inline unsigned latex_stop_lanes(const unsigned char *at, bool blanks) {
     const __m128i digit =
         _mm_subs_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('.')), _mm_set1_epi8(';' - '.'));
     __m128i plain = _mm_cmpeq_epi8(_mm_min_epu8(letter, digit), _mm_setzero_si128());
-    if (blanks) plain = _mm_or_si128(plain, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+    if constexpr (blanks) plain = _mm_or_si128(plain, _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
     return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
 #else
     unsigned stops = 0;
@@ -65,36 +68,46 @@ inline unsigned latex_stop_lanes(const unsigned char *at, bool blanks) {
 #endif
 }
 
-// Tests the sixteen bytes from i, or the last sixteen when fewer are left
-// (a text shorter than sixteen bytes is tested in a copy, its bytes past the
-// end stops).
-inline void test_latex_plain_bytes(latex_plain_scan *scan, size_t i) {
-    scan->tested = true;
-    if (scan->count - i >= 16) {
-        scan->from = i;
-        scan->stops = latex_stop_lanes(scan->bytes + i, scan->blanks);
-    } else if (scan->count >= 16) {
-        scan->from = scan->count - 16;
-        scan->stops = latex_stop_lanes(scan->bytes + scan->from, scan->blanks);
-    } else {
-        unsigned char copy[16] = {};
-        memcpy(copy, scan->bytes, scan->count);
-        scan->from = 0;
-        scan->stops = latex_stop_lanes(copy, scan->blanks) | (0xFFFFu << scan->count);
-    }
-}
-
-// The place of the first byte from i on that is not plain, or count.
-inline size_t next_latex_stop(latex_plain_scan *scan, size_t i) {
-    while (i < scan->count) {
-        if (!scan->tested || i < scan->from || i >= scan->from + 16)
-            test_latex_plain_bytes(scan, i);
+// The place of the first byte from i on that is not plain, or count: in the
+// sixteen bytes tested last while i lies among them, then sixteen at a
+// time, then in the last sixteen of the text (of which those before i have
+// passed already), or, in a text shorter than sixteen bytes, in a copy whose
+// bytes past the end stop.
+template <bool blanks>
+inline size_t next_latex_stop(latex_plain_scan<blanks> *scan, size_t i) {
+    const size_t count = scan->count;
+    if (i >= count) return count;
+    if (scan->tested && i >= scan->from && i - scan->from < 16) {
         const unsigned stops = scan->stops & (0xFFFFu << (i - scan->from));
         if (stops != 0) {
             const size_t stop = scan->from + static_cast<size_t>(__builtin_ctz(stops));
-            return stop < scan->count ? stop : scan->count;
+            return stop < count ? stop : count;
         }
         i = scan->from + 16;
+        if (i >= count) return count;
     }
-    return scan->count;
+    scan->tested = true;
+    while (count - i >= 16) {
+        const unsigned stops = latex_stop_lanes<blanks>(scan->bytes + i);
+        if (stops != 0) {
+            scan->from = i;
+            scan->stops = stops;
+            return i + static_cast<size_t>(__builtin_ctz(stops));
+        }
+        i += 16;
+    }
+    if (i == count) return count;
+    if (count >= 16) {
+        scan->from = count - 16;
+        scan->stops = latex_stop_lanes<blanks>(scan->bytes + scan->from);
+    } else {
+        unsigned char copy[16] = {};
+        memcpy(copy, scan->bytes, count);
+        scan->from = 0;
+        scan->stops = latex_stop_lanes<blanks>(copy) | (0xFFFFu << count);
+    }
+    const unsigned stops = scan->stops & (0xFFFFu << (i - scan->from));
+    if (stops == 0) return count;
+    const size_t stop = scan->from + static_cast<size_t>(__builtin_ctz(stops));
+    return stop < count ? stop : count;
 }

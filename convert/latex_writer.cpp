@@ -563,16 +563,16 @@ inline void write_text_entry(FILE *out, latex_paragraph_state *s, const characte
     s->horizontal = true;
 }
 
-void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
-                      void *state) {
-    latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
-    // Breaks and blanks in the underline close and open again the groups
-    // they stand outside, so the underline keeps its place in this text.
-    const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
-    const bool blanks = underline < 0;
+// The text of one run; in_underline: the underline's group is open, at
+// the place underline of the open groups. Breaks and blanks in the underline
+// close and open again the groups they stand outside, so the underline keeps
+// its place in the whole text.
+template <bool in_underline>
+void write_text_of_run(FILE *out, const character_table &table, const char *bytes, size_t count,
+                       latex_paragraph_state *s, int underline) {
     underlined_blank underlined;
     bool underlined_made = false;
-    latex_plain_scan scan = start_latex_plain_scan(bytes, count, blanks);
+    latex_plain_scan<!in_underline> scan = start_latex_plain_scan<!in_underline>(bytes, count);
     size_t i = 0;
     while (i < count) {
         const size_t end = next_latex_stop(&scan, i);
@@ -588,7 +588,7 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
             write_text_entry(out, s, table, byte, row);
             break;
         case BYTE_BLANK:
-            if (underline >= 0) {
+            if constexpr (in_underline) {
                 if (!underlined_made) make_underlined_blank(&underlined, s, underline);
                 underlined_made = true;
                 i = write_underlined_blanks(out, s, underlined, bytes, end, count);
@@ -602,13 +602,23 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
             write_paragraph_break(out, s, table[byte]);
             break;
         case BYTE_LINE_BREAK:
-            if (underline >= 0)
+            if constexpr (in_underline)
                 write_line_break_outside_underline(out, s, underline);
             else
                 write_line_break(out, s);
             break;
         }
     }
+}
+
+void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
+                      void *state) {
+    latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
+    const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+    if (underline >= 0)
+        write_text_of_run<true>(out, table, bytes, count, s, underline);
+    else
+        write_text_of_run<false>(out, table, bytes, count, s, underline);
 }
 
 constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
@@ -705,6 +715,11 @@ void write_latex_layout_change(FILE *out, const character_layout *from,
         s->heading = false;
         return;
     }
+    // Most changes are of what the writer leaves out (size, colour, font).
+    const bool same = (from->italic != 0) == (to->italic != 0) &&
+                      (from->bold != 0) == (to->bold != 0) &&
+                      (from->underline != 0) == (to->underline != 0);
+    if (same && !closing) return;
     // Groups that end are closed before others open, so that each brace
     // closes the group it belongs to.
     for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
