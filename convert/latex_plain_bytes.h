@@ -72,7 +72,7 @@ inline unsigned latex_stop_lanes(const unsigned char *at) {
 // sixteen bytes tested last while i lies among them, then sixteen at a
 // time, then in the last sixteen of the text (of which those before i have
 // passed already), or, in a text shorter than sixteen bytes, in a copy whose
-// bytes past the end stop.
+// bytes past the end are zeros, which stop.
 template <bool blanks>
 inline size_t next_latex_stop(latex_plain_scan<blanks> *scan, size_t i) {
     const size_t count = scan->count;
@@ -104,7 +104,7 @@ inline size_t next_latex_stop(latex_plain_scan<blanks> *scan, size_t i) {
         unsigned char copy[16] = {};
         memcpy(copy, scan->bytes, count);
         scan->from = 0;
-        scan->stops = latex_stop_lanes<blanks>(copy) | (0xFFFFu << count);
+        scan->stops = latex_stop_lanes<blanks>(copy);  // the zeros past count stop
     }
     const unsigned stops = scan->stops & (0xFFFFu << (i - scan->from));
     if (stops == 0) return count;
