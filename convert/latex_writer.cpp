@@ -483,7 +483,7 @@ void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *byte
 // more than a copy: a line is cut before the first character, not a blank,
 // that it reaches past its limit.
 // readable: how many bytes from i on the source holds.
-inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
+[[gnu::always_inline]] inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
                               size_t end, size_t readable) {
     const size_t count = end - i;
     if (s->line_length + count > LATEX_LINE_LIMIT + 1) {
@@ -492,6 +492,8 @@ inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *b
     }
     if (count <= 16 && readable >= 16)
         put_bytes_from<16>(out, bytes + i, count);
+    else if (count <= 32 && readable >= 32)
+        put_bytes_from<32>(out, bytes + i, count);
     else
         put_bytes(out, bytes + i, count);
     s->line_length += count;
@@ -553,7 +555,7 @@ size_t write_underlined_blanks(FILE *out, latex_paragraph_state *s, const underl
 }
 
 // A string of the table that is neither blank nor a break.
-inline void write_text_entry(FILE *out, latex_paragraph_state *s, const character_table &table,
+[[gnu::always_inline]] inline void write_text_entry(FILE *out, latex_paragraph_state *s, const character_table &table,
                              uint8_t byte, const latex_byte_row &row) {
     if (s->joint != JOINT_NONE && joins(s->joint, row.first)) put(out, s, "{}");
     if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
