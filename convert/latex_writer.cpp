@@ -221,15 +221,39 @@ const latex_environment latex_environments[] = {
     {nullptr, nullptr},
 };
 
+// Puts count bytes, of a source that holds at least N (count at most N):
+// all N at once where the stream's buffer has room for them (those past
+// count are written over by the next piece), else through put_bytes.
+template <size_t N>
+inline void put_bytes_from(FILE *out, const char *bytes, size_t count) {
+#if defined(__GLIBC__)
+    char *const position = out->_IO_write_ptr;
+    char *const end = out->_IO_write_end;
+    if (position < end && static_cast<size_t>(end - position) >= N) {
+        memcpy(position, bytes, N);
+        out->_IO_write_ptr = position + count;
+        return;
+    }
+#endif
+    put_bytes(out, bytes, count);
+}
+
+// The openings of the groups, each in 16 bytes, so that it is copied in one
+// piece of that size.
+constexpr size_t PADDED_OPENING = 16;
+constexpr char emph_opening[PADDED_OPENING] = "\\emph{";
+constexpr char textbf_opening[PADDED_OPENING] = "\\textbf{";
+constexpr char tavunderline_opening[PADDED_OPENING] = "\\tavunderline{";
+
 // The attributes that become groups, in the order their changes are written.
 struct latex_attribute {
     uint8_t character_layout::*member;
-    std::string_view opening;
+    std::string_view opening;  // of PADDED_OPENING bytes
 };
 constexpr latex_attribute latex_attributes[] = {
-    {&character_layout::italic, "\\emph{"},
-    {&character_layout::bold, "\\textbf{"},
-    {&character_layout::underline, "\\tavunderline{"},
+    {&character_layout::italic, emph_opening},
+    {&character_layout::bold, textbf_opening},
+    {&character_layout::underline, tavunderline_opening},
 };
 constexpr int LATEX_UNDERLINE = 2;  // its place in the table
 static_assert(sizeof latex_attributes / sizeof latex_attributes[0] == LATEX_ATTRIBUTE_COUNT);
@@ -266,8 +290,13 @@ inline void put_piece(FILE *out, latex_paragraph_state *s, std::string_view piec
     s->joint = JOINT_NONE;
 }
 
-bool has(const character_layout *layout, int attribute) {
-    return layout->*latex_attributes[attribute].member != 0;
+// The attributes of a layout that become groups, a bit each by their
+// place in latex_attributes.
+unsigned attribute_bits(const character_layout *layout) {
+    unsigned bits = 0;
+    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
+        if (layout->*latex_attributes[a].member != 0) bits |= 1u << a;
+    return bits;
 }
 
 int open_position(const latex_paragraph_state *s, int attribute) {
@@ -277,37 +306,37 @@ int open_position(const latex_paragraph_state *s, int attribute) {
 }
 
 void open_group(FILE *out, latex_paragraph_state *s, int attribute) {
-    put_piece(out, s, latex_attributes[attribute].opening);
+    const std::string_view opening = latex_attributes[attribute].opening;
+    put_bytes_from<PADDED_OPENING>(out, opening.data(), opening.size());
+    s->line_length += opening.size();
+    s->joint = JOINT_NONE;
     s->open[s->open_count++] = attribute;
 }
 
 // Closes the open groups from the given position on; the attributes they
 // held, in their order, go to closed (room for all of them).
 int close_groups_from(FILE *out, latex_paragraph_state *s, int position, int *closed) {
-    int count = 0;
-    while (s->open_count > position) {
-        put(out, s, "}");
-        closed[count++] = s->open[--s->open_count];
-    }
-    // closed holds the innermost first; give them back in opening order
-    for (int i = 0; i < count / 2; i++) {
-        int kept = closed[i];
-        closed[i] = closed[count - 1 - i];
-        closed[count - 1 - i] = kept;
-    }
+    const int count = s->open_count > position ? s->open_count - position : 0;
+    if (count == 0) return 0;
+    for (int k = 0; k < count; k++) closed[k] = s->open[position + k];
+    s->open_count = position;
+    put_bytes_from<sizeof "}}}">(out, "}}}", static_cast<size_t>(count));
+    s->line_length += static_cast<size_t>(count);
+    s->joint = JOINT_NONE;
     return count;
 }
 
 // Closes one attribute's group. A group is closed by the brace of the group
 // opened last, so the groups opened inside it are closed first and opened
 // again when the layout still has their attribute.
-void close_group(FILE *out, latex_paragraph_state *s, int attribute, const character_layout *to) {
+// to_bits: the attribute_bits of the layout changed to.
+void close_group(FILE *out, latex_paragraph_state *s, int attribute, unsigned to_bits) {
     int position = open_position(s, attribute);
     if (position < 0) return;
     int closed[LATEX_ATTRIBUTE_COUNT];
     int count = close_groups_from(out, s, position, closed);
     for (int i = 1; i < count; i++)
-        if (has(to, closed[i])) open_group(out, s, closed[i]);
+        if ((to_bits >> closed[i]) & 1u) open_group(out, s, closed[i]);
 }
 
 bool is_blank(const char *text) {
@@ -421,23 +450,6 @@ struct padded_entries {
     }
 };
 constexpr padded_entries padded;
-
-// Puts count bytes, of a source that holds at least N (count at most N):
-// all N at once where the stream's buffer has room for them (those past
-// count are written over by the next piece), else through put_bytes.
-template <size_t N>
-inline void put_bytes_from(FILE *out, const char *bytes, size_t count) {
-#if defined(__GLIBC__)
-    char *const position = out->_IO_write_ptr;
-    char *const end = out->_IO_write_end;
-    if (position < end && static_cast<size_t>(end - position) >= N) {
-        memcpy(position, bytes, N);
-        out->_IO_write_ptr = position + count;
-        return;
-    }
-#endif
-    put_bytes(out, bytes, count);
-}
 
 struct latex_byte_rows {
     latex_byte_row row[256];
@@ -718,16 +730,17 @@ void write_latex_layout_change(FILE *out, const character_layout *from,
         return;
     }
     // Most changes are of what the writer leaves out (size, colour, font).
-    const bool same = (from->italic != 0) == (to->italic != 0) &&
-                      (from->bold != 0) == (to->bold != 0) &&
-                      (from->underline != 0) == (to->underline != 0);
-    if (same && !closing) return;
+    const unsigned from_bits = attribute_bits(from);
+    const unsigned to_bits = attribute_bits(to);
+    if (from_bits == to_bits && !closing) return;
     // Groups that end are closed before others open, so that each brace
     // closes the group it belongs to.
-    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (has(from, a) && !has(to, a)) close_group(out, s, a, to);
-    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (!has(from, a) && has(to, a) && open_position(s, a) < 0) open_group(out, s, a);
+    for (unsigned ending = from_bits & ~to_bits; ending != 0; ending &= ending - 1)
+        close_group(out, s, __builtin_ctz(ending), to_bits);
+    for (unsigned starting = to_bits & ~from_bits; starting != 0; starting &= starting - 1) {
+        const int a = __builtin_ctz(starting);
+        if (open_position(s, a) < 0) open_group(out, s, a);
+    }
     if (closing) {
         int closed[LATEX_ATTRIBUTE_COUNT];
         close_groups_from(out, s, 0, closed);
