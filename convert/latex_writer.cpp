@@ -432,7 +432,8 @@ constexpr latex_byte_row latex_byte(int byte) {
     for (; text[n] != '\0'; n++) blanks = blanks && text[n] == ' ';
     if (blanks) return {BYTE_BLANK, ' ', JOINT_NONE};
     const char last = text[n - 1];
-    return {BYTE_TEXT, text[0], may_join_next(last) ? static_cast<int16_t>(last) : int16_t{JOINT_NONE}};
+    const int16_t joint = may_join_next(last) ? static_cast<int16_t>(last) : int16_t{JOINT_NONE};
+    return {BYTE_TEXT, text[0], joint};
 }
 
 // Every entry in 32 bytes, so that it is copied in one piece of that size.
@@ -495,8 +496,9 @@ void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *byte
 // more than a copy: a line is cut before the first character, not a blank,
 // that it reaches past its limit.
 // readable: how many bytes from i on the source holds.
-[[gnu::always_inline]] inline void write_plain_bytes(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
-                              size_t end, size_t readable) {
+[[gnu::always_inline]] inline void write_plain_bytes(FILE *out, latex_paragraph_state *s,
+                                                     const char *bytes, size_t i, size_t end,
+                                                     size_t readable) {
     const size_t count = end - i;
     if (s->line_length + count > LATEX_LINE_LIMIT + 1) {
         write_plain_bytes_cut(out, s, bytes, i, end);
@@ -526,7 +528,7 @@ void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *byte
 // in the underline, whose open groups blanks do not change.
 struct underlined_blank {
     static constexpr std::string_view glue = "\\tavunderlinedblank{}";
-    char text[LATEX_ATTRIBUTE_COUNT + glue.size() + 3 * 16];
+    char text[LATEX_ATTRIBUTE_COUNT + glue.size() + LATEX_ATTRIBUTE_COUNT * PADDED_OPENING];
     size_t glue_end;  // where the glue ends and the openings begin
     size_t length;
 };
@@ -560,15 +562,17 @@ size_t write_underlined_blanks(FILE *out, latex_paragraph_state *s, const underl
     } else {
         put_piece(out, s, std::string_view(blank.text, blank.glue_end));
         for (size_t k = 1; k < blanks; k++) put_piece(out, s, underlined_blank::glue);
-        put_piece(out, s, std::string_view(blank.text + blank.glue_end, blank.length - blank.glue_end));
+        put_piece(out, s,
+                  std::string_view(blank.text + blank.glue_end, blank.length - blank.glue_end));
     }
     s->horizontal = true;
     return i + blanks;
 }
 
 // A string of the table that is neither blank nor a break.
-[[gnu::always_inline]] inline void write_text_entry(FILE *out, latex_paragraph_state *s, const character_table &table,
-                             uint8_t byte, const latex_byte_row &row) {
+[[gnu::always_inline]] inline void write_text_entry(FILE *out, latex_paragraph_state *s,
+                                                    const character_table &table,
+                                                    uint8_t byte, const latex_byte_row &row) {
     if (s->joint != JOINT_NONE && joins(s->joint, row.first)) put(out, s, "{}");
     if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
     put_bytes_from<PADDED_ENTRY>(out, padded.text[byte], table.lengths[byte]);
