@@ -15,6 +15,7 @@
 #include "common/encodings.h"
 #include "text/applied_codes.h"
 #include "text/layout_codes.h"
+#include "text/layout_decoder.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
 
@@ -32,15 +33,13 @@ struct layout_read {
     bool styled;
     list *types;   // of paragraph_type
     list *counts;  // of int32_t: the in-line count of each paragraph element read
-    // The codes lists applied so far: a paragraph or run whose list repeats
-    // one takes a share of its layout.
+    // The codes lists that the codes list reader applied so far: a paragraph
+    // or run whose list repeats one takes a share of its layout.
     applied_codes *applied;
-    // The run layouts made last, each held by a share: a run whose codes
-    // give a layout equal to one of them takes a share of that one instead
-    // of keeping its own copy, so that the few formats a text repeats are
-    // kept once.
-    character_layout *recent[8];
-    uint32_t recent_next;  // the slot to fill next, round the ring
+    // The layouts that the paragraphs' and runs' codes lists gave, by value:
+    // a list whose layout equals one of them takes a share of that one, so
+    // that the formats a text repeats are kept once.
+    layout_pool *pool;
     // The runs of the paragraph being read, handed to it when its last run
     // is read (in a block of their number, not the growth rule's 16).
     list *runs;  // of in_line_layout
@@ -84,20 +83,31 @@ void next_field_warning(const reader_cursor &c, const char *format, ...) {
     va_end(arguments);
 }
 
-// Gives the run the share of an equal recent layout in place of its own
-// copy, or keeps its copy as a recent layout.
-void share_equal_run_layout(layout_read &r, in_line_layout *run) {
-    for (character_layout *recent : r.recent) {
-        if (recent && compare_character_layout(recent, run->layout) == 0) {
-            free_character_layout(run->layout);
-            run->layout = share_character_layout(recent);
-            return;
-        }
+// The codes list at the cursor applied to the layout in *slot (a share of
+// a style's or a type's), which it replaces: by the quick decoder while no
+// trace is shown and the list is one it takes, else by the codes list
+// reader with every report, its result then exchanged for an equal layout
+// made before.
+template <typename L>
+status_code apply_codes_list(const layout_read &r, reader_cursor &c, L **slot,
+                             bool (*decode)(const buffer *, uint32_t, const L *, layout_pool *,
+                                            L **, uint32_t *),
+                             status_code (*read)(const buffer *, int, uint32_t, uint32_t *, L **,
+                                                 applied_codes *),
+                             void (*share_equal)(layout_pool *, L **), void (*release)(L *)) {
+    L *decoded = nullptr;
+    uint32_t length = 0;
+    if (!is_report_shown(MESSAGE_PROGRESS) && decode(c.b, c.position, *slot, r.pool, &decoded, &length)) {
+        release(*slot);
+        *slot = decoded;
+        c.field = c.position;
+        c.position += length;
+        return STATUS_OK;
     }
-    character_layout *&slot = r.recent[r.recent_next];
-    r.recent_next = (r.recent_next + 1) % (sizeof r.recent / sizeof r.recent[0]);
-    free_character_layout(slot);
-    slot = share_character_layout(run->layout);
+    const L *base = *slot;
+    RETURN_IF_FAILED(next_part(c, read, slot, r.applied));
+    if (*slot != base) share_equal(r.pool, slot);
+    return STATUS_OK;
 }
 
 // The style that number names, for an element read at the cursor. An
@@ -235,8 +245,9 @@ status_code read_own_layout(const layout_read &r, reader_cursor &c, paragraph *p
     if (!style) return STATUS_NO_MEMORY;
     set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
     cursor_progress(c, "Going to read paragraph layout");
-    RETURN_IF_FAILED(
-        next_part(c, apply_remembered_paragraph_layout_list, &p->base_paragraph, r.applied));
+    RETURN_IF_FAILED(apply_codes_list(r, c, &p->base_paragraph, decode_paragraph_layout_list,
+                                      apply_remembered_paragraph_layout_list,
+                                      share_equal_paragraph_layout, free_paragraph_layout));
     if (r.styled) skip_bytes(c, 1);  // the style byte, read above
     cursor_progress(c, "Going to read number of in-line layout elements");
     RETURN_IF_FAILED(next_long(c, in_lines));
@@ -332,16 +343,13 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
     cursor_debug(c, "Length: %02x", characters);
     cursor_progress(c, "Going to read the character layout");
     in_line_layout run{share_character_layout(p->base_character), characters};
-    status_code status =
-        next_part(c, apply_remembered_character_layout_list, &run.layout, r.applied);
+    status_code status = apply_codes_list(r, c, &run.layout, decode_character_layout_list,
+                                          apply_remembered_character_layout_list,
+                                          share_equal_character_layout, free_character_layout);
     if (status != STATUS_OK) {
         free_character_layout(run.layout);
         return status;
     }
-    // A layout of the run's own (not a remembered one) may still equal a
-    // recent one that other codes gave.
-    if (run.layout != p->base_character && run.layout->shares == 0)
-        share_equal_run_layout(r, &run);
     if (type == INLINE_ELEMENT_OBJECT) {
         skip_bytes(c, 16);
         cursor_debug(c, "Skipping object data");
@@ -418,7 +426,8 @@ status_code read_layout_parts(layout_read &r, reader_cursor &c) {
         cursor_warning(c, "Layout section type indicator has unknown value!");
     }
     if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
-        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()))
+        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()) ||
+        !(r.pool = new_layout_pool()))
         return STATUS_NO_MEMORY;
     RETURN_IF_FAILED(read_paragraph_types(r, c));
     RETURN_IF_FAILED(read_paragraph_elements(r, c));
@@ -439,15 +448,15 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr, {}, 0,
-                      nullptr, c.position};
+        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, c.position};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
         free_list(r.counts);
         free_applied_codes(r.applied);
         free_list(r.runs);  // empty: every run read went to its paragraph
-        for (character_layout *recent : r.recent) free_character_layout(recent);
+        free_layout_pool(r.pool);
         return status;
     });
 }

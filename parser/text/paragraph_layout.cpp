@@ -4,6 +4,7 @@
 // parse's come from its arena.
 #include "text/paragraph_layout.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -32,19 +33,28 @@ struct borders_part {
 };
 
 // A layout and its background colour, which codes change in place, in one
-// block with the shares it holds of its bullet and borders: the copy of a
-// layout that codes are about to change costs one record of 136 bytes
-// instead of fourteen, and one more for the bullet or the borders only when
-// codes change them. The tab settings are shared or copied on their own.
+// block; it holds shares of a bullet part and a borders part, which its
+// bullet and border members point into: the copy of a layout that codes are
+// about to change costs one record of 104 bytes instead of fourteen, and
+// one more for the bullet or the borders only when codes change them. The
+// tab settings are shared or copied on their own.
 struct paragraph_block {
     paragraph_layout layout;  // first: the layout's address is the block's
     color background_color;
-    bullet_part *bullet;
-    borders_part *borders;
 };
 
 paragraph_block *block_of(const paragraph_layout *layout) {
     return reinterpret_cast<paragraph_block *>(const_cast<paragraph_layout *>(layout));
+}
+
+// The parts that the layout's members point into.
+bullet_part *bullet_part_of(const paragraph_layout *layout) {
+    return reinterpret_cast<bullet_part *>(reinterpret_cast<char *>(layout->bullet) -
+                                           offsetof(bullet_part, bullet));
+}
+borders_part *borders_part_of(const paragraph_layout *layout) {
+    return reinterpret_cast<borders_part *>(reinterpret_cast<char *>(layout->left_border) -
+                                            offsetof(borders_part, borders));
 }
 
 border *paragraph_layout::*const border_members[4] = {
@@ -108,11 +118,9 @@ borders_part *share(borders_part *part) {
 }
 
 void point_at(paragraph_block *b, bullet_part *part) {
-    b->bullet = part;
     b->layout.bullet = &part->bullet;
 }
 void point_at(paragraph_block *b, borders_part *part) {
-    b->borders = part;
     for (int i = 0; i < 4; i++) b->layout.*border_members[i] = &part->borders[i];
 }
 
@@ -128,7 +136,7 @@ paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
         free_tab_settings(tabs);
         return nullptr;
     }
-    new (b) paragraph_block{fields, *fields.background_color, nullptr, nullptr};
+    new (b) paragraph_block{fields, *fields.background_color};
     b->layout.background_color = &b->background_color;
     point_at(b, bullet);
     point_at(b, borders);
@@ -145,26 +153,28 @@ tab_settings *new_default_tab_settings() {
 
 status_code own_bullet(paragraph_layout *layout) {
     paragraph_block *b = block_of(layout);
-    if (b->bullet->shares == 0) return STATUS_OK;
+    bullet_part *part = bullet_part_of(layout);
+    if (part->shares == 0) return STATUS_OK;
     bullet_part *copy = new_bullet_part(*layout->bullet);
     if (!copy) return STATUS_NO_MEMORY;
-    release_bullet_part(b->bullet);
+    release_bullet_part(part);
     point_at(b, copy);
     return STATUS_OK;
 }
 
 status_code own_borders(paragraph_layout *layout) {
     paragraph_block *b = block_of(layout);
-    if (b->borders->shares == 0) return STATUS_OK;
+    borders_part *part = borders_part_of(layout);
+    if (part->shares == 0) return STATUS_OK;
     borders_part *copy = new_borders_part(*layout);
     if (!copy) return STATUS_NO_MEMORY;
-    release_borders_part(b->borders);
+    release_borders_part(part);
     point_at(b, copy);
     return STATUS_OK;
 }
 
 void set_bullet_font(paragraph_layout *layout, font *f) {
-    bullet_part *part = block_of(layout)->bullet;
+    bullet_part *part = bullet_part_of(layout);
     if (part->bullet.font != &part->font) free_font(part->bullet.font);
     part->bullet.font = f;
 }
@@ -191,9 +201,22 @@ paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
 }
 
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout) {
-    const paragraph_block *b = block_of(layout);
-    return new_block(*layout, share(b->bullet), share(b->borders),
+    return new_block(*layout, share(bullet_part_of(layout)), share(borders_part_of(layout)),
                      share_tab_settings(layout->tabs));
+}
+
+paragraph_layout *new_paragraph_layout_from(const paragraph_layout &fields,
+                                            const paragraph_layout *base, bool own_bullet,
+                                            bool own_borders, tab_settings *tabs) {
+    bullet_part *bullet = nullptr;
+    if (!own_bullet) {
+        bullet = share(bullet_part_of(base));
+    } else if ((bullet = new_bullet_part(*fields.bullet))) {
+        // The bullet's font is the one the codes named, shared as a reader's.
+        bullet->bullet.font = share_font(fields.bullet->font);
+    }
+    return new_block(fields, bullet,
+                     own_borders ? new_borders_part(fields) : share(borders_part_of(base)), tabs);
 }
 
 // The count of owners is no part of the layout's value: sharing changes
@@ -212,8 +235,8 @@ void free_paragraph_layout(paragraph_layout *layout) {
     paragraph_block *b = block_of(layout);
     if (!lies_in_part_block(b, sizeof(paragraph_block), layout->background_color))
         free_color(layout->background_color);
-    release_bullet_part(b->bullet);
-    release_borders_part(b->borders);
+    release_bullet_part(bullet_part_of(layout));
+    release_borders_part(borders_part_of(layout));
     free_tab_settings(layout->tabs);
     release_record(b, sizeof(paragraph_block));
 }
