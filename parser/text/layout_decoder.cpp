@@ -164,110 +164,73 @@ paragraph_layout *share(const paragraph_layout *l) {
     return share_paragraph_layout(l);
 }
 
-// A slot: the layout's address in the low 48 bits, the top 16 bits of its
-// value's hash above them; 0 for a free slot. A layout's first slot is
-// named by the top bits of its hash, which the slot holds: a table that
-// grows places its layouts again without their values.
-constexpr int ADDRESS_BITS = 48;
-constexpr uint64_t ADDRESS_MASK = (1ull << ADDRESS_BITS) - 1;
-constexpr int FIRST_SLOT_BITS = 6;
-constexpr int MOST_SLOT_BITS = 14;
-static_assert(MOST_SLOT_BITS <= 64 - ADDRESS_BITS, "a slot's tag names its first slot");
+// The table: a fixed number of slots, each the upper half of a layout's
+// hash (made odd, so that 0 marks a free slot) and the layout, in two
+// arrays of one block, of which a look-up reads nearly only the hashes. A
+// layout's first slot is named by the lower half of its hash. The block
+// comes zero from the parse's arena, whose pages cost nothing until the
+// slots on them are filled.
+constexpr uint32_t SLOTS = 1u << 13;
+// The most layouts kept: half the slots, so that a look-up of a layout
+// that is not kept ends after a few slots.
+constexpr uint32_t MOST_KEPT = SLOTS / 2;
 
 template <typename L>
 struct pool_table {
-    uint64_t *slots = nullptr;
-    uint32_t slot_count = 0;  // a power of two, or 0 before the first layout
-    int slot_bits = 0;        // its logarithm
+    uint32_t *hashes = nullptr;  // none before the first layout
+    L **layouts = nullptr;
     uint32_t used = 0;
 };
 
-template <typename L>
-uint32_t first_slot(const pool_table<L> &table, uint64_t hash) {
-    return static_cast<uint32_t>(hash >> (64 - table.slot_bits));
+constexpr size_t table_size = SLOTS * (sizeof(uint32_t) + sizeof(void *));
+
+uint32_t slot_hash(uint64_t hash) {
+    return static_cast<uint32_t>(hash >> 32) | 1;
 }
 
-template <typename L>
-L *layout_in(uint64_t slot) {
-    return reinterpret_cast<L *>(static_cast<uintptr_t>(slot & ADDRESS_MASK));
-}
-
-uint64_t tag_of(uint64_t hash) {
-    return hash >> ADDRESS_BITS << ADDRESS_BITS;
+uint32_t first_slot(uint64_t hash) {
+    return static_cast<uint32_t>(hash) & (SLOTS - 1);
 }
 
 template <typename L, typename V>
 L *find_layout(const pool_table<L> &table, const V &value, uint64_t hash) {
-    if (table.slot_count == 0) return nullptr;
-    const uint32_t mask = table.slot_count - 1;
-    const uint64_t tag = tag_of(hash);
-    for (uint32_t at = first_slot(table, hash);; at = (at + 1) & mask) {
-        const uint64_t slot = table.slots[at];
-        if (slot == 0) return nullptr;
-        if ((slot & ~ADDRESS_MASK) == tag) {
-            L *layout = layout_in<L>(slot);
-            if (same(value_of(layout), value)) return layout;
-        }
+    if (!table.hashes) return nullptr;
+    const uint32_t wanted = slot_hash(hash);
+    for (uint32_t at = first_slot(hash);; at = (at + 1) & (SLOTS - 1)) {
+        const uint32_t held = table.hashes[at];
+        if (held == 0) return nullptr;
+        if (held == wanted && same(value_of(table.layouts[at]), value)) return table.layouts[at];
     }
-}
-
-template <typename L>
-void place(pool_table<L> &table, uint64_t slot, uint64_t hash) {
-    const uint32_t mask = table.slot_count - 1;
-    uint32_t at = first_slot(table, hash);
-    while (table.slots[at] != 0) at = (at + 1) & mask;
-    table.slots[at] = slot;
-}
-
-template <typename L>
-void empty_table(pool_table<L> &table) {
-    for (uint32_t i = 0; i < table.slot_count; i++) {
-        if (table.slots[i]) release(layout_in<L>(table.slots[i]));
-        table.slots[i] = 0;
-    }
-    table.used = 0;
 }
 
 template <typename L>
 void free_table(pool_table<L> &table) {
-    empty_table(table);
-    release_record(table.slots, table.slot_count * sizeof(uint64_t));
+    if (!table.hashes) return;
+    for (uint32_t i = 0; i < SLOTS; i++) {
+        if (table.hashes[i]) release(table.layouts[i]);
+    }
+    release_record(table.hashes, table_size);
 }
 
-// Room for one more layout: more slots while the table may grow. False
+// Keeps a share of the layout, whose value hashes to hash. Nothing is kept
 // when the table is full or memory is short: the pool keeps the formats met
 // first, which in a text whose formats repeat are the ones that do, and in
 // one whose formats hardly repeat would otherwise cost room beside the
 // model for nearly every run.
 template <typename L>
-bool make_room(pool_table<L> &table) {
-    if ((table.used + 1) * 4 <= table.slot_count * 3) return true;
-    if (table.slot_bits == MOST_SLOT_BITS) return false;
-    const int bits = table.slot_bits ? table.slot_bits + 1 : FIRST_SLOT_BITS;
-    const uint32_t count = 1u << bits;
-    uint64_t *slots = static_cast<uint64_t *>(allocate_large_record(count * sizeof(uint64_t)));
-    if (!slots) return false;
-    memset(slots, 0, count * sizeof(uint64_t));
-    uint64_t *old = table.slots;
-    const uint32_t old_count = table.slot_count;
-    table.slots = slots;
-    table.slot_count = count;
-    table.slot_bits = bits;
-    for (uint32_t i = 0; i < old_count; i++) {
-        if (old[i]) place(table, old[i], old[i]);
-    }
-    release_record(old, old_count * sizeof(uint64_t));
-    return true;
-}
-
-// Keeps a share of the layout, whose value hashes to hash.
-template <typename L>
 void keep_layout(pool_table<L> &table, L *layout, uint64_t hash) {
-    const uint64_t address = reinterpret_cast<uintptr_t>(layout);
-    if ((address & ~ADDRESS_MASK) != 0 || !make_room(table)) return;
-    place(table, tag_of(hash) | address, hash);
+    if (table.used == MOST_KEPT) return;
+    if (!table.hashes) {
+        void *block = allocate_zeroed_large_record(table_size);
+        if (!block) return;
+        table.hashes = static_cast<uint32_t *>(block);
+        table.layouts = reinterpret_cast<L **>(static_cast<char *>(block) + SLOTS * sizeof(uint32_t));
+    }
+    uint32_t at = first_slot(hash);
+    while (table.hashes[at] != 0) at = (at + 1) & (SLOTS - 1);
+    table.hashes[at] = slot_hash(hash);
+    table.layouts[at] = share(layout);
     table.used++;
-    share(layout);
 }
 
 // A font that codes name, kept for the codes that follow: a text names a
@@ -288,16 +251,22 @@ template <typename L, typename V>
 struct known_bases {
     const L *layouts[KNOWN_BASES] = {};
     V values[KNOWN_BASES] = {};
+    uint32_t last = 0;  // the entry found or filled last
     uint32_t next = 0;  // the entry to fill next, round the ring
 };
 
 template <typename L, typename V>
 const V &value_of_base(known_bases<L, V> &known, const L *base) {
+    if (known.layouts[known.last] == base) return known.values[known.last];
     for (uint32_t i = 0; i < KNOWN_BASES; i++) {
-        if (known.layouts[i] == base) return known.values[i];
+        if (known.layouts[i] == base) {
+            known.last = i;
+            return known.values[i];
+        }
     }
     const uint32_t i = known.next;
     known.next = (i + 1) % KNOWN_BASES;
+    known.last = i;
     if (known.layouts[i]) release(const_cast<L *>(known.layouts[i]));
     known.layouts[i] = share(base);
     known.values[i] = value_of(base);
@@ -436,9 +405,10 @@ bool take_font(layout_pool *pool, const uint8_t *&at, const uint8_t *end, font *
     return true;
 }
 
-// The character codes from at to end applied to v.
+// The character codes from at to end applied to v; *changed when one of
+// them sets a property.
 bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *end,
-                           character_value &v) {
+                           character_value &v, bool *changed) {
     uint8_t ignored = 0;
     while (at < end) {
         const uint8_t id = *at++;
@@ -460,6 +430,7 @@ bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *
         default: break;
         }
         if (!taken) return false;
+        if (id != 0x18 && id != 0x1B && id != 0x23 && id != 0x24) *changed = true;
     }
     return true;
 }
@@ -513,7 +484,8 @@ bool take_extra_tab(const uint8_t *&at, const uint8_t *end, paragraph_changes &c
     return true;
 }
 
-// The paragraph codes from at to end applied to v and changes.
+// The paragraph codes from at to end applied to v and changes, each of
+// which sets a property.
 bool apply_paragraph_codes(layout_pool *pool, const uint8_t *at, const uint8_t *end,
                            paragraph_value &v, paragraph_changes &changes) {
     while (at < end) {
@@ -560,9 +532,26 @@ tab_settings *changed_tabs(const tab_settings *base, const paragraph_changes &ch
     const uint32_t base_count = get_list_length(base->extras);
     if (!take_copy_budget(sizeof(tab_settings) + static_cast<uint64_t>(base_count) * sizeof(tab)))
         return nullptr;
+    const float standard = changes.standard_tab_set ? changes.standard_tab : base->standard;
+    // The tabs of the copy, gathered first so that its list gets a block of
+    // exactly their number at once.
+    constexpr uint32_t GATHERED = 64;
+    if (base_count + changes.extra_tab_count <= GATHERED) {
+        tab gathered[GATHERED];
+        if (base_count) memcpy(gathered, base->extras->data, base_count * sizeof(tab));
+        memcpy(gathered + base_count, changes.extra_tabs, changes.extra_tab_count * sizeof(tab));
+        const uint32_t count = base_count + changes.extra_tab_count;
+        const list all{count, count, sizeof(tab), gathered};
+        list *extras = new_list(sizeof(tab));
+        if (extras && concat_lists_exactly(extras, &all) != STATUS_OK) {
+            free_list(extras);
+            return nullptr;
+        }
+        return new_tab_settings(standard, extras);
+    }
     tab_settings *copy = clone_tab_settings(base);
     if (!copy) return nullptr;
-    if (changes.standard_tab_set) copy->standard = changes.standard_tab;
+    copy->standard = standard;
     for (uint32_t i = 0; i < changes.extra_tab_count; i++) {
         if (add_list_element(copy->extras, &changes.extra_tabs[i]) != STATUS_OK) {
             free_tab_settings(copy);
@@ -633,11 +622,11 @@ bool decode_character_layout_list(const buffer *b, uint32_t offset, const charac
                                   layout_pool *pool, character_layout **result, uint32_t *length) {
     const uint8_t *begin = nullptr, *end = nullptr;
     if (!list_within(b, offset, &begin, &end)) return false;
-    const character_value &before = value_of_base(pool->character_base, base);
-    character_value v = before;
-    if (!apply_character_codes(pool, begin, end, v)) return false;
+    character_value v = value_of_base(pool->character_base, base);
+    bool changed = false;
+    if (!apply_character_codes(pool, begin, end, v, &changed)) return false;
     *length = static_cast<uint32_t>(end - begin) + 4;
-    if (same(v, before)) {
+    if (!changed) {
         *result = share(base);
         return true;
     }
@@ -657,13 +646,12 @@ bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragr
                                   layout_pool *pool, paragraph_layout **result, uint32_t *length) {
     const uint8_t *begin = nullptr, *end = nullptr;
     if (!list_within(b, offset, &begin, &end)) return false;
-    const paragraph_value &before = value_of_base(pool->paragraph_base, base);
-    paragraph_value v = before;
+    paragraph_value v = value_of_base(pool->paragraph_base, base);
     paragraph_changes changes;
     if (!apply_paragraph_codes(pool, begin, end, v, changes)) return false;
     *length = static_cast<uint32_t>(end - begin) + 4;
     if (!changes.tabs) {
-        if (same(v, before)) {
+        if (begin == end) {
             *result = share(base);
             return true;
         }

@@ -32,7 +32,7 @@ struct layout_read {
     const word_styles_section *styles;
     bool styled;
     list *types;   // of paragraph_type
-    list *counts;  // of int32_t: the in-line count of each paragraph element read
+    list *counts;  // of element_count: one for each paragraph element read
     // The codes lists that the codes list reader applied so far: a paragraph
     // or run whose list repeats one takes a share of its layout.
     applied_codes *applied;
@@ -45,6 +45,13 @@ struct layout_read {
     list *runs;  // of in_line_layout
     // Where the input's pages that the reading has passed are given back to.
     uint32_t given_back = 0;
+};
+
+// What the in-line elements need of a paragraph element: its announced
+// number of runs and the length of its paragraph's text.
+struct element_count {
+    int32_t in_lines;
+    uint32_t text_length;
 };
 
 constexpr uint32_t PASSED_PIECE = 2u << 20;
@@ -274,7 +281,8 @@ status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint3
     cursor_progress(c, "Going to read the paragraph length");
     uint32_t stated = 0;
     RETURN_IF_FAILED(next_long(c, &stated));
-    uint32_t counted = static_cast<uint32_t>(strlen(p->text)) + 1;
+    const uint32_t text_length = static_cast<uint32_t>(strlen(p->text));
+    uint32_t counted = text_length + 1;
     if (stated != counted) {
         cursor_warning(c, "Disagreement of the length of paragraph in layout section");
         cursor_debug(c, "Paragraph length: layout section says %d, counted %d",
@@ -291,7 +299,7 @@ status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint3
     } else {
         RETURN_IF_FAILED(read_own_layout(r, c, p, &in_lines));
     }
-    return add_list_element(r.counts, &in_lines);
+    return append_list_element(r.counts, element_count{in_lines, text_length});
 }
 
 // The opening of the paragraph element and in-line element parts: their
@@ -318,7 +326,10 @@ status_code read_paragraph_elements(layout_read &r, reader_cursor &c) {
     cursor_debug(c, "Number of paragraphs: %d", count);
     cursor_progress(c, "Going to read the paragraph elements");
     // The table of in-line counts grows with the elements actually read, so
-    // a huge stated count costs nothing until the file backs it.
+    // a huge stated count costs nothing until the file backs it; room for
+    // as many as there are text paragraphs is had at once, in the arena's
+    // large pages (a hint: without it the table grows as lists do).
+    if (count > 0) make_list_room(r.counts, std::min(static_cast<uint32_t>(count), static_cast<uint32_t>(texts)));
     for (int32_t i = 0; i < count; i++) {
         cursor_progress(c, "Element %d", i);
         at_depth(c, r, ELEMENT_DEPTH);
@@ -361,7 +372,7 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
-    status = add_list_element(r.runs, &run);
+    status = append_list_element(r.runs, run);
     if (status != STATUS_OK) free_character_layout(run.layout);
     return status;
 }
@@ -375,14 +386,14 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
     int64_t read = 0;
     status_code status = STATUS_OK;
     for (uint32_t i = 0; i < get_list_length(r.paragraphs); i++) {
-        const int32_t *count = list_at<int32_t>(r.counts, i);
-        if (!count || *count < 1) continue;
+        const element_count *count = list_at<element_count>(r.counts, i);
+        if (!count || count->in_lines < 1) continue;
         paragraph *p = paragraph_at(r, c, i);
         if (!p) return STATUS_NO_MEMORY;
-        int64_t text_length = static_cast<int64_t>(strlen(p->text));
+        const int64_t text_length = count->text_length;
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
-        for (int32_t run = 0; run < *count; run++) {
+        for (int32_t run = 0; run < count->in_lines; run++) {
             cursor_progress(c, "Element %d: Paragraph %d, element %d", static_cast<int>(read),
                             static_cast<int>(i), run);
             if (read >= elements) {
@@ -425,7 +436,7 @@ status_code read_layout_parts(layout_read &r, reader_cursor &c) {
     } else if (type != LAYOUT_SECTION_STYLED && type != LAYOUT_SECTION_STYLELESS) {
         cursor_warning(c, "Layout section type indicator has unknown value!");
     }
-    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
+    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(element_count))) ||
         !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()) ||
         !(r.pool = new_layout_pool()))
         return STATUS_NO_MEMORY;
