@@ -438,7 +438,7 @@ bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *
 // What the paragraph codes changed beside the value's plain fields.
 struct paragraph_changes {
     bool bullet = false;
-    bool borders = false;
+    unsigned sides = 0;  // the sides of the frame set: one bit a side, as BORDERS
     bool tabs = false;
     float standard_tab = 0;
     bool standard_tab_set = false;
@@ -449,8 +449,10 @@ struct paragraph_changes {
     uint32_t extra_tab_count = 0;
 };
 
-bool take_border(const uint8_t *&at, const uint8_t *end, paragraph_value &v, int side) {
+bool take_border(const uint8_t *&at, const uint8_t *end, paragraph_value &v,
+                 paragraph_changes &changes, int side) {
     if (end - at < 9 || at[0] > 6 || at[8] > 1) return false;
+    changes.sides |= 1u << side;
     v.border_kind[side] = at[0];
     v.border_thickness[side] = size_at(at + 1);
     memcpy(v.border_color[side], at + 5, 3);
@@ -508,10 +510,10 @@ bool apply_paragraph_codes(layout_pool *pool, const uint8_t *at, const uint8_t *
         case 0x0E: taken = take_choice(at, end, 1, &v.no_widow_protection); break;
         case 0x0F: taken = take_choice(at, end, 1, &v.wrap_to_fit_cell_limits); break;
         case 0x10: taken = take_length(at, end, &v.border_distance); break;
-        case 0x11: taken = changes.borders = take_border(at, end, v, 2); break;  // top
-        case 0x12: taken = changes.borders = take_border(at, end, v, 3); break;  // bottom
-        case 0x13: taken = changes.borders = take_border(at, end, v, 0); break;  // left
-        case 0x14: taken = changes.borders = take_border(at, end, v, 1); break;  // right
+        case 0x11: taken = take_border(at, end, v, changes, 2); break;  // top
+        case 0x12: taken = take_border(at, end, v, changes, 3); break;  // bottom
+        case 0x13: taken = take_border(at, end, v, changes, 0); break;  // left
+        case 0x14: taken = take_border(at, end, v, changes, 1); break;  // right
         case 0x15: taken = changes.bullet = take_bullet(pool, at, end, v); break;
         case 0x16:
             taken = changes.tabs = changes.standard_tab_set =
@@ -597,7 +599,7 @@ paragraph_layout *new_paragraph_layout_of(const paragraph_value &v, const paragr
     fields.right_border = &sides[1];
     fields.top_border = &sides[2];
     fields.bottom_border = &sides[3];
-    return new_paragraph_layout_from(fields, base, changes.bullet, changes.borders, tabs);
+    return new_paragraph_layout_from(fields, base, changes.bullet, changes.sides, tabs);
 }
 
 // A new layout of the value v.

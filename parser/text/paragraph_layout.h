@@ -52,25 +52,27 @@ paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout);
 // The copy that a reader makes of a shared layout before layout codes change
 // it: its own in everything but the bullet, the borders and the tab
 // settings, which it shares until a code changes them (see own_bullet,
-// own_borders and share_tab_settings).
+// own_border and share_tab_settings).
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout);
 // A layout of the value of fields for a reader that worked it out from base
-// (a layout made by these routines): it shares base's bullet and borders
-// where the flags say that they are base's unchanged and holds copies of
-// those of fields otherwise, and takes the tab settings over (released when
-// no layout can be had). None when memory is exhausted.
+// (a layout made by these routines): it shares base's bullet and each side
+// of its frame where the flags say that they are base's unchanged and holds
+// copies of those of fields otherwise (own_sides: one bit a side, left,
+// right, top and bottom from the lowest), and takes the tab settings over
+// (released when no layout can be had). None when memory is exhausted.
 paragraph_layout *new_paragraph_layout_from(const paragraph_layout &fields,
                                             const paragraph_layout *base, bool own_bullet,
-                                            bool own_borders, tab_settings *tabs);
+                                            unsigned own_sides, tab_settings *tabs);
 // Another owner of the same layout, as share_character_layout.
 paragraph_layout *share_paragraph_layout(const paragraph_layout *layout);
 void free_paragraph_layout(paragraph_layout *layout);
-// The bullet and the borders of a layout of the caller's own made its own
-// too before a code changes them: the copy that a reader makes of a shared
-// layout shares them with the layout it copies. STATUS_NO_MEMORY when the
-// copy cannot be had, the layout unchanged.
+// The bullet and a side of the frame (a border member of the layout) of a
+// layout of the caller's own made its own too before a code changes them:
+// the copy that a reader makes of a shared layout shares them with the
+// layout it copies. STATUS_NO_MEMORY when the copy cannot be had, the
+// layout unchanged.
 status_code own_bullet(paragraph_layout *layout);
-status_code own_borders(paragraph_layout *layout);
+status_code own_border(border *&side);
 void set_bullet_font(paragraph_layout *layout, font *f);
 // linespacing_exact and wrap_to_fit_cell_limits take no part.
 int compare_paragraph_layout(const paragraph_layout *a, const paragraph_layout *b);
