@@ -131,24 +131,26 @@ paragraph_value value_of(const paragraph_layout *l) {
 
 template <typename V>
 bool same(const V &a, const V &b) {
-    uint64_t x[sizeof(V) / 8], y[sizeof(V) / 8];
-    memcpy(x, &a, sizeof x);
-    memcpy(y, &b, sizeof y);
-    uint64_t differ = 0;
-    for (size_t i = 0; i < sizeof(V) / 8; i++) differ |= x[i] ^ y[i];
-    return differ == 0;
+    return __builtin_memcmp(&a, &b, sizeof(V)) == 0;
 }
 
+// Each word times an odd constant of its own, summed: products that do not
+// wait on each other. Both halves of the sum are used, one to find a slot,
+// the other to tell the layouts of a slot's run apart.
 template <typename V>
 uint64_t hash_of(const V &v) {
+    static constexpr uint64_t factors[] = {
+        0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+        0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
+        0x27D4EB2F165667C5ull, 0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull,
+        0x2545F4914F6CDD1Dull, 0x9FB21C651E98DF25ull, 0xDB4F0B9175AE2165ull,
+        0x8CB92BA72F3D8DD7ull};
+    static_assert(sizeof(V) / 8 <= sizeof factors / sizeof factors[0], "a factor a word");
     uint64_t words[sizeof(V) / 8];
     memcpy(words, &v, sizeof words);
     uint64_t hash = 0;
-    for (uint64_t word : words) {
-        hash = (hash ^ word) * 0x9E3779B97F4A7C15ull;
-        hash ^= hash >> 29;
-    }
-    return hash;
+    for (size_t i = 0; i < sizeof(V) / 8; i++) hash += (words[i] ^ (words[i] >> 31)) * factors[i];
+    return hash ^ (hash >> 29);
 }
 
 void release(character_layout *l) {

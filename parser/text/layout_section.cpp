@@ -302,6 +302,76 @@ status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint3
     return append_list_element(r.counts, element_count{in_lines, text_length});
 }
 
+// The bytes of the buffer from offset on, when it holds count of them.
+const uint8_t *bytes_within(const buffer *b, uint64_t offset, uint64_t count) {
+    const list *bytes = b->data;
+    if (offset + count > bytes->count) return nullptr;
+    return static_cast<const uint8_t *>(bytes->data) + offset;
+}
+
+uint32_t long_at(const uint8_t *at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// The paragraph element of paragraph index read at once, while no trace is
+// shown: true when it is read; false, with nothing changed, when it is one
+// that reports (a length that disagrees, a type or style that is not
+// known, a list that the quick decoder leaves), a paragraph beyond the
+// text's or bytes that the buffer has not, left to read_paragraph_element.
+bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
+    if (index >= get_list_length(r.paragraphs)) return false;
+    paragraph *p = static_cast<paragraph *>(r.paragraphs->data) + index;
+    const uint32_t at = c.position;
+    const uint8_t *fields = bytes_within(c.b, at, 5);
+    if (!fields) return false;
+    const uint32_t text_length = static_cast<uint32_t>(strlen(p->text));
+    if (long_at(fields) != text_length + 1) return false;
+    if (const uint8_t id = fields[4]) {
+        for (uint32_t i = 0; i < get_list_length(r.types); i++) {
+            const paragraph_type *type = static_cast<const paragraph_type *>(r.types->data) + i;
+            if (type->id != id) continue;
+            if (append_list_element(r.counts, element_count{0, text_length}) != STATUS_OK)
+                return false;
+            set_base_layouts(p, type->character, type->paragraph, type->base_style);
+            c.field = at + 4;
+            c.position = at + 5;
+            return true;
+        }
+        return false;
+    }
+    // A style (behind the codes list in a styled section), the codes and
+    // the in-line count.
+    const uint8_t *list_length = bytes_within(c.b, at + 5ull, 4);
+    if (!list_length) return false;
+    const uint64_t list_end = at + 9ull + long_at(list_length);
+    int number = 0;
+    if (r.styled) {
+        const uint8_t *style_byte = bytes_within(c.b, list_end, 1);
+        if (!style_byte) return false;
+        number = *style_byte;
+    }
+    const word_style *style = find_word_style(r.styles, number);
+    if (!style) return false;
+    paragraph_layout *layout = nullptr;
+    uint32_t length = 0;
+    if (!decode_paragraph_layout_list(c.b, at + 5, style->paragraph, r.pool, &layout, &length))
+        return false;
+    const uint64_t count_at = at + 5ull + length + (r.styled ? 1 : 0);
+    const uint8_t *in_lines = bytes_within(c.b, count_at, 4);
+    if (!in_lines || append_list_element(r.counts, element_count{static_cast<int32_t>(long_at(in_lines)),
+                                                                text_length}) != STATUS_OK) {
+        free_paragraph_layout(layout);
+        return false;
+    }
+    set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
+    free_paragraph_layout(p->base_paragraph);
+    p->base_paragraph = layout;
+    c.field = static_cast<uint32_t>(count_at);
+    c.position = static_cast<uint32_t>(count_at + 4);
+    return true;
+}
+
 // The opening of the paragraph element and in-line element parts: their
 // reports and the signed count that starts each, after which the cursor is
 // at the depth of the part's list.
@@ -325,6 +395,7 @@ status_code read_paragraph_elements(layout_read &r, reader_cursor &c) {
     }
     cursor_debug(c, "Number of paragraphs: %d", count);
     cursor_progress(c, "Going to read the paragraph elements");
+    const bool quick = !is_report_shown(MESSAGE_PROGRESS);
     // The table of in-line counts grows with the elements actually read, so
     // a huge stated count costs nothing until the file backs it; room for
     // as many as there are text paragraphs is had at once, in the arena's
@@ -333,6 +404,11 @@ status_code read_paragraph_elements(layout_read &r, reader_cursor &c) {
     for (int32_t i = 0; i < count; i++) {
         cursor_progress(c, "Element %d", i);
         at_depth(c, r, ELEMENT_DEPTH);
+        if (quick && take_paragraph_element(r, c, static_cast<uint32_t>(i))) {
+            at_depth(c, r, LIST_DEPTH);
+            give_back_passed_pages(r, c);
+            continue;
+        }
         RETURN_IF_FAILED(read_paragraph_element(r, c, static_cast<uint32_t>(i)));
         at_depth(c, r, LIST_DEPTH);
         give_back_passed_pages(r, c);
@@ -377,7 +453,36 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
     return status;
 }
 
+// The in-line element at the cursor read at once into a run of paragraph p,
+// while no trace is shown: true when it is read; false, with nothing
+// changed, when it is one that reports (a type not known, a run past the
+// text's end, a list that the quick decoder leaves) or bytes that the
+// buffer has not, left to read_in_line_element.
+bool take_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
+                          int64_t text_length, int64_t *run_position) {
+    const uint32_t at = c.position;
+    const uint8_t *fields = bytes_within(c.b, at, 5);
+    if (!fields || fields[0] > INLINE_ELEMENT_OBJECT) return false;
+    const uint32_t characters = long_at(fields + 1);
+    if (*run_position + characters > text_length) return false;
+    in_line_layout run{nullptr, characters};
+    uint32_t length = 0;
+    if (!decode_character_layout_list(c.b, at + 5, p->base_character, r.pool, &run.layout, &length))
+        return false;
+    if (append_list_element(r.runs, run) != STATUS_OK) {
+        free_character_layout(run.layout);
+        return false;
+    }
+    *run_position += characters;
+    // Where the fields read last lie, as read_in_line_element leaves them.
+    c.field = at + 5;
+    c.position = at + 5 + length;
+    if (fields[0] == INLINE_ELEMENT_OBJECT) skip_bytes(c, 16);
+    return true;
+}
+
 status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
+    const bool quick = !is_report_shown(MESSAGE_PROGRESS);
     int32_t elements = 0;
     RETURN_IF_FAILED(read_count(r, c, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
@@ -404,6 +509,7 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
                 break;
             }
             read++;
+            if (quick && take_in_line_element(r, c, p, text_length, &run_position)) continue;
             at_depth(c, r, ELEMENT_DEPTH);
             status = read_in_line_element(r, c, p, text_length, &run_position);
             at_depth(c, r, LIST_DEPTH);
