@@ -172,7 +172,7 @@ paragraph_layout *share(const paragraph_layout *l) {
 // layout's first slot is named by the lower half of its hash. The block
 // comes zero from the parse's arena, whose pages cost nothing until the
 // slots on them are filled.
-constexpr uint32_t SLOTS = 1u << 13;
+constexpr uint32_t SLOTS = 1u << 12;
 // The most layouts kept: half the slots, so that a look-up of a layout
 // that is not kept ends after a few slots.
 constexpr uint32_t MOST_KEPT = SLOTS / 2;
