@@ -356,7 +356,8 @@ font *font_at(layout_pool *pool, const uint8_t *at, size_t room, uint32_t *size)
 
 // The elements of the codes list at offset, when the buffer holds the whole
 // list: from *begin to *end.
-bool list_within(const buffer *b, uint32_t offset, const uint8_t **begin, const uint8_t **end) {
+[[gnu::always_inline]] inline bool list_within(const buffer *b, uint32_t offset, const uint8_t **begin,
+                                             const uint8_t **end) {
     const list *bytes = b->data;
     const uint64_t size = bytes->count;
     if (static_cast<uint64_t>(offset) + 4 > size) return false;
