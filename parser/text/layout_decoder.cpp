@@ -1,9 +1,8 @@
 // The quick decoder of layout codes lists (see layout_decoder.h). A layout's
 // value is a record of plain bytes (a character_value or a paragraph_value),
 // so that values are hashed and compared as words; the pool is a table of
-// the layouts it holds, each slot the layout's address with the top bits of
-// its value's hash beside it, filled to three quarters at most, of a
-// bounded number of slots.
+// a fixed number of slots (below) of the layouts it holds, beside half of
+// each one's hash.
 #include "text/layout_decoder.h"
 
 #include <cstring>
