@@ -148,7 +148,11 @@ uint64_t hash_of(const V &v) {
     uint64_t words[sizeof(V) / 8];
     memcpy(words, &v, sizeof words);
     uint64_t hash = 0;
-    for (size_t i = 0; i < sizeof(V) / 8; i++) hash += (words[i] ^ (words[i] >> 31)) * factors[i];
+    for (size_t i = 0; i < sizeof(V) / 8; i++) hash += words[i] * factors[i];
+    // The low bits of a product depend on the low bits of its word alone:
+    // the high ones are folded in.
+    hash ^= hash >> 32;
+    hash *= 0x9E3779B97F4A7C15ull;
     return hash ^ (hash >> 29);
 }
 
