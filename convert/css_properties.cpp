@@ -271,7 +271,7 @@ void write_character_css(FILE *out, const character_layout *base, const characte
     character_css(out, base, layout, enclosing);
 }
 
-void append_character_css(std::string &text, const character_layout *base,
+void append_character_css(markup_text &text, const character_layout *base,
                           const character_layout *layout, const character_layout *enclosing) {
     character_css(&text, base, layout, enclosing);
 }
@@ -279,7 +279,7 @@ void append_character_css(std::string &text, const character_layout *base,
 namespace {
 
 template <typename Out>
-void border_css(Out out, const char *side, const border *base, const border *b);
+void border_css(Out out, std::string_view side, const border *base, const border *b);
 
 // The properties of a paragraph layout against a base, written to a stream
 // or added to a text.
@@ -322,21 +322,45 @@ void paragraph_css(Out out, const paragraph_layout *base, const paragraph_layout
     border_css(out, "bottom", base ? base->bottom_border : nullptr, layout->bottom_border);
 }
 
+// The bytes of a text at to; returns their end.
+char *add_text(char *to, std::string_view text) {
+    memcpy(to, text.data(), text.size());
+    return to + text.size();
+}
+
+// A border's properties, made in one piece: a paragraph whose borders
+// differ from its style's has three properties for each side.
 template <typename Out>
-void border_css(Out out, const char *side, const border *base, const border *b) {
+void border_css(Out out, std::string_view side, const border *base, const border *b) {
     if (!compare_css_borders(base, b)) return;
-    write_texts(out, "border-", side, "-style:", table_entry(css_border_styles, b->kind), ";");
+    // Room for the three properties; a side's name longer than the four
+    // sides' takes room of its own.
+    static constexpr size_t most_side = 8;
+    const size_t room = 3 * (24 + side.size()) + 16 + FIXED_NUMBER_ROOM;
+    char room_here[3 * (24 + most_side) + 16 + FIXED_NUMBER_ROOM];
+    std::string room_made;
+    char *text = room_here;
+    if (room > sizeof room_here) {
+        room_made.resize(room);
+        text = room_made.data();
+    }
+    char *end = add_text(add_text(add_text(text, "border-"), side), "-style:");
+    end = add_text(end, table_entry(css_border_styles, b->kind));
+    *end++ = ';';
     const color black = {0, 0, 0};
     if (b->kind != BORDER_NONE && compare_css_colors(b->color, &black)) {
-        write_texts(out, "border-", side, "-color:");
-        write_css_color(out, "", b->color);
+        end = add_text(add_text(add_text(end, "border-"), side), "-color:");
+        end = make_html_color(end, b->color);
+        *end++ = ';';
     }
+    if (b->kind != BORDER_NONE) end = add_text(add_text(add_text(end, "border-"), side), "-width:");
     if (b->kind == BORDER_SOLID || b->kind == BORDER_DOUBLE) {
-        write_texts(out, "border-", side, "-width:");
-        write_css_number(out, "", not_negative(b->thickness / 10.0 - 1.0), 0, "px;");
+        end += format_fixed(end, not_negative(b->thickness / 10.0 - 1.0), 0);
+        end = add_text(end, "px;");
     } else if (b->kind != BORDER_NONE) {
-        write_texts(out, "border-", side, "-width:1px;");
+        end = add_text(end, "1px;");
     }
+    put_bytes(out, text, static_cast<size_t>(end - text));
 }
 
 }  // namespace
@@ -346,7 +370,7 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
     paragraph_css(out, base, layout);
 }
 
-void append_paragraph_layout_css(std::string &text, const paragraph_layout *base,
+void append_paragraph_layout_css(markup_text &text, const paragraph_layout *base,
                                  const paragraph_layout *layout) {
     paragraph_css(&text, base, layout);
 }

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <string>
 
+#include "html_markup.h"
 #include "text/character_layout.h"
 #include "text/paragraph_layout.h"
 
@@ -34,7 +35,7 @@ void write_character_layout_css(FILE *out, const character_layout *base,
 void write_character_css(FILE *out, const character_layout *base, const character_layout *layout,
                          const character_layout *enclosing);
 // The same properties added to the end of text.
-void append_character_css(std::string &text, const character_layout *base,
+void append_character_css(markup_text &text, const character_layout *base,
                           const character_layout *layout, const character_layout *enclosing);
 // "font-size:" size as a percentage of the enclosing layout's size (of 12
 // points when there is none or it has no size), never negative, "%;".
@@ -42,7 +43,7 @@ void write_css_font_size(FILE *out, float size, const character_layout *enclosin
 void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout);
 // The same properties added to the end of text.
-void append_paragraph_layout_css(std::string &text, const paragraph_layout *base,
+void append_paragraph_layout_css(markup_text &text, const paragraph_layout *base,
                                  const paragraph_layout *layout);
 void write_border_css(FILE *out, const char *side, const border *base, const border *b);
 // "text-align:" the alignment of a horizontal_justify value (0 to 3), ";".

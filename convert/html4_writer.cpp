@@ -90,30 +90,35 @@ html4_made_text &made_text(html4_made_text *made, size_t count, const void *outs
     return made[(key ^ key >> 17) / alignof(character_layout) % count];
 }
 
+// Puts the markup that make adds to a text, made in the place for the two
+// layouts and kept there for them if it fits (a place whose markup did not
+// fit keeps none); or, without places, made on the stack.
+template <typename Make>
+[[gnu::noinline]] void put_new_made_text(FILE *out, html4_made_text *made, const void *outside,
+                                         const void *layout, const Make &make) {
+    char room[256];
+    markup_text text = made != nullptr ? markup_text(made->text, sizeof made->text)
+                                       : markup_text(room, sizeof room);
+    make(text);
+    put_text(out, text.text());
+    if (made == nullptr) return;
+    made->outside = text.spilled ? nullptr : outside;
+    made->layout = text.spilled ? nullptr : layout;
+    made->length = text.spilled ? 0 : static_cast<uint32_t>(text.length);
+}
+
 // Puts the markup kept among count places for the two layouts, or else the
-// markup that make adds to a text, which is then kept there if it fits.
+// markup that make gives.
 template <typename Make>
 void put_made_text(FILE *out, html4_made_text *places, size_t count, const void *outside,
                    const void *layout, const Make &make) {
-    static thread_local std::string text;
-    text.clear();
-    if (count == 0) {
-        make(text);
-        put_bytes(out, text.data(), text.size());
-        return;
-    }
+    if (count == 0) return put_new_made_text(out, nullptr, outside, layout, make);
     html4_made_text &made = made_text(places, count, outside, layout);
     if (made.outside == outside && made.layout == layout) {
         put_bytes(out, made.text, made.length);
         return;
     }
-    make(text);
-    put_bytes(out, text.data(), text.size());
-    if (text.size() > sizeof made.text) return;
-    memcpy(made.text, text.data(), text.size());
-    made.length = static_cast<uint32_t>(text.size());
-    made.outside = outside;
-    made.layout = layout;
+    put_new_made_text(out, &made, outside, layout, make);
 }
 
 // The opening tag of a SPAN of layout to inside outside, from the tags made
@@ -127,10 +132,10 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
         return;
     }
     const html4_page &page = *runs.page;
-    put_made_text(out, page.made_spans, page.made_span_count, outside, to, [&](std::string &text) {
-        text += "<SPAN STYLE=\"";
+    put_made_text(out, page.made_spans, page.made_span_count, outside, to, [&](markup_text &text) {
+        put_text(&text, "<SPAN STYLE=\"");
         append_character_css(text, outside, to, outside);
-        text += "\">";
+        put_text(&text, "\">");
     });
 }
 
@@ -139,7 +144,7 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
 void write_paragraph_css(FILE *out, html4_page &page, const paragraph_layout *base,
                          const paragraph_layout *layout) {
     put_made_text(out, page.made_styles, page.made_style_count, base, layout,
-                  [&](std::string &text) { append_paragraph_layout_css(text, base, layout); });
+                  [&](markup_text &text) { append_paragraph_layout_css(text, base, layout); });
 }
 
 // Whether text in layout to would be drawn with a decoration of layout from

@@ -2,7 +2,7 @@
 #include "html_markup.h"
 
 #include <cstdint>
-#include <initializer_list>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -39,14 +39,28 @@ void write_html_attribute_text(std::string *out, const char *text) {
     attribute_text(out, text);
 }
 
-char *make_html_color(char *to, const color *c) {
-    static constexpr char digits[] = "0123456789abcdef";
-    *to++ = '#';
-    for (uint8_t part : {c->red, c->green, c->blue}) {
-        *to++ = digits[part >> 4];
-        *to++ = digits[part & 15];
+namespace {
+
+// The two lower-case hexadecimal digits of every byte, in the byte's place.
+constexpr struct hex_pairs {
+    char digits[512];
+    constexpr hex_pairs() : digits() {
+        constexpr char hex[] = "0123456789abcdef";
+        for (int byte = 0; byte < 256; byte++) {
+            digits[2 * byte] = hex[byte >> 4];
+            digits[2 * byte + 1] = hex[byte & 15];
+        }
     }
-    return to;
+} html_hex_pairs;
+
+}  // namespace
+
+char *make_html_color(char *to, const color *c) {
+    *to = '#';
+    memcpy(to + 1, html_hex_pairs.digits + 2 * c->red, 2);
+    memcpy(to + 3, html_hex_pairs.digits + 2 * c->green, 2);
+    memcpy(to + 5, html_hex_pairs.digits + 2 * c->blue, 2);
+    return to + 7;
 }
 
 void write_html_color(FILE *out, const color *c) {

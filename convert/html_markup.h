@@ -4,9 +4,12 @@
 // element.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "character_table.h"
 #include "text/layout_parts.h"
@@ -56,3 +59,40 @@ struct made_font_texts {
 // The text that make gives for the font, made now unless it is kept.
 const std::string &made_font_text(made_font_texts &made, const font *f,
                                   std::string (*make)(const font *));
+
+// Markup made in a room of the caller's (the HTML 4.0 writer makes it in the
+// place that keeps it for the layouts it was made for), without the checks
+// and calls of a growing string for each of its few-byte pieces. Markup that
+// outgrows the room goes on in a string of its own.
+struct markup_text {
+    char *room;
+    size_t size;        // of the room
+    size_t length = 0;  // in the room, while nothing has gone to spill
+    bool spilled = false;
+    std::string spill;
+    markup_text(char *to, size_t room_size) : room(to), size(room_size) {}
+    std::string_view text() const {
+        return spilled ? std::string_view(spill) : std::string_view(room, length);
+    }
+};
+
+inline void put_bytes(markup_text *out, const char *bytes, size_t count) {
+    if (!out->spilled) {
+        if (count <= out->size - out->length) {
+            memcpy(out->room + out->length, bytes, count);
+            out->length += count;
+            return;
+        }
+        out->spill.assign(out->room, out->length);
+        out->spilled = true;
+    }
+    out->spill.append(bytes, count);
+}
+
+inline void put_text(markup_text *out, std::string_view text) {
+    put_bytes(out, text.data(), text.size());
+}
+
+inline void put_char(markup_text *out, char c) {
+    put_bytes(out, &c, 1);
+}

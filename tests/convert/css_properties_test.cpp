@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -198,6 +199,22 @@ TEST(CssProperties, Borders) {
             << static_cast<int>(c.kind) << " " << c.thickness;
         EXPECT_EQ(written([&](FILE *out) { write_border_css(out, "left", &b, &b); }), "");
     }
+    {
+        // The widest number there is, for a side named as the four sides are
+        // and for one whose name takes more room than theirs.
+        color red{255, 0, 0};
+        border widest{2, std::numeric_limits<float>::max(), &red};
+        char number[400];
+        snprintf(number, sizeof number, "%.0f", widest.thickness / 10.0 - 1.0);
+        for (const std::string &side : {std::string("bottom"), std::string(300, 'x')}) {
+            const std::string css = "border-" + side + "-style:double;border-" + side +
+                                    "-color:#ff0000;border-" + side + "-width:" + number + "px;";
+            EXPECT_EQ(written([&](FILE *out) {
+                          write_border_css(out, side.c_str(), nullptr, &widest);
+                      }),
+                      css);
+        }
+    }
     color black{0, 0, 0}, grey{1, 1, 1};
     border a{1, 20, &black}, b{1, 20, &grey}, thicker{1, 21, &black}, other{2, 20, &black};
     EXPECT_EQ(compare_css_borders(nullptr, &a), 1);
@@ -252,5 +269,22 @@ TEST(CssProperties, FontNamesThatCannotStandUnquotedAreWrittenAsStrings) {
         EXPECT_EQ(written([&](FILE *out) { write_css_font_family(out, &f); }),
                   "font-family:" + c.family + "," + get_css_family_by_font_name(c.name) + ",serif;")
             << c.name;
+    }
+}
+
+TEST(HtmlMarkup, ColoursAreSevenCharactersOfLowerCaseHexadecimal) {
+    for (int byte = 0; byte < 256; byte++) {
+        for (int channel = 0; channel < 3; channel++) {
+            const uint8_t parts[3] = {static_cast<uint8_t>(channel == 0 ? byte : 255 - byte),
+                                      static_cast<uint8_t>(channel == 1 ? byte : 7),
+                                      static_cast<uint8_t>(channel == 2 ? byte : 0xa0)};
+            const color c{parts[0], parts[1], parts[2]};
+            char expected[8];
+            snprintf(expected, sizeof expected, "#%02x%02x%02x", parts[0], parts[1], parts[2]);
+            char made[8] = "-------";
+            ASSERT_EQ(make_html_color(made, &c), made + 7);
+            EXPECT_EQ(std::string(made, 7), expected) << byte << " " << channel;
+            EXPECT_EQ(made[7], '\0');  // nothing written past the seven
+        }
     }
 }
