@@ -25,6 +25,15 @@ struct ncpd_target {
 // it asks in *target (when given).
 bool parse_ncpd_port(const char *port_name, ncpd_target *target);
 
+// What a copy to the handheld that broke part-way left there: our hidden
+// new file (most_size -1: removed whatever it holds), or the copy under the
+// target's own name, removed only while it holds at most most_size bytes
+// (the bytes we sent), so that a file made there meanwhile stays.
+struct ncpd_leftover {
+    std::string name;
+    int64_t most_size = -1;
+};
+
 struct ncpd_state {
     std::string port_name;           // as given, for the failure lines
     ncpd_target target;
@@ -40,7 +49,7 @@ struct ncpd_state {
     int rpcs = -1;                   // the remote commands' socket
     std::string current_dir = "C:\\";
     int32_t tz_offset = 0;           // the handheld's offset from UTC, seconds
-    std::vector<std::string> leftovers;  // handheld temporaries a broken copy left
+    std::vector<ncpd_leftover> leftovers;  // removed once the file server is back
 };
 extern ncpd_state ncpd;
 

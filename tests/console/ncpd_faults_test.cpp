@@ -152,6 +152,127 @@ TEST(NcpdFaults, AStalledHandheldTimesOutAndTheNextCommandWorks) {
     remove_tree(folder);
 }
 
+// Bytes of a file to copy, different at every offset.
+std::string copy_bytes(size_t size) {
+    std::string bytes(size, '\0');
+    for (size_t index = 0; index < size; index++) {
+        bytes[index] = static_cast<char>((index * 7 + index / 251) & 0xFF);
+    }
+    return bytes;
+}
+
+// The size of the first file in the folder whose name starts with prefix
+// and that holds some bytes, but not all of them; -1 when none does (yet).
+long partly_written(const std::string &folder, const std::string &prefix, size_t whole) {
+    DIR *listing = opendir(folder.c_str());
+    long found = -1;
+    while (dirent *entry = listing == nullptr ? nullptr : readdir(listing)) {
+        struct stat info {};
+        std::string name = entry->d_name;
+        if (name.rfind(prefix, 0) == 0 && stat((folder + "/" + name).c_str(), &info) == 0 && info.st_size > 0 &&
+            static_cast<size_t>(info.st_size) < whole) {
+            found = static_cast<long>(info.st_size);
+        }
+    }
+    if (listing != nullptr) {
+        closedir(listing);
+    }
+    return found;
+}
+
+// Waits (bounded) until a copy is part-way: a file named so holds some of its bytes.
+bool wait_part_way(const std::string &folder, const std::string &prefix, size_t whole) {
+    for (int attempt = 0; attempt < 30000; attempt++) {
+        if (partly_written(folder, prefix, whole) > 0) {
+            return true;
+        }
+        usleep(1000);
+    }
+    return false;
+}
+
+struct broken_put_case {
+    const char *what;
+    const char *earlier;  // the handheld's file before the copy, nullptr for none
+};
+
+// A put the handheld stops answering part-way: the request times out, and
+// once it answers again the next command finds the earlier file as it was,
+// or, where the name was free, no file of that name, and no temporary.
+void run_broken_put(const broken_put_case &test) {
+    SCOPED_TRACE(test.what);
+    std::string why;
+    handheld_link *link = shared_double(&why);
+    ASSERT_NE(link, nullptr) << why;
+    std::string folder = shared_double_root() + "/C/BrokenPut";
+    remove_tree(folder);
+    mkdir(folder.c_str(), 0755);
+    if (test.earlier != nullptr) {
+        write_file(folder + "/big.bin", test.earlier);
+    }
+    const size_t whole = 1 << 20;
+    temporary_directory pc;
+    write_file(pc.path() + "/big.bin", copy_bytes(whole));
+    pty_session *session = start_pty_session(
+        TAVRIX_PATH, {}, env_for("ncpd:" + std::to_string(handheld_link_port(link)), {"TAVNCPD_TIMEOUT=2"}),
+        pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "put big.bin BrokenPut\\big.bin\r"));
+    EXPECT_TRUE(wait_part_way(folder, test.earlier == nullptr ? "big.bin" : ".tavlnk-", whole));
+    handheld_link_stall(link, true);
+    EXPECT_TRUE(wait_for_output(session, "SYS0640: The operation timed out.", SESSION_MS));
+    handheld_link_stall(link, false);
+    ASSERT_TRUE(send_keys(session, "dir BrokenPut\r"));
+    EXPECT_TRUE(wait_for_output(session, test.earlier == nullptr ? "Total 0 file(s)" : "Total 1 file(s)", SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "bye\r"));
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    free_pty_session(session);
+    struct stat info {};
+    if (test.earlier == nullptr) {
+        EXPECT_NE(stat((folder + "/big.bin").c_str(), &info), 0) << "a part of the copy was left under its name";
+    } else {
+        EXPECT_EQ(read_file(folder + "/big.bin"), test.earlier);
+    }
+    EXPECT_TRUE(no_temporaries(folder));
+    remove_tree(folder);
+}
+
+TEST(NcpdFaults, APutThatTimesOutPartWayLeavesNothingOfItAndTheEarlierFile) {
+    const broken_put_case cases[] = {
+        {"onto a free name, written under the name itself", nullptr},
+        {"onto an existing file, written beside it", "the handheld's earlier file"},
+    };
+    for (const broken_put_case &test : cases) {
+        run_broken_put(test);
+    }
+}
+
+// A drop part-way through a put onto a free name that comes back within the
+// wait: the part written is removed and the console's retry copies it whole.
+TEST(NcpdFaults, APutBrokenPartWayByADropThatComesBackIsCopiedWhole) {
+    own_double own;
+    ASSERT_NE(own.link, nullptr) << own.why;
+    const size_t whole = 1 << 20;
+    temporary_directory pc;
+    write_file(pc.path() + "/big.bin", copy_bytes(whole));
+    pty_session *session = start_pty_session(TAVRIX_PATH, {}, env_for(own.port()), pc.path());
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(wait_for_output(session, PROMPT, SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "put big.bin\r"));
+    EXPECT_TRUE(wait_part_way(own.root + "/C", "big.bin", whole));
+    handheld_link_drop(own.link);
+    ASSERT_TRUE(wait_for_no_psion(handheld_link_port(own.link)));
+    ASSERT_TRUE(handheld_link_restore(own.link));
+    EXPECT_TRUE(wait_for_output(session, "big.bin done", SESSION_MS));
+    ASSERT_TRUE(send_keys(session, "bye\r"));
+    EXPECT_TRUE(wait_for_exit(session, SESSION_MS));
+    EXPECT_EQ(exit_code(session), 0);
+    free_pty_session(session);
+    EXPECT_TRUE(read_file(own.root + "/C/big.bin") == copy_bytes(whole)) << "the copy is not whole";
+    EXPECT_TRUE(no_temporaries(own.root + "/C"));
+}
+
 struct hostile_case {
     const char *kind;
     std::string commands;
