@@ -127,10 +127,16 @@ int read_into(uint32_t handle, uint64_t size, int to) {
     return 0;
 }
 
+// The bytes of a copy handed to the handheld, the request in flight
+// included, and those it acknowledged.
+struct write_progress {
+    uint64_t sent = 0;
+    uint64_t acknowledged = 0;
+};
+
 // Writes the PC file's bytes to the open handle; 0 or a link code
-// (LINK_ERROR_FILE_NOT_FOUND when the PC file could not be read). *sent
-// counts the bytes handed to the handheld, the request in flight included.
-int write_from(int from, uint32_t handle, uint64_t *sent) {
+// (LINK_ERROR_FILE_NOT_FOUND when the PC file could not be read).
+int write_from(int from, uint32_t handle, write_progress *progress) {
     std::vector<char> block(WRITE_CHUNK);
     size_t held = 0;  // bytes of the block read from the PC file, not yet written
     bool at_end = false;
@@ -155,17 +161,17 @@ int write_from(int from, uint32_t handle, uint64_t *sent) {
         arguments.append(block.data(), piece);
         std::string reply;
         size_t at = 0;
-        *sent += piece;
+        progress->sent = progress->acknowledged + piece;
         int result = rfsv_request(RFSV_WRITE_FILE, arguments, &reply, &at);
         if (refused_as_too_large(result) && write_chunk > SMALL_WRITE) {
             link_channels[link_file_channel].last_error = 0;
-            *sent -= piece;
             write_chunk = SMALL_WRITE;
             continue;
         }
         if (result != 0) {
             return result;
         }
+        progress->acknowledged += piece;
         held -= piece;
         memmove(block.data(), block.data() + piece, held);
     }
@@ -203,19 +209,19 @@ int create_hidden(const std::string &folder, std::string *name, uint32_t *handle
     return report_psion_error(CALL_ON_FILE, EPOC_ALREADY_EXISTS);
 }
 
-// Removes what a broken copy left: now, or once the link is back. A copy
-// under the target's own name (most_size >= 0) is removed only while it
-// holds at most the bytes we sent.
-void drop_partial(const std::string &name, int cause, int64_t most_size) {
+// Removes what a broken copy left: now, or once the link is back (then it
+// is recorded, so that the next connection removes it should this one not
+// come back).
+void drop_partial(const ncpd_leftover &item, int cause) {
     if (link_gone(cause) && cause != LINK_ERROR_RETRY) {
-        ncpd.leftovers.push_back({name, most_size});
+        record_leftover(item);
         return;
     }
     int32_t kept = link_channels[link_file_channel].last_error;
-    if (name_request(RFSV_DELETE, "", name) != 0) {
+    if (name_request(RFSV_DELETE, "", item.name) != 0) {
         link_channels[link_file_channel].last_error = kept;
         if (ncpd.rfsv < 0) {
-            ncpd.leftovers.push_back({name, most_size});
+            record_leftover(item);
         }
     }
 }
@@ -363,9 +369,9 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
             partial.clear();
         }
     }
-    uint64_t sent = 0;
+    write_progress progress;
     if (result == 0) {
-        result = write_from(from, handle, &sent);
+        result = write_from(from, handle, &progress);
         if (!link_gone(result)) {
             int32_t write_error = link_channels[link_file_channel].last_error;
             int closed = close_written(handle);
@@ -396,7 +402,12 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
         result = name_request(RFSV_SET_ATT, before, target);
     }
     if (result != 0 && !partial.empty()) {
-        drop_partial(partial, result, direct ? static_cast<int64_t>(sent) : -1);
+        ncpd_leftover item{partial};
+        if (direct) {
+            item.least_size = static_cast<int64_t>(progress.acknowledged);
+            item.most_size = static_cast<int64_t>(progress.sent);
+        }
+        drop_partial(item, result);
     }
     return result;
 }

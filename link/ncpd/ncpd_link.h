@@ -26,11 +26,13 @@ struct ncpd_target {
 bool parse_ncpd_port(const char *port_name, ncpd_target *target);
 
 // What a copy to the handheld that broke part-way left there: our hidden
-// new file (most_size -1: removed whatever it holds), or the copy under the
-// target's own name, removed only while it holds at most most_size bytes
-// (the bytes we sent), so that a file made there meanwhile stays.
+// new file (sizes -1: removed whatever it holds), or the part of a copy
+// under the target's own name, removed only while it holds from least_size
+// (the bytes acknowledged) to most_size (the bytes sent), so that a file
+// made there meanwhile stays.
 struct ncpd_leftover {
     std::string name;
+    int64_t least_size = -1;
     int64_t most_size = -1;
 };
 
@@ -52,6 +54,16 @@ struct ncpd_state {
     std::vector<ncpd_leftover> leftovers;  // removed once the file server is back
 };
 extern ncpd_state ncpd;
+
+// Leftovers of broken copies (ncpd_leftovers.cpp): kept in a list on the PC
+// so that the next connection removes those a link that never came back
+// left. record_leftover adds one and saves the list; load_leftovers adds the
+// saved ones; remove_leftovers removes those still there as they were left
+// (once the file server answers) and saves what is left to do.
+void record_leftover(const ncpd_leftover &item);
+void load_leftovers(void);
+void save_leftovers(void);
+void remove_leftovers(void);
 
 // Bounds, in milliseconds: one request's answer (TAVNCPD_TIMEOUT seconds,
 // 20 by default) and the wait for the handheld at start and after a drop

@@ -12,7 +12,6 @@
 
 #include "console_io.h"
 #include "ncpd_link.h"
-#include "ncpd_rfsv.h"
 #include "printable_text.h"
 #include "threads.h"
 
@@ -55,32 +54,6 @@ bool known_psion_status(int32_t status) {
     return status <= 0 && status >= -43;
 }
 
-// The file server's socket after a drop or time-out: what a broken copy
-// left is removed once it is open again (a copy under its own name only
-// while it is no larger than what was sent, and no folder or read-only file).
-void remove_leftovers() {
-    std::vector<ncpd_leftover> left;
-    left.swap(ncpd.leftovers);
-    for (const ncpd_leftover &item : left) {
-        if (item.most_size >= 0) {
-            psion_entry entry;
-            if (remote_entry(item.name, &entry) != 0 ||
-                (entry.attributes & (PSION_ATTR_DIRECTORY | PSION_ATTR_READ_ONLY)) != 0 ||
-                entry.size > static_cast<uint64_t>(item.most_size)) {
-                link_channels[link_file_channel].last_error = 0;
-                continue;
-            }
-        }
-        std::string arguments;
-        put_name(&arguments, item.name);
-        std::string reply;
-        size_t at = 0;
-        if (rfsv_request(RFSV_DELETE, arguments, &reply, &at) == LINK_ERROR_PSION) {
-            link_channels[link_file_channel].last_error = 0;
-        }
-    }
-}
-
 // Opens the services again after the handheld dropped; 0 once they are back
 // within the bounded wait, else a link code with the failure line set.
 int reopen_services() {
@@ -95,7 +68,7 @@ int reopen_services() {
         return result;
     }
     ncpd.rfsv_serial = 0;
-    remove_leftovers();
+    remove_leftovers();  // what a broken copy left
     return 0;
 }
 
