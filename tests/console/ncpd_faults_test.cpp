@@ -352,6 +352,7 @@ TEST(NcpdFaults, TheListOfLeftoversRemovesOnlyWhatACopyLeft) {
     write_file(state.path() + "/tavtools/ncpd-leftovers",
                "-1 -1 C:\\LeftList\\note.txt\n"         // not a hidden new file of ours
                "0 50 C:\\LeftList\\grown.txt\n"         // larger than what was sent
+               "200 300 C:\\LeftList\\note.txt\n"      // smaller than what was acknowledged
                "-1 -1 C:\\LeftList\\.tavlnk-ABCDEF\n"   // not a name we make
                "0 100 C:\\LeftList\\..\\LeftList\\open.txt\n"
                "0 10 C:\\LeftList\\sub\n"
