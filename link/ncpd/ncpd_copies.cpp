@@ -257,13 +257,12 @@ int create_target(const std::string &target, uint32_t *handle, bool *exists) {
 
 // The file that stands at the target, before a copy replaces it: 0 when it
 // may be replaced (no folder, not read-only), with its hidden and system bits
-// in *kept; *gone when it went meanwhile.
-int look_at_target(const std::string &target, uint32_t *kept, bool *gone) {
+// in *kept, or when it went meanwhile (the rename then finds no file there).
+int look_at_target(const std::string &target, uint32_t *kept) {
     psion_entry existing;
     int result = remote_entry(target, &existing);
     if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
         link_channels[link_file_channel].last_error = 0;
-        *gone = true;
         return 0;
     }
     if (result != 0) {
@@ -360,8 +359,7 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
     if (direct) {
         partial = target;
     } else if (result == 0) {
-        bool gone = false;
-        result = look_at_target(target, &kept, &gone);
+        result = look_at_target(target, &kept);
         if (result == 0) {
             result = create_hidden(target.substr(0, target.rfind('\\') + 1), &partial, &handle);
         }
