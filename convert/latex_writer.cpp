@@ -12,8 +12,10 @@
 #include "latex_writer.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "character_run_walk.h"
+#include "latex_plain_bytes.h"
 #include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
@@ -219,15 +221,39 @@ const latex_environment latex_environments[] = {
     {nullptr, nullptr},
 };
 
+// Puts count bytes, of a source that holds at least N (count at most N):
+// all N at once where the stream's buffer has room for them (those past
+// count are written over by the next piece), else through put_bytes.
+template <size_t N>
+inline void put_bytes_from(FILE *out, const char *bytes, size_t count) {
+#if defined(__GLIBC__)
+    char *const position = out->_IO_write_ptr;
+    char *const end = out->_IO_write_end;
+    if (position < end && static_cast<size_t>(end - position) >= N) {
+        memcpy(position, bytes, N);
+        out->_IO_write_ptr = position + count;
+        return;
+    }
+#endif
+    put_bytes(out, bytes, count);
+}
+
+// The openings of the groups, each in 16 bytes, so that it is copied in one
+// piece of that size.
+constexpr size_t PADDED_OPENING = 16;
+constexpr char emph_opening[PADDED_OPENING] = "\\emph{";
+constexpr char textbf_opening[PADDED_OPENING] = "\\textbf{";
+constexpr char tavunderline_opening[PADDED_OPENING] = "\\tavunderline{";
+
 // The attributes that become groups, in the order their changes are written.
 struct latex_attribute {
     uint8_t character_layout::*member;
-    const char *opening;
+    std::string_view opening;  // of PADDED_OPENING bytes
 };
 constexpr latex_attribute latex_attributes[] = {
-    {&character_layout::italic, "\\emph{"},
-    {&character_layout::bold, "\\textbf{"},
-    {&character_layout::underline, "\\tavunderline{"},
+    {&character_layout::italic, emph_opening},
+    {&character_layout::bold, textbf_opening},
+    {&character_layout::underline, tavunderline_opening},
 };
 constexpr int LATEX_UNDERLINE = 2;  // its place in the table
 static_assert(sizeof latex_attributes / sizeof latex_attributes[0] == LATEX_ATTRIBUTE_COUNT);
@@ -246,15 +272,31 @@ enum latex_joint : int {
 // joins the two lines without a blank.
 constexpr size_t LATEX_LINE_LIMIT = 1000;
 
-void put(FILE *out, latex_paragraph_state *s, const char *text, int joint = JOINT_NONE) {
-    fputs(text, out);
+// Inlined, so that the length and the line end of a literal are worked out
+// when compiled.
+[[gnu::always_inline]] inline void put(FILE *out, latex_paragraph_state *s, const char *text,
+                                       int joint = JOINT_NONE) {
+    const size_t length = strlen(text);
+    put_bytes(out, text, length);
     const char *line_end = strrchr(text, '\n');
-    s->line_length = line_end ? strlen(line_end + 1) : s->line_length + strlen(text);
+    s->line_length = line_end ? strlen(line_end + 1) : s->line_length + length;
     s->joint = joint;
 }
 
-bool has(const character_layout *layout, int attribute) {
-    return layout->*latex_attributes[attribute].member != 0;
+// A piece without a line end; its length is known.
+inline void put_piece(FILE *out, latex_paragraph_state *s, std::string_view piece) {
+    put_bytes(out, piece.data(), piece.size());
+    s->line_length += piece.size();
+    s->joint = JOINT_NONE;
+}
+
+// The attributes of a layout that become groups, a bit each by their
+// place in latex_attributes.
+unsigned attribute_bits(const character_layout *layout) {
+    unsigned bits = 0;
+    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
+        if (layout->*latex_attributes[a].member != 0) bits |= 1u << a;
+    return bits;
 }
 
 int open_position(const latex_paragraph_state *s, int attribute) {
@@ -264,37 +306,37 @@ int open_position(const latex_paragraph_state *s, int attribute) {
 }
 
 void open_group(FILE *out, latex_paragraph_state *s, int attribute) {
-    put(out, s, latex_attributes[attribute].opening);
+    const std::string_view opening = latex_attributes[attribute].opening;
+    put_bytes_from<PADDED_OPENING>(out, opening.data(), opening.size());
+    s->line_length += opening.size();
+    s->joint = JOINT_NONE;
     s->open[s->open_count++] = attribute;
 }
 
 // Closes the open groups from the given position on; the attributes they
 // held, in their order, go to closed (room for all of them).
 int close_groups_from(FILE *out, latex_paragraph_state *s, int position, int *closed) {
-    int count = 0;
-    while (s->open_count > position) {
-        put(out, s, "}");
-        closed[count++] = s->open[--s->open_count];
-    }
-    // closed holds the innermost first; give them back in opening order
-    for (int i = 0; i < count / 2; i++) {
-        int kept = closed[i];
-        closed[i] = closed[count - 1 - i];
-        closed[count - 1 - i] = kept;
-    }
+    const int count = s->open_count > position ? s->open_count - position : 0;
+    if (count == 0) return 0;
+    for (int k = 0; k < count; k++) closed[k] = s->open[position + k];
+    s->open_count = position;
+    put_bytes_from<sizeof "}}}">(out, "}}}", static_cast<size_t>(count));
+    s->line_length += static_cast<size_t>(count);
+    s->joint = JOINT_NONE;
     return count;
 }
 
 // Closes one attribute's group. A group is closed by the brace of the group
 // opened last, so the groups opened inside it are closed first and opened
 // again when the layout still has their attribute.
-void close_group(FILE *out, latex_paragraph_state *s, int attribute, const character_layout *to) {
+// to_bits: the attribute_bits of the layout changed to.
+void close_group(FILE *out, latex_paragraph_state *s, int attribute, unsigned to_bits) {
     int position = open_position(s, attribute);
     if (position < 0) return;
     int closed[LATEX_ATTRIBUTE_COUNT];
     int count = close_groups_from(out, s, position, closed);
     for (int i = 1; i < count; i++)
-        if (has(to, closed[i])) open_group(out, s, closed[i]);
+        if ((to_bits >> closed[i]) & 1u) open_group(out, s, closed[i]);
 }
 
 bool is_blank(const char *text) {
@@ -310,17 +352,18 @@ bool forms_ligature(int last, char next) {
     }
 }
 
+// Whether a string that begins with first would join the last one written
+// (joint), or be read as its optional argument.
+bool joins(int joint, char first) {
+    if (joint == JOINT_OPTIONAL || joint == JOINT_LINE_BREAK)
+        return first == '[' || (joint == JOINT_LINE_BREAK && first == '*');
+    return joint != JOINT_NONE && forms_ligature(joint, first);
+}
+
 // What must stand between the last string written and text: "{}" where the
 // two would join, or an optional argument would be read from the text.
-// Inlined in the text loop, where it runs for every character.
-[[gnu::always_inline]] inline void separate_from_last(FILE *out, latex_paragraph_state *s,
-                                                      const char *text) {
-    bool separate = false;
-    if (s->joint == JOINT_OPTIONAL || s->joint == JOINT_LINE_BREAK)
-        separate = text[0] == '[' || (s->joint == JOINT_LINE_BREAK && text[0] == '*');
-    else if (s->joint != JOINT_NONE)
-        separate = forms_ligature(s->joint, text[0]);
-    if (separate) put(out, s, "{}");
+void separate_from_last(FILE *out, latex_paragraph_state *s, const char *text) {
+    if (joins(s->joint, text[0])) put(out, s, "{}");
 }
 
 void write_line_break(FILE *out, latex_paragraph_state *s) {
@@ -344,129 +387,256 @@ void write_paragraph_break(FILE *out, latex_paragraph_state *s, const char *text
     s->horizontal = false;
 }
 
-// A blank or a line break at bytes[i] inside the underline group, whose
-// box cannot break: the groups from the underline's on close before it and
-// open again after it, a blank becomes underlined glue, and the blanks that
-// follow it go with it. Returns the place of the last byte written.
-size_t write_outside_underline(FILE *out, latex_paragraph_state *s, const character_table &table,
-                               const char *bytes, size_t i, size_t count, int underline) {
+// A line break inside the underline group, whose box cannot break: the
+// groups from the underline's on close before it and open again after it.
+void write_line_break_outside_underline(FILE *out, latex_paragraph_state *s, int underline) {
     int closed[LATEX_ATTRIBUTE_COUNT];
     const int closed_count = close_groups_from(out, s, underline, closed);
-    if (bytes[i] == LINE_BREAK_BYTE) {
-        write_line_break(out, s);
-    } else {
-        put(out, s, "\\tavunderlinedblank{}");
-        // The blank bytes' texts are single blanks.
-        while (i + 1 < count && table[bytes[i + 1]][0] == ' ' && table[bytes[i + 1]][1] == '\0') {
-            put(out, s, "\\tavunderlinedblank{}");
-            i++;
-        }
-        s->horizontal = true;
-    }
+    write_line_break(out, s);
     for (int k = 0; k < closed_count; k++) open_group(out, s, closed[k]);
-    return i;
 }
 
-// Whether a printable character that a table passes unchanged asks no
-// more of the text loop than to be written, counted on its line and
-// remembered as what the next must not run into: no blank, and none that
-// forms a ligature with the next or with the last, or that a command before
-// it would read as its optional argument.
-constexpr bool stands_alone(int byte) {
-    switch (byte) {
-    case '-': case ',': case '`': case '\'': case '<': case '>': case '!': case '?':
-    case '[': case '*':
-        return false;
-    default:
-        return byte > ' ' && byte < 127;
+// What the text loop does with a byte that is not plain (latex_plain_bytes.h),
+// worked out once from its entry: the last character of a string that may
+// join the next is kept as the joint, any other as no joint at all.
+enum latex_byte_kind : uint8_t {
+    BYTE_DROPPED,          // an empty entry
+    BYTE_TEXT,             // a string, checked against the last one and the line's length
+    BYTE_BLANK,            // blanks (the blank, the tab, 16)
+    BYTE_PARAGRAPH_BREAK,  // 6 and 8
+    BYTE_LINE_BREAK,       // 7
+};
+
+struct latex_byte_row {
+    latex_byte_kind kind;
+    char first;
+    int16_t joint;  // what the string leaves for the next to run into
+};
+
+// Whether a string ending in last may join what follows it.
+constexpr bool may_join_next(char last) {
+    switch (last) {
+    case '-': case ',': case '`': case '\'': case '<': case '>': case '!': case '?': return true;
+    default: return false;
     }
 }
 
-struct alone_bytes {
-    bool is[256];
-    constexpr alone_bytes() : is{} {
-        for (int byte = 0; byte < 256; byte++) is[byte] = stands_alone(byte);
+constexpr latex_byte_row latex_byte(int byte) {
+    const char *text = latex_entry(byte);
+    if (text[0] == '\0') return {BYTE_DROPPED, '\0', JOINT_NONE};
+    if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE)
+        return {BYTE_PARAGRAPH_BREAK, text[0], JOINT_NONE};
+    if (byte == LINE_BREAK_BYTE) return {BYTE_LINE_BREAK, text[0], JOINT_LINE_BREAK};
+    size_t n = 0;
+    bool blanks = true;
+    for (; text[n] != '\0'; n++) blanks = blanks && text[n] == ' ';
+    if (blanks) return {BYTE_BLANK, ' ', JOINT_NONE};
+    const char last = text[n - 1];
+    const int16_t joint = may_join_next(last) ? static_cast<int16_t>(last) : int16_t{JOINT_NONE};
+    return {BYTE_TEXT, text[0], joint};
+}
+
+// Every entry in 32 bytes, so that it is copied in one piece of that size.
+constexpr size_t PADDED_ENTRY = 32;
+struct padded_entries {
+    char text[256][PADDED_ENTRY];
+    constexpr padded_entries() : text{} {
+        for (int byte = 0; byte < 256; byte++) {
+            const char *entry = latex_entry(byte);
+            for (size_t k = 0; entry[k] != '\0'; k++) {
+                if (k >= PADDED_ENTRY) throw "LaTeX entry too long";
+                text[byte][k] = entry[k];
+            }
+        }
     }
 };
-constexpr alone_bytes alone;
+constexpr padded_entries padded;
 
-// Writes the bytes from i on that stand alone, and the blanks between them
-// where blanks may (outside an underline), as one piece: what the loop of
-// write_latex_text does for each, with the line cut where it would cut it.
-// Returns the place of the first byte not written.
-size_t write_plain_run(FILE *out, latex_paragraph_state *s, const character_table &table,
-                       const char *bytes, size_t i, size_t count, bool blanks) {
+struct latex_byte_rows {
+    latex_byte_row row[256];
+    constexpr latex_byte_rows() : row{} {
+        for (int byte = 0; byte < 256; byte++) row[byte] = latex_byte(byte);
+    }
+};
+constexpr latex_byte_rows latex_bytes;
+
+// The plain bytes from i to end one by one, as the loop of write_latex_text
+// would write each: for a run that reaches past the line's limit, where the
+// line is cut before the first character that is not a blank past it.
+void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *bytes, size_t i,
+                           size_t end) {
     size_t start = i;  // of the bytes not yet put out
     size_t line = s->line_length;
     int joint = s->joint;
     bool written = false;
-    for (; i < count; i++) {
-        const uint8_t byte = static_cast<uint8_t>(bytes[i]);
-        if (!table.unchanged[byte]) break;
-        if (alone.is[byte]) {
+    for (; i < end; i++) {
+        if (bytes[i] != ' ') {
             if (line > LATEX_LINE_LIMIT) {
                 put_bytes(out, bytes + start, i - start);
                 start = i;
                 put(out, s, "%\n");
                 line = s->line_length;
             }
-            line++;
-            joint = byte;
+            joint = JOINT_NONE;
             written = true;
-        } else if (blanks && byte == ' ') {
+        } else if (joint < JOINT_OPTIONAL) {
             // blanks keep what lies before them: "\\ [" reads the "[" too
-            line++;
-            if (joint < JOINT_OPTIONAL) joint = JOINT_NONE;
-        } else {
-            break;
+            joint = JOINT_NONE;
         }
+        line++;
     }
     put_bytes(out, bytes + start, i - start);
     s->line_length = line;
     s->joint = joint;
     if (written) s->horizontal = true;
-    return i;
+}
+
+// A run of plain bytes from i to end (with blanks only outside an
+// underline). They join nothing, so only the line's length may ask for
+// more than a copy: a line is cut before the first character, not a blank,
+// that it reaches past its limit.
+// readable: how many bytes from i on the source holds.
+[[gnu::always_inline]] inline void write_plain_bytes(FILE *out, latex_paragraph_state *s,
+                                                     const char *bytes, size_t i, size_t end,
+                                                     size_t readable) {
+    const size_t count = end - i;
+    if (s->line_length + count > LATEX_LINE_LIMIT + 1) {
+        write_plain_bytes_cut(out, s, bytes, i, end);
+        return;
+    }
+    if (count <= 16 && readable >= 16)
+        put_bytes_from<16>(out, bytes + i, count);
+    else if (count <= 32 && readable >= 32)
+        put_bytes_from<32>(out, bytes + i, count);
+    else
+        put_bytes(out, bytes + i, count);
+    s->line_length += count;
+    if (s->horizontal && s->joint == JOINT_NONE) return;
+    bool characters = false;
+    for (size_t k = i; k < end && !characters; k++) characters = bytes[k] != ' ';
+    if (characters) {
+        s->horizontal = true;
+        s->joint = JOINT_NONE;
+    } else if (s->joint < JOINT_OPTIONAL) {
+        s->joint = JOINT_NONE;
+    }
+}
+
+// What a blank inside the underline group becomes, whose box cannot break:
+// the groups from the underline's on close before it and open again after
+// it, and the blank between them is underlined glue. Made once for a text
+// in the underline, whose open groups blanks do not change.
+struct underlined_blank {
+    static constexpr std::string_view glue = "\\tavunderlinedblank{}";
+    char text[LATEX_ATTRIBUTE_COUNT + glue.size() + LATEX_ATTRIBUTE_COUNT * PADDED_OPENING];
+    size_t glue_end;  // where the glue ends and the openings begin
+    size_t length;
+};
+
+void make_underlined_blank(underlined_blank *blank, const latex_paragraph_state *s, int underline) {
+    size_t n = 0;
+    for (int k = underline; k < s->open_count; k++) blank->text[n++] = '}';
+    memcpy(blank->text + n, underlined_blank::glue.data(), underlined_blank::glue.size());
+    n += underlined_blank::glue.size();
+    blank->glue_end = n;
+    for (int k = underline; k < s->open_count; k++) {
+        const std::string_view opening = latex_attributes[s->open[k]].opening;
+        memcpy(blank->text + n, opening.data(), opening.size());
+        n += opening.size();
+    }
+    blank->length = n;
+}
+
+// The blanks from bytes[i] on inside the underline group, each as underlined
+// glue. Returns the place of the first byte after them.
+size_t write_underlined_blanks(FILE *out, latex_paragraph_state *s, const underlined_blank &blank,
+                               const char *bytes, size_t i, size_t count) {
+    size_t blanks = 1;
+    while (i + blanks < count &&
+           latex_bytes.row[static_cast<uint8_t>(bytes[i + blanks])].kind == BYTE_BLANK)
+        blanks++;
+    if (blanks == 1) {
+        put_bytes_from<sizeof blank.text>(out, blank.text, blank.length);
+        s->line_length += blank.length;
+        s->joint = JOINT_NONE;
+    } else {
+        put_piece(out, s, std::string_view(blank.text, blank.glue_end));
+        for (size_t k = 1; k < blanks; k++) put_piece(out, s, underlined_blank::glue);
+        put_piece(out, s,
+                  std::string_view(blank.text + blank.glue_end, blank.length - blank.glue_end));
+    }
+    s->horizontal = true;
+    return i + blanks;
+}
+
+// A string of the table that is neither blank nor a break.
+[[gnu::always_inline]] inline void write_text_entry(FILE *out, latex_paragraph_state *s,
+                                                    const character_table &table,
+                                                    uint8_t byte, const latex_byte_row &row) {
+    if (s->joint != JOINT_NONE && joins(s->joint, row.first)) put(out, s, "{}");
+    if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
+    put_bytes_from<PADDED_ENTRY>(out, padded.text[byte], table.lengths[byte]);
+    s->line_length += table.lengths[byte];
+    s->joint = row.joint;
+    s->horizontal = true;
+}
+
+// The text of one run; in_underline: the underline's group is open, at
+// the place underline of the open groups. Breaks and blanks in the underline
+// close and open again the groups they stand outside, so the underline keeps
+// its place in the whole text.
+template <bool in_underline>
+void write_text_of_run(FILE *out, const character_table &table, const char *bytes, size_t count,
+                       latex_paragraph_state *s, int underline) {
+    underlined_blank underlined;
+    bool underlined_made = false;
+    latex_plain_scan<!in_underline> scan = start_latex_plain_scan<!in_underline>(bytes, count);
+    size_t i = 0;
+    while (i < count) {
+        const size_t end = next_latex_stop(&scan, i);
+        if (end > i) write_plain_bytes(out, s, bytes, i, end, count - i);
+        if (end == count) break;
+        const uint8_t byte = static_cast<uint8_t>(bytes[end]);
+        const latex_byte_row &row = latex_bytes.row[byte];
+        i = end + 1;
+        switch (row.kind) {
+        case BYTE_DROPPED:
+            break;
+        case BYTE_TEXT:
+            write_text_entry(out, s, table, byte, row);
+            break;
+        case BYTE_BLANK:
+            if constexpr (in_underline) {
+                if (!underlined_made) make_underlined_blank(&underlined, s, underline);
+                underlined_made = true;
+                i = write_underlined_blanks(out, s, underlined, bytes, end, count);
+            } else {
+                // blanks keep what lies before them: "\\ [" reads the "[" too
+                const int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
+                put(out, s, table[byte], joint);
+            }
+            break;
+        case BYTE_PARAGRAPH_BREAK:
+            write_paragraph_break(out, s, table[byte]);
+            break;
+        case BYTE_LINE_BREAK:
+            if constexpr (in_underline)
+                write_line_break_outside_underline(out, s, underline);
+            else
+                write_line_break(out, s);
+            break;
+        }
+    }
 }
 
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
                       void *state) {
     latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
-    for (size_t i = 0; i < count; i++) {
-        const bool underlined = s->open_count > 0 && open_position(s, LATEX_UNDERLINE) >= 0;
-        i = write_plain_run(out, s, table, bytes, i, count, !underlined);
-        if (i == count) break;
-        int byte = static_cast<uint8_t>(bytes[i]);
-        const char *text = table[byte];
-        if (text[0] == '\0') continue;
-        if (byte == PARAGRAPH_BREAK_BYTE || byte == PAGE_BREAK_BYTE) {
-            write_paragraph_break(out, s, text);
-            continue;
-        }
-        if (byte == LINE_BREAK_BYTE) {
-            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
-            if (underline >= 0)
-                write_outside_underline(out, s, table, bytes, i, count, underline);
-            else
-                write_line_break(out, s);
-            continue;
-        }
-        bool blank = is_blank(text);
-        if (blank) {
-            const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
-            if (underline >= 0) {
-                i = write_outside_underline(out, s, table, bytes, i, count, underline);
-                continue;
-            }
-            // blanks keep what lies before them: "\\ [" reads the "[" too
-            int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
-            put(out, s, text, joint);
-            continue;
-        }
-        separate_from_last(out, s, text);
-        if (s->line_length > LATEX_LINE_LIMIT) put(out, s, "%\n");
-        put(out, s, text, static_cast<uint8_t>(text[strlen(text) - 1]));
-        s->horizontal = true;
-    }
+    const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+    if (underline >= 0)
+        write_text_of_run<true>(out, table, bytes, count, s, underline);
+    else
+        write_text_of_run<false>(out, table, bytes, count, s, underline);
 }
 
 constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
@@ -563,12 +733,18 @@ void write_latex_layout_change(FILE *out, const character_layout *from,
         s->heading = false;
         return;
     }
+    // Most changes are of what the writer leaves out (size, colour, font).
+    const unsigned from_bits = attribute_bits(from);
+    const unsigned to_bits = attribute_bits(to);
+    if (from_bits == to_bits && !closing) return;
     // Groups that end are closed before others open, so that each brace
     // closes the group it belongs to.
-    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (has(from, a) && !has(to, a)) close_group(out, s, a, to);
-    for (int a = 0; a < LATEX_ATTRIBUTE_COUNT; a++)
-        if (!has(from, a) && has(to, a) && open_position(s, a) < 0) open_group(out, s, a);
+    for (unsigned ending = from_bits & ~to_bits; ending != 0; ending &= ending - 1)
+        close_group(out, s, __builtin_ctz(ending), to_bits);
+    for (unsigned starting = to_bits & ~from_bits; starting != 0; starting &= starting - 1) {
+        const int a = __builtin_ctz(starting);
+        if (open_position(s, a) < 0) open_group(out, s, a);
+    }
     if (closing) {
         int closed[LATEX_ATTRIBUTE_COUNT];
         close_groups_from(out, s, 0, closed);

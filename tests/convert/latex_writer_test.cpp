@@ -10,6 +10,7 @@
 
 #include "kit_documents.h"
 #include "kit_formatted.h"
+#include "latex_plain_bytes.h"
 #include "latex_writer.h"
 #include "output_formats.h"
 #include "rtf_writer.h"
@@ -335,4 +336,92 @@ TEST(LatexWriter, TheOutputIsPlainAscii) {
         ASSERT_FALSE(latex.empty());
         for (char c : latex) ASSERT_LT(static_cast<unsigned char>(c), 128u) << latex;
     }
+}
+
+// The text loop copies runs of letters, digits, ". / : ;" and (outside an
+// underline) blanks whole and takes every other byte on its own: what it
+// writes must not depend on where a run of either kind begins or ends.
+TEST(LatexWriter, TextReadsTheSameWhereverItsRunsOfPlainBytesEnd) {
+    const kit::codes size12 = kit::codes{}.font_size(12);
+    const kit::codes size14 = kit::codes{}.font_size(14);
+    check_bodies({
+        {"an accented letter at the end of a run", {pieces({{"caf\xE9", size12}, {"s", size14}})},
+         "caf\\'es\n\n"},
+        {"a soft hyphen at the end of a run, a hyphen after it",
+         {pieces({{"a\xAD", size12}, {"-b", size14}})}, "a\\-{}-b\n\n"},
+        {"a dash at the end of a run, a hyphen after it",
+         {pieces({{"a\x96", size12}, {"-b", size14}})}, "a--{}-b\n\n"},
+        {"a ligature pair split by a run of blanks",
+         {pieces({{"-", size12}, {"  ", size14}, {"-", size12}})},
+         "-  -\n\n"},
+        {"characters that stand for themselves between ligature characters",
+         {kit::plain("-\"-(-)-+-=-@-]-.-")}, "-\"-(-)-+-=-@-]-.-\n\n"},
+        {"blanks after an item keep its optional argument away", {kit::bulleted("  [1]")},
+         "\\begin{itemize}\n\n\\item   {}[1]\n\n\\end{itemize}\n\n"},
+        {"a letter after an item ends its optional argument", {kit::bulleted(" a[1]")},
+         "\\begin{itemize}\n\n\\item  a[1]\n\n\\end{itemize}\n\n"},
+        {"blanks after a line break keep the star away", {kit::plain("a\x07  *")},
+         "a\\\\  {}*\n\n"},
+        {"tabs and blanks in an underline, at the end of its run",
+         {pieces({{"a\t\x10 ", underline()}, {"b", kit::codes{}.underline().font_size(14)}})},
+         "\\tavunderline{a}\\tavunderlinedblank{}\\tavunderlinedblank{}\\tavunderlinedblank{}"
+         "\\tavunderline{b}\n\n"},
+    });
+}
+
+// Texts of every length up to 40 with a byte that stops a run at every place
+// (the runs are tested sixteen bytes at a time, the last sixteen of a text
+// overlapping those before, a text under sixteen bytes in a copy): each
+// byte's entry, in order.
+TEST(LatexWriter, AStoppingByteAtEveryPlaceOfShortTexts) {
+    std::vector<kit::formatted_paragraph> paragraphs;
+    std::string expected;
+    for (size_t length = 1; length <= 40; length++) {
+        for (size_t place = 0; place < length; place++) {
+            std::string text;
+            for (size_t k = 0; k < length; k++)
+                text += k == place ? '\xE9' : static_cast<char>(k % 3 == 2 ? ' ' : 'a' + k % 26);
+            paragraphs.push_back(kit::plain(text));
+            for (char c : text) expected += latex_character_table[static_cast<uint8_t>(c)];
+            expected += "\n\n";
+        }
+    }
+    EXPECT_EQ(body(paragraphs), expected);
+}
+
+// Where a line reaches its limit within a run of plain bytes, at its end, or
+// in the run after it, the cut stands before the first character past the
+// thousandth, as it does for a character on its own.
+TEST(LatexWriter, ALineIsCutAtItsLimitWhereverARunEnds) {
+    const kit::codes size12 = kit::codes{}.font_size(12);
+    const kit::codes size14 = kit::codes{}.font_size(14);
+    const std::string x1000(1000, 'x');
+    check_bodies({
+        {"a run ends at the thousandth character",
+         {pieces({{x1000, size12}, {"yz", size14}})}, x1000 + "y%\nz\n\n"},
+        {"a run ends at the thousand and first",
+         {pieces({{x1000 + "x", size12}, {"y", size14}})}, x1000 + "x%\ny\n\n"},
+        {"a run reaches past the limit by one", {pieces({{x1000 + "xy", size12}})},
+         x1000 + "x%\ny\n\n"},
+        {"blanks reach the limit, a run after them",
+         {pieces({{std::string(999, 'x') + "  ", size12}, {"ab", size14}})},
+         std::string(999, 'x') + "  %\nab\n\n"},
+        {"an accented letter after a run at the limit",
+         {pieces({{x1000 + "x", size12}, {"\xE9", size14}})}, x1000 + "x%\n\\'e\n\n"},
+    });
+}
+
+// The bytes that the text loop copies in runs are those the table writes as
+// themselves and that neither join a neighbour nor begin an optional argument.
+TEST(LatexWriter, PlainBytesStandForThemselvesAndJoinNothing) {
+    const std::string joining = "-,`'<>!?[*";
+    int plain = 0;
+    for (int byte = 0; byte < 256; byte++) {
+        if (!is_latex_plain_byte(static_cast<unsigned char>(byte))) continue;
+        plain++;
+        EXPECT_EQ(std::string(latex_character_table[byte]), std::string(1, static_cast<char>(byte)))
+            << byte;
+        EXPECT_EQ(joining.find(static_cast<char>(byte)), std::string::npos) << byte;
+    }
+    EXPECT_EQ(plain, 26 + 26 + 10 + 4);  // the letters, the digits, ". / : ;"
 }
