@@ -24,7 +24,8 @@ namespace {
 // Bytes of one WRITE_FILE: as many as fill the nine 250-byte NCP fragments
 // that plptools' own 2000-byte writes take (the request's 8 bytes of command,
 // serial and handle come first), so that the link carries no more packets a
-// request than theirs, and a 2 KB file goes in one request. Debian's ncpd
+// request than theirs, and a 2 KB file goes in one request (unless it holds
+// many bytes the line escapes: LINK_BUDGET below). Debian's ncpd
 // 1.0.13 was seen to crash ("double free or corruption") on writes of 15000
 // bytes, and through ncpd a socket's requests are taken one each 10 ms
 // however many are in flight; so writes go one at a time. A handheld that
@@ -32,6 +33,17 @@ namespace {
 constexpr uint32_t WRITE_CHUNK = 9 * 250 - 8;
 constexpr uint32_t SMALL_WRITE = 2000;
 uint32_t write_chunk = WRITE_CHUNK;
+// ncpd 1.0.13 puts the frames of a request into an output buffer of about
+// 4 KB and loses what does not fit: a frame cut short, sent again cut short,
+// and the request is never answered. On the line every 0x10 and 0x03 byte
+// takes two bytes, so a write of such bytes is cut to keep its frames (250
+// bytes of NCP fragment each, with at most 17 bytes of frame, sequence and
+// NCP header, all escaped) within LINK_BUDGET bytes: a file of those bytes
+// alone goes some 1700 bytes a request, any other file WRITE_CHUNK.
+constexpr size_t NCP_FRAGMENT = 250;
+constexpr size_t FRAME_OVERHEAD = 17;
+constexpr size_t REQUEST_HEAD = 8;  // command, serial, handle
+constexpr size_t LINK_BUDGET = 3600;
 // Bytes asked for by one READ_FILE: each request costs about as much inside
 // ncpd whatever its size, so few large ones are fast. A handheld that gives
 // less is read on; one that refuses the size is asked for SMALL_READ from
@@ -127,6 +139,22 @@ int read_into(uint32_t handle, uint64_t size, int to) {
     return 0;
 }
 
+// How many of the bytes (at most count) one write may carry so that its
+// frames on the line stay within LINK_BUDGET.
+size_t piece_on_the_link(const char *bytes, size_t count) {
+    size_t wire = 2 * REQUEST_HEAD + FRAME_OVERHEAD;  // the head, escaped or not, in the first fragment
+    for (size_t index = 0; index < count; index++) {
+        if ((REQUEST_HEAD + index) % NCP_FRAGMENT == 0) {
+            wire += FRAME_OVERHEAD;  // the next fragment's frame
+        }
+        wire += bytes[index] == 0x10 || bytes[index] == 0x03 ? 2 : 1;
+        if (wire > LINK_BUDGET) {
+            return index;
+        }
+    }
+    return count;
+}
+
 // The bytes of a copy handed to the handheld, the request in flight
 // included, and those it acknowledged.
 struct write_progress {
@@ -155,7 +183,7 @@ int write_from(int from, uint32_t handle, write_progress *progress) {
         if (held == 0) {
             return 0;
         }
-        size_t piece = held < write_chunk ? held : write_chunk;
+        size_t piece = piece_on_the_link(block.data(), held < write_chunk ? held : write_chunk);
         std::string arguments;
         put_u32(&arguments, handle);
         arguments.append(block.data(), piece);
