@@ -2,8 +2,6 @@
 // writer kit's plain-text table, and their registration as "ASCII".
 #include "ascii_writer.h"
 
-#include <cstring>
-
 #include "character_table.h"
 #include "output_bytes.h"
 #include "output_formats.h"
@@ -18,7 +16,7 @@ void write_header_lines(FILE *out, const page_header *header, const char *line_e
     const list *lines = header->text->paragraphs;
     for (uint32_t i = 0; i < get_list_length(lines); i++) {
         const paragraph *p = list_at<paragraph>(lines, i);
-        write_ascii_text(out, p->text, strlen(p->text));
+        write_ascii_text(out, p->text, p->length);
         put_text(out, line_end);
     }
 }
@@ -42,7 +40,7 @@ void write_ascii_paragraph(FILE *out, const paragraph *p, bool word) {
         put_text(out, ascii_character_table[b->character]);
         put_char(out, ' ');
     }
-    write_ascii_text(out, p->text, strlen(p->text));
+    write_ascii_text(out, p->text, p->length);
     put_text(out, word ? "\n\n" : "\n");
 }
 

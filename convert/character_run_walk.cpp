@@ -1,8 +1,6 @@
 // The character-run walk of the layout-aware text writers.
 #include "character_run_walk.h"
 
-#include <cstring>
-
 namespace {
 
 void change_to(character_run_walk *walk, const character_layout *to) {
@@ -34,7 +32,7 @@ void write_character_runs(character_run_walk *walk, const paragraph *p) {
     if (runs == 0) change_to(walk, p->base_character);
     // The runs may reach the text's terminating zero byte, whose entry is
     // empty in every table; a run that states more stops there.
-    const size_t length = strlen(p->text);
+    const size_t length = p->length;
     size_t position = 0;
     for (uint32_t i = 0; i < runs; i++) {
         const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);

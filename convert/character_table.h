@@ -2,8 +2,9 @@
 // document text (the handheld's character set, unconverted) to an output
 // string through a constant table of 256 strings of its own; an empty string
 // drops the byte. A table is built at compile time from the writer's entry
-// routine, with the length of every string, so that the text loop copies
-// bytes instead of calling the stream for each character.
+// routine, with the length of every string and its first eight bytes, so
+// that the text loop stores each byte's eight and steps by its length,
+// without a branch on what the byte is, straight into the stream's buffer.
 //
 // Use:
 //     constexpr const char *my_entry(int byte) { ... return unchanged_byte(byte); }
@@ -35,6 +36,16 @@ struct character_table {
     uint8_t lengths[256];  // the string length of each text
     bool unchanged[256];   // whether the text is the byte itself
     unchanged_byte_set unchanged_set;
+    // The first eight bytes of each text, zeros after its end.
+    char slots[256][8];
+    uint8_t longest;  // the length of the longest text (at least 1)
+    // The blocks of unchanged_set as the text loop tests them, thirty-two
+    // lanes each: the first byte of each block and its length less one; a
+    // block of length 0 repeats the first. block_count is 0 for a table
+    // that is not described.
+    alignas(32) uint8_t block_firsts[4][32];
+    alignas(32) uint8_t block_lasts[4][32];
+    uint8_t block_count;
 
     const char *operator[](int byte) const { return texts[static_cast<uint8_t>(byte)]; }
 };
@@ -117,15 +128,30 @@ constexpr character_table make_character_table(Entry entry) {
         table.texts[i] = text;
         table.lengths[i] = static_cast<uint8_t>(n);
         table.unchanged[i] = n == 1 && static_cast<uint8_t>(text[0]) == i;
+        for (size_t k = 0; k < n && k < 8; k++) table.slots[i][k] = text[k];
+        if (n > table.longest) table.longest = static_cast<uint8_t>(n);
     }
-    table.unchanged_set = describe_unchanged_bytes(table.unchanged);
+    if (table.longest == 0) table.longest = 1;
+    const unchanged_byte_set set = describe_unchanged_bytes(table.unchanged);
+    table.unchanged_set = set;
+    int blocks = 0;
+    while (set.described && blocks < 4 && set.block_lengths[blocks] > 0) blocks++;
+    table.block_count = static_cast<uint8_t>(blocks);
+    for (int k = 0; k < 4; k++) {
+        const int block = k < blocks ? k : 0;
+        for (int lane = 0; lane < 32; lane++) {
+            table.block_firsts[k][lane] = set.block_starts[block];
+            table.block_lasts[k][lane] = static_cast<uint8_t>(set.block_lengths[block] - 1);
+        }
+    }
     return table;
 }
 
 // Writes count bytes of text, each as the table's string for it.
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count);
 
-// The same, but a blank (32) that follows a blank is written as blank_text.
+// The same, but a blank (32) that follows a blank is written as blank_text,
+// a text that stays as it is while the program runs (a literal).
 // blank_state is 1 when the last character written before was a blank, and
 // is left so for the next piece of text.
 void write_table_text_with_blanks(FILE *out, const character_table &table, const char *bytes,

@@ -301,10 +301,11 @@ void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout
         put_text(out, elements.align);
         put_char(out, '>');
     }
-    const run_writer &runs = strchr(p->text, 8) != nullptr ? html3_runs_with_breaks : html3_runs;
+    const run_writer &runs =
+        memchr(p->text, 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
     character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);
-    if (p->text[0] == '\0') put_text(out, "<BR>");
+    if (p->length == 0) put_text(out, "<BR>");
     close_character_runs(&walk, base);
     put_text(out, bulleted ? "</UL>\n" : "</P>\n");
 }
@@ -328,7 +329,7 @@ void write_html3_texted(FILE *out, const texted_file *file) {
     const list *paragraphs = file->texted->paragraphs;
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
         const paragraph *p = list_at<paragraph>(paragraphs, i);
-        write_table_text(out, html3_preformatted_table, p->text, strlen(p->text));
+        write_table_text(out, html3_preformatted_table, p->text, p->length);
         put_char(out, '\n');
     }
     put_text(out, "</PRE>\n</BODY>\n</HTML>\n");

@@ -90,17 +90,23 @@ html4_made_text &made_text(html4_made_text *made, size_t count, const void *outs
     return made[(key ^ key >> 17) / alignof(character_layout) % count];
 }
 
-// Puts the markup kept in made for the two layouts, or else the markup
-// that make adds to a text, which is then kept there if it fits.
+// Puts the markup kept among count places for the two layouts, or else the
+// markup that make adds to a text, which is then kept there if it fits.
 template <typename Make>
-void put_made_text(FILE *out, html4_made_text &made, const void *outside, const void *layout,
-                   const Make &make) {
+void put_made_text(FILE *out, html4_made_text *places, size_t count, const void *outside,
+                   const void *layout, const Make &make) {
+    static thread_local std::string text;
+    text.clear();
+    if (count == 0) {
+        make(text);
+        put_bytes(out, text.data(), text.size());
+        return;
+    }
+    html4_made_text &made = made_text(places, count, outside, layout);
     if (made.outside == outside && made.layout == layout) {
         put_bytes(out, made.text, made.length);
         return;
     }
-    static thread_local std::string text;
-    text.clear();
     make(text);
     put_bytes(out, text.data(), text.size());
     if (text.size() > sizeof made.text) return;
@@ -120,9 +126,8 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
         put_text(out, "\">");
         return;
     }
-    html4_made_text &made =
-        made_text(runs.page->made_spans.get(), html4_page::MADE_SPANS, outside, to);
-    put_made_text(out, made, outside, to, [&](std::string &text) {
+    const html4_page &page = *runs.page;
+    put_made_text(out, page.made_spans, page.made_span_count, outside, to, [&](std::string &text) {
         text += "<SPAN STYLE=\"";
         append_character_css(text, outside, to, outside);
         text += "\">";
@@ -133,9 +138,7 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
 // last where they were made for the two.
 void write_paragraph_css(FILE *out, html4_page &page, const paragraph_layout *base,
                          const paragraph_layout *layout) {
-    html4_made_text &made =
-        made_text(page.made_styles.get(), html4_page::MADE_STYLES, base, layout);
-    put_made_text(out, made, base, layout,
+    put_made_text(out, page.made_styles, page.made_style_count, base, layout,
                   [&](std::string &text) { append_paragraph_layout_css(text, base, layout); });
 }
 
@@ -197,7 +200,7 @@ void write_html4_layout_change(FILE *out, const character_layout *from,
 character_layout carried_by_element(const character_layout *layout, const paragraph *p) {
     character_layout carried = *layout;
     if (!carried.underline && !carried.strikethrough) return carried;
-    const size_t length = strlen(p->text);
+    const size_t length = p->length;
     size_t position = 0;
     for (uint32_t i = 0; i < get_list_length(p->in_lines); i++) {
         const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
@@ -266,7 +269,7 @@ void write_title(FILE *out, const page_header *header) {
     if (first == nullptr) return;
     int blank_state = 0;
     put_text(out, "  <TITLE>");
-    write_html4_text(out, first->text, strlen(first->text), &blank_state);
+    write_html4_text(out, first->text, first->length, &blank_state);
     put_text(out, "</TITLE>\n");
 }
 
@@ -325,9 +328,36 @@ void write_html4_style_rule(FILE *out, const word_style *base, const word_style 
     put_text(out, "}\n");
 }
 
+namespace {
+
+// The places for as many pairs of layouts as there are to key: a power of
+// two, at least 16, at most most.
+size_t places_for(size_t pairs, size_t most) {
+    size_t places = 16;
+    while (places < pairs && places < most) places *= 2;
+    return places;
+}
+
+}  // namespace
+
 html4_page make_html4_page(const word_file *file) {
     html4_page page;
     page.classes = make_css_class_names(file->styles);
+    const uint32_t paragraphs = get_list_length(file->paragraphs);
+    size_t runs = 0;
+    for (uint32_t i = 0; i < paragraphs; i++)
+        runs += get_list_length(list_at<paragraph>(file->paragraphs, i)->in_lines);
+    const size_t spans = places_for(runs, html4_page::MOST_MADE_SPANS);
+    const size_t styles = places_for(paragraphs, html4_page::MOST_MADE_STYLES);
+    page.made = zeroed_region((spans + styles) * sizeof(html4_made_text));
+    // Zero bytes are places that keep nothing.
+    html4_made_text *places = static_cast<html4_made_text *>(page.made.data());
+    if (places != nullptr) {
+        page.made_spans = places;
+        page.made_span_count = spans;
+        page.made_styles = places + spans;
+        page.made_style_count = styles;
+    }
     return page;
 }
 
@@ -368,11 +398,11 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
     const run_writer &writer =
-        strchr(p->text, 8) != nullptr ? html4_run_writer_with_rules : html4_run_writer;
+        memchr(p->text, 8, p->length) != nullptr ? html4_run_writer_with_rules : html4_run_writer;
     character_run_walk walk = start_character_runs(out, writer, paragraph_character, &runs);
     write_character_runs(&walk, p);
     close_character_runs(&walk, paragraph_character);
-    if (p->text[0] == '\0') put_text(out, "&nbsp;");
+    if (p->length == 0) put_text(out, "&nbsp;");
     put_text(out, "</P>\n");
 }
 

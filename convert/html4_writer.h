@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 #include "psion_file.h"
 #include "common/status.h"
 #include "text/word_file.h"
+#include "zeroed_region.h"
 
 extern const character_table html4_character_table;
 
@@ -53,15 +53,21 @@ struct html4_made_text {
 // document's runs and paragraphs go from one of a few layouts to another
 // again and again, and the layouts of the document stay as they are while
 // its page is written, so markup made for two of them serves every later
-// SPAN or paragraph between the same two. The room of the markup is had
-// once, and its pages cost memory only where markup is kept.
+// SPAN or paragraph between the same two. The places of the markup are as
+// many as the document's runs and paragraphs (a power of two, up to the
+// most: together one large page of 2 MB), and lie in one zeroed region
+// (zeroed_region.h): a page with a few paragraphs takes a few fresh pages
+// for them, a long one a large page.
 struct html4_page {
-    static constexpr size_t MADE_SPANS = 2048;
-    static constexpr size_t MADE_STYLES = 1024;
+    static constexpr size_t MOST_MADE_SPANS = 4096;
+    static constexpr size_t MOST_MADE_STYLES = 4096;
     std::vector<std::string> classes;
     std::vector<const character_layout *> spans;
-    std::unique_ptr<html4_made_text[]> made_spans{new html4_made_text[MADE_SPANS]};
-    std::unique_ptr<html4_made_text[]> made_styles{new html4_made_text[MADE_STYLES]};
+    zeroed_region made{0};
+    html4_made_text *made_spans = nullptr;  // none kept when the region could not be had
+    size_t made_span_count = 0;
+    html4_made_text *made_styles = nullptr;
+    size_t made_style_count = 0;
 };
 
 // The page state for a document's paragraphs, before the first.

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 
 #include "output_bytes.h"
 
@@ -55,8 +56,10 @@ void write_html_color(FILE *out, const color *c) {
 
 const std::string &made_font_text(made_font_texts &made, const font *f,
                                   std::string (*make)(const font *)) {
+    const std::string_view name = f->name;
     for (const made_font_texts::entry &entry : made.entries) {
-        if (!entry.text.empty() && entry.screen_font == f->screen_font && entry.name == f->name)
+        if (entry.screen_font == f->screen_font && entry.name.size() == name.size() &&
+            !entry.text.empty() && entry.name == name)
             return entry.text;
     }
     made_font_texts::entry &slot = made.entries[made.next++ % std::size(made.entries)];

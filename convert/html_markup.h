@@ -40,16 +40,16 @@ void write_html_attribute_text(FILE *out, const char *text);
 void write_html_attribute_text(std::string *out, const char *text);
 
 // Texts made from a font's name and screen font, kept for the fonts made
-// last: a document's runs take a few fonts again and again, and making such
-// a text (escaping the name, telling its family) costs more than the rest of
-// a run's markup.
+// last: a document's runs take a few fonts again and again (and its bullets
+// a few more), and making such a text (escaping the name, telling its
+// family) costs more than the rest of a run's markup.
 struct made_font_texts {
     struct entry {
         uint8_t screen_font = 0;
         std::string name;
         std::string text;  // empty while the entry is unused
     };
-    entry entries[8];
+    entry entries[32];
     unsigned next = 0;
 };
 

@@ -34,6 +34,37 @@ inline void put_bytes(FILE *out, const char *bytes, size_t count) {
     fwrite(bytes, 1, count, out);
 }
 
+// The room between the stream's write position and the end of its buffer,
+// for a loop that writes there itself: its start, with its size in *size;
+// none (size 0) for a stream that keeps no room (a terminal's, one not yet
+// written to, a C library whose streams are not known here). The loop then
+// moves the write position past what it wrote by take_output_room.
+inline char *output_room(FILE *out, size_t *size) {
+#if defined(__GLIBC__)
+    char *const position = out->_IO_write_ptr;
+    char *const end = out->_IO_write_end;
+    if (position != nullptr && position < end) {
+        *size = static_cast<size_t>(end - position);
+        return position;
+    }
+#else
+    (void)out;
+#endif
+    *size = 0;
+    return nullptr;
+}
+
+// Makes end, which lies in the room that output_room gave, the stream's
+// write position.
+inline void take_output_room(FILE *out, char *end) {
+#if defined(__GLIBC__)
+    out->_IO_write_ptr = end;
+#else
+    (void)out;
+    (void)end;
+#endif
+}
+
 // A text without its terminating zero; the length of a literal is worked
 // out at compile time.
 inline void put_text(FILE *out, const char *text) {

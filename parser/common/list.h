@@ -65,6 +65,17 @@ status_code write_list_to_file(const list *l, FILE *stream);
 // Tests replace it to make a growth fail; nothing else changes it.
 extern void *(*list_block_allocator)(void *block, size_t size);
 
+// add_list_element for a list of T, taken in place where the block has
+// room: the readers' runs are added one at a time, and most find room.
+template <typename T>
+status_code append_list_element(list *l, const T &value) {
+    if (l->count < l->capacity) {
+        static_cast<T *>(l->data)[l->count++] = value;
+        return STATUS_OK;
+    }
+    return add_list_element(l, &value);
+}
+
 // Typed view of element i; none when i is past the end.
 template <typename T>
 T *list_at(const list *l, uint32_t index) {

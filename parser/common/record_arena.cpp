@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <sys/mman.h>
 
@@ -203,6 +204,19 @@ void *allocate_large_record(size_t size) {
         return malloc(size);
     }
     return cut_from_room(arena, whole);
+}
+
+void *allocate_zeroed_large_record(size_t size) {
+    record_arena *arena = current_arena;
+    // Room cut from the front of a block has never been handed out: its
+    // mapping is still zero. Room of the heap is not.
+    if (size > LARGEST_RECORD && arena && !arena->sealed) {
+        void *record = allocate_large_record(size);
+        if (!record || holds(arena, record)) return record;
+        memset(record, 0, size);
+        return record;
+    }
+    return calloc(1, size);
 }
 
 void release_record(void *record, size_t size) {

@@ -44,6 +44,10 @@ void *allocate_record(size_t size);
 // heap without one; none when memory is exhausted. Its room is not taken
 // again until the arena is released.
 void *allocate_large_record(size_t size);
+// allocate_large_record of a block that reads as zero: the arena's room is
+// fresh and zero already, so its pages cost nothing until they are
+// written (a table that is mostly left empty).
+void *allocate_zeroed_large_record(size_t size);
 // Releases a block of allocate_record, allocate_large_record (or of malloc)
 // of size bytes; none is accepted.
 void release_record(void *record, size_t size);

@@ -1,5 +1,7 @@
-// The layout codes lists that one reading of a Layout section has applied,
-// kept so that a list that repeats costs nothing of its own. Each entry is a
+// The layout codes lists that the codes list reader has applied in one
+// reading of a Layout section (every list while a trace is shown, else the
+// lists that the quick decoder of layout_decoder.h leaves to it), kept so
+// that a list that repeats costs nothing of its own. Each entry is a
 // list's bytes (in the input buffer), the layout it was applied to and the
 // layout it gave, both held by a share. The same bytes applied to the same
 // layout give the same layout, so a paragraph or run whose list repeats

@@ -31,17 +31,19 @@ enum super_sub : uint8_t {
     SUPER_SUB_SUBSCRIPT = 2,
 };
 
+// The pointers first, then the 32-bit fields, then the bytes, which leaves
+// the least padding: a text may hold one for nearly every run.
 struct character_layout {
     struct color *color;  // text colour
     struct color *background_color;
+    struct font *font;
     float font_size;  // points
+    mutable uint32_t shares;  // owners beside the first (see share_character_layout)
     uint8_t italic;
     uint8_t bold;
     uint8_t super_sub;
     uint8_t underline;
     uint8_t strikethrough;
-    struct font *font;
-    mutable uint32_t shares;  // owners beside the first (see share_character_layout)
 };
 
 // Black Times New Roman (serif) of 10 points on white, no attributes.

@@ -194,7 +194,7 @@ const codes_list_kind<P> paragraph_list = {
 
 // What a part read does to the layout, which is the reader's own: a colour,
 // border or bullet is read into a record of the reader's and written over
-// the layout's own (which no other record holds, once own_borders or
+// the layout's own (which no other record holds, once own_border or
 // own_bullet has made it the layout's own), so that a layout keeps its parts
 // in its blocks and a code costs no new record; a font takes the place of
 // the old one, which is released.
@@ -211,11 +211,11 @@ status_code replace_part(reader_cursor &c, character_layout *layout, font *) {
     set_layout_font(layout, keep_font(read));
     return STATUS_OK;
 }
-status_code replace_part(reader_cursor &c, paragraph_layout *layout, border *&slot) {
+status_code replace_part(reader_cursor &c, paragraph_layout *, border *&slot) {
     color read_color{};
     border read{0, 0, &read_color};
     RETURN_IF_FAILED(next_part(c, read_border_into, &read));
-    RETURN_IF_FAILED(c.status = own_borders(layout));
+    RETURN_IF_FAILED(c.status = own_border(slot));
     slot->kind = read.kind;
     slot->thickness = read.thickness;
     *slot->color = read_color;

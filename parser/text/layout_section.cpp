@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 #include "common/diagnostics.h"
@@ -15,6 +14,7 @@
 #include "common/encodings.h"
 #include "text/applied_codes.h"
 #include "text/layout_codes.h"
+#include "text/layout_decoder.h"
 #include "text/paragraph.h"
 #include "common/reader_support.h"
 
@@ -31,21 +31,26 @@ struct layout_read {
     const word_styles_section *styles;
     bool styled;
     list *types;   // of paragraph_type
-    list *counts;  // of int32_t: the in-line count of each paragraph element read
-    // The codes lists applied so far: a paragraph or run whose list repeats
-    // one takes a share of its layout.
+    list *counts;  // of element_count: one for each paragraph element read
+    // The codes lists that the codes list reader applied so far: a paragraph
+    // or run whose list repeats one takes a share of its layout.
     applied_codes *applied;
-    // The run layouts made last, each held by a share: a run whose codes
-    // give a layout equal to one of them takes a share of that one instead
-    // of keeping its own copy, so that the few formats a text repeats are
-    // kept once.
-    character_layout *recent[8];
-    uint32_t recent_next;  // the slot to fill next, round the ring
+    // The layouts that the paragraphs' and runs' codes lists gave, by value:
+    // a list whose layout equals one of them takes a share of that one, so
+    // that the formats a text repeats are kept once.
+    layout_pool *pool;
     // The runs of the paragraph being read, handed to it when its last run
     // is read (in a block of their number, not the growth rule's 16).
     list *runs;  // of in_line_layout
     // Where the input's pages that the reading has passed are given back to.
     uint32_t given_back = 0;
+};
+
+// What the in-line elements need of a paragraph element: its announced
+// number of runs and the length of its paragraph's text.
+struct element_count {
+    int32_t in_lines;
+    uint32_t text_length;
 };
 
 constexpr uint32_t PASSED_PIECE = 2u << 20;
@@ -84,20 +89,31 @@ void next_field_warning(const reader_cursor &c, const char *format, ...) {
     va_end(arguments);
 }
 
-// Gives the run the share of an equal recent layout in place of its own
-// copy, or keeps its copy as a recent layout.
-void share_equal_run_layout(layout_read &r, in_line_layout *run) {
-    for (character_layout *recent : r.recent) {
-        if (recent && compare_character_layout(recent, run->layout) == 0) {
-            free_character_layout(run->layout);
-            run->layout = share_character_layout(recent);
-            return;
-        }
+// The codes list at the cursor applied to the layout in *slot (a share of
+// a style's or a type's), which it replaces: by the quick decoder while no
+// trace is shown and the list is one it takes, else by the codes list
+// reader with every report, its result then exchanged for an equal layout
+// made before.
+template <typename L>
+status_code apply_codes_list(const layout_read &r, reader_cursor &c, L **slot,
+                             bool (*decode)(const buffer *, uint32_t, const L *, layout_pool *,
+                                            L **, uint32_t *),
+                             status_code (*read)(const buffer *, int, uint32_t, uint32_t *, L **,
+                                                 applied_codes *),
+                             void (*share_equal)(layout_pool *, L **), void (*release)(L *)) {
+    L *decoded = nullptr;
+    uint32_t length = 0;
+    if (!is_report_shown(MESSAGE_PROGRESS) && decode(c.b, c.position, *slot, r.pool, &decoded, &length)) {
+        release(*slot);
+        *slot = decoded;
+        c.field = c.position;
+        c.position += length;
+        return STATUS_OK;
     }
-    character_layout *&slot = r.recent[r.recent_next];
-    r.recent_next = (r.recent_next + 1) % (sizeof r.recent / sizeof r.recent[0]);
-    free_character_layout(slot);
-    slot = share_character_layout(run->layout);
+    const L *base = *slot;
+    RETURN_IF_FAILED(next_part(c, read, slot, r.applied));
+    if (*slot != base) share_equal(r.pool, slot);
+    return STATUS_OK;
 }
 
 // The style that number names, for an element read at the cursor. An
@@ -235,8 +251,9 @@ status_code read_own_layout(const layout_read &r, reader_cursor &c, paragraph *p
     if (!style) return STATUS_NO_MEMORY;
     set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
     cursor_progress(c, "Going to read paragraph layout");
-    RETURN_IF_FAILED(
-        next_part(c, apply_remembered_paragraph_layout_list, &p->base_paragraph, r.applied));
+    RETURN_IF_FAILED(apply_codes_list(r, c, &p->base_paragraph, decode_paragraph_layout_list,
+                                      apply_remembered_paragraph_layout_list,
+                                      share_equal_paragraph_layout, free_paragraph_layout));
     if (r.styled) skip_bytes(c, 1);  // the style byte, read above
     cursor_progress(c, "Going to read number of in-line layout elements");
     RETURN_IF_FAILED(next_long(c, in_lines));
@@ -263,7 +280,8 @@ status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint3
     cursor_progress(c, "Going to read the paragraph length");
     uint32_t stated = 0;
     RETURN_IF_FAILED(next_long(c, &stated));
-    uint32_t counted = static_cast<uint32_t>(strlen(p->text)) + 1;
+    const uint32_t text_length = p->length;
+    uint32_t counted = text_length + 1;
     if (stated != counted) {
         cursor_warning(c, "Disagreement of the length of paragraph in layout section");
         cursor_debug(c, "Paragraph length: layout section says %d, counted %d",
@@ -280,7 +298,77 @@ status_code read_paragraph_element(const layout_read &r, reader_cursor &c, uint3
     } else {
         RETURN_IF_FAILED(read_own_layout(r, c, p, &in_lines));
     }
-    return add_list_element(r.counts, &in_lines);
+    return append_list_element(r.counts, element_count{in_lines, text_length});
+}
+
+// The bytes of the buffer from offset on, when it holds count of them.
+const uint8_t *bytes_within(const buffer *b, uint64_t offset, uint64_t count) {
+    const list *bytes = b->data;
+    if (offset + count > bytes->count) return nullptr;
+    return static_cast<const uint8_t *>(bytes->data) + offset;
+}
+
+uint32_t long_at(const uint8_t *at) {
+    return static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+           static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24;
+}
+
+// The paragraph element of paragraph index read at once, while no trace is
+// shown: true when it is read; false, with nothing changed, when it is one
+// that reports (a length that disagrees, a type or style that is not
+// known, a list that the quick decoder leaves), a paragraph beyond the
+// text's or bytes that the buffer has not, left to read_paragraph_element.
+bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
+    if (index >= get_list_length(r.paragraphs)) return false;
+    paragraph *p = static_cast<paragraph *>(r.paragraphs->data) + index;
+    const uint32_t at = c.position;
+    const uint8_t *fields = bytes_within(c.b, at, 5);
+    if (!fields) return false;
+    const uint32_t text_length = p->length;
+    if (long_at(fields) != text_length + 1) return false;
+    if (const uint8_t id = fields[4]) {
+        for (uint32_t i = 0; i < get_list_length(r.types); i++) {
+            const paragraph_type *type = static_cast<const paragraph_type *>(r.types->data) + i;
+            if (type->id != id) continue;
+            if (append_list_element(r.counts, element_count{0, text_length}) != STATUS_OK)
+                return false;
+            set_base_layouts(p, type->character, type->paragraph, type->base_style);
+            c.field = at + 4;
+            c.position = at + 5;
+            return true;
+        }
+        return false;
+    }
+    // A style (behind the codes list in a styled section), the codes and
+    // the in-line count.
+    const uint8_t *list_length = bytes_within(c.b, at + 5ull, 4);
+    if (!list_length) return false;
+    const uint64_t list_end = at + 9ull + long_at(list_length);
+    int number = 0;
+    if (r.styled) {
+        const uint8_t *style_byte = bytes_within(c.b, list_end, 1);
+        if (!style_byte) return false;
+        number = *style_byte;
+    }
+    const word_style *style = find_word_style(r.styles, number);
+    if (!style) return false;
+    paragraph_layout *layout = nullptr;
+    uint32_t length = 0;
+    if (!decode_paragraph_layout_list(c.b, at + 5, style->paragraph, r.pool, &layout, &length))
+        return false;
+    const uint64_t count_at = at + 5ull + length + (r.styled ? 1 : 0);
+    const uint8_t *in_lines = bytes_within(c.b, count_at, 4);
+    if (!in_lines || append_list_element(r.counts, element_count{static_cast<int32_t>(long_at(in_lines)),
+                                                                text_length}) != STATUS_OK) {
+        free_paragraph_layout(layout);
+        return false;
+    }
+    set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
+    free_paragraph_layout(p->base_paragraph);
+    p->base_paragraph = layout;
+    c.field = static_cast<uint32_t>(count_at);
+    c.position = static_cast<uint32_t>(count_at + 4);
+    return true;
 }
 
 // The opening of the paragraph element and in-line element parts: their
@@ -306,11 +394,20 @@ status_code read_paragraph_elements(layout_read &r, reader_cursor &c) {
     }
     cursor_debug(c, "Number of paragraphs: %d", count);
     cursor_progress(c, "Going to read the paragraph elements");
+    const bool quick = !is_report_shown(MESSAGE_PROGRESS);
     // The table of in-line counts grows with the elements actually read, so
-    // a huge stated count costs nothing until the file backs it.
+    // a huge stated count costs nothing until the file backs it; room for
+    // as many as there are text paragraphs is had at once, in the arena's
+    // large pages (a hint: without it the table grows as lists do).
+    if (count > 0) make_list_room(r.counts, std::min(static_cast<uint32_t>(count), static_cast<uint32_t>(texts)));
     for (int32_t i = 0; i < count; i++) {
         cursor_progress(c, "Element %d", i);
         at_depth(c, r, ELEMENT_DEPTH);
+        if (quick && take_paragraph_element(r, c, static_cast<uint32_t>(i))) {
+            at_depth(c, r, LIST_DEPTH);
+            give_back_passed_pages(r, c);
+            continue;
+        }
         RETURN_IF_FAILED(read_paragraph_element(r, c, static_cast<uint32_t>(i)));
         at_depth(c, r, LIST_DEPTH);
         give_back_passed_pages(r, c);
@@ -332,16 +429,13 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
     cursor_debug(c, "Length: %02x", characters);
     cursor_progress(c, "Going to read the character layout");
     in_line_layout run{share_character_layout(p->base_character), characters};
-    status_code status =
-        next_part(c, apply_remembered_character_layout_list, &run.layout, r.applied);
+    status_code status = apply_codes_list(r, c, &run.layout, decode_character_layout_list,
+                                          apply_remembered_character_layout_list,
+                                          share_equal_character_layout, free_character_layout);
     if (status != STATUS_OK) {
         free_character_layout(run.layout);
         return status;
     }
-    // A layout of the run's own (not a remembered one) may still equal a
-    // recent one that other codes gave.
-    if (run.layout != p->base_character && run.layout->shares == 0)
-        share_equal_run_layout(r, &run);
     if (type == INLINE_ELEMENT_OBJECT) {
         skip_bytes(c, 16);
         cursor_debug(c, "Skipping object data");
@@ -353,12 +447,41 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
-    status = add_list_element(r.runs, &run);
+    status = append_list_element(r.runs, run);
     if (status != STATUS_OK) free_character_layout(run.layout);
     return status;
 }
 
+// The in-line element at the cursor read at once into a run of paragraph p,
+// while no trace is shown: true when it is read; false, with nothing
+// changed, when it is one that reports (a type not known, a run past the
+// text's end, a list that the quick decoder leaves) or bytes that the
+// buffer has not, left to read_in_line_element.
+bool take_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
+                          int64_t text_length, int64_t *run_position) {
+    const uint32_t at = c.position;
+    const uint8_t *fields = bytes_within(c.b, at, 5);
+    if (!fields || fields[0] > INLINE_ELEMENT_OBJECT) return false;
+    const uint32_t characters = long_at(fields + 1);
+    if (*run_position + characters > text_length) return false;
+    in_line_layout run{nullptr, characters};
+    uint32_t length = 0;
+    if (!decode_character_layout_list(c.b, at + 5, p->base_character, r.pool, &run.layout, &length))
+        return false;
+    if (append_list_element(r.runs, run) != STATUS_OK) {
+        free_character_layout(run.layout);
+        return false;
+    }
+    *run_position += characters;
+    // Where the fields read last lie, as read_in_line_element leaves them.
+    c.field = at + 5;
+    c.position = at + 5 + length;
+    if (fields[0] == INLINE_ELEMENT_OBJECT) skip_bytes(c, 16);
+    return true;
+}
+
 status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
+    const bool quick = !is_report_shown(MESSAGE_PROGRESS);
     int32_t elements = 0;
     RETURN_IF_FAILED(read_count(r, c, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
@@ -367,14 +490,14 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
     int64_t read = 0;
     status_code status = STATUS_OK;
     for (uint32_t i = 0; i < get_list_length(r.paragraphs); i++) {
-        const int32_t *count = list_at<int32_t>(r.counts, i);
-        if (!count || *count < 1) continue;
+        const element_count *count = list_at<element_count>(r.counts, i);
+        if (!count || count->in_lines < 1) continue;
         paragraph *p = paragraph_at(r, c, i);
         if (!p) return STATUS_NO_MEMORY;
-        int64_t text_length = static_cast<int64_t>(strlen(p->text));
+        const int64_t text_length = count->text_length;
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
-        for (int32_t run = 0; run < *count; run++) {
+        for (int32_t run = 0; run < count->in_lines; run++) {
             cursor_progress(c, "Element %d: Paragraph %d, element %d", static_cast<int>(read),
                             static_cast<int>(i), run);
             if (read >= elements) {
@@ -385,6 +508,7 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
                 break;
             }
             read++;
+            if (quick && take_in_line_element(r, c, p, text_length, &run_position)) continue;
             at_depth(c, r, ELEMENT_DEPTH);
             status = read_in_line_element(r, c, p, text_length, &run_position);
             at_depth(c, r, LIST_DEPTH);
@@ -417,8 +541,9 @@ status_code read_layout_parts(layout_read &r, reader_cursor &c) {
     } else if (type != LAYOUT_SECTION_STYLED && type != LAYOUT_SECTION_STYLELESS) {
         cursor_warning(c, "Layout section type indicator has unknown value!");
     }
-    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(int32_t))) ||
-        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()))
+    if (!(r.types = new_list(sizeof(paragraph_type))) || !(r.counts = new_list(sizeof(element_count))) ||
+        !(r.runs = new_list(sizeof(in_line_layout))) || !(r.applied = new_applied_codes()) ||
+        !(r.pool = new_layout_pool()))
         return STATUS_NO_MEMORY;
     RETURN_IF_FAILED(read_paragraph_types(r, c));
     RETURN_IF_FAILED(read_paragraph_elements(r, c));
@@ -439,15 +564,15 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr, {}, 0,
-                      nullptr, c.position};
+        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, c.position};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
         free_list(r.counts);
         free_applied_codes(r.applied);
         free_list(r.runs);  // empty: every run read went to its paragraph
-        for (character_layout *recent : r.recent) free_character_layout(recent);
+        free_layout_pool(r.pool);
         return status;
     });
 }

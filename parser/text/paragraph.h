@@ -1,7 +1,8 @@
 // The paragraph of a text, its character runs and the paragraph list that a
 // Text section becomes; with their release routines. Paragraph texts are the
-// raw bytes of the file; consumers take a paragraph's length as the string
-// length of its text.
+// raw bytes of the file, NUL-terminated; consumers take a paragraph's length
+// from its length field, which is the string length of its text (a zero byte
+// inside a paragraph ends what they see of it).
 #pragma once
 
 #include <cstdint>
@@ -43,6 +44,9 @@ struct paragraph {
     character_layout *base_character;  // may be shared (share_character_layout)
     paragraph_layout *base_paragraph;  // may be shared (share_paragraph_layout)
     int16_t base_style;  // 0 the normal style, 1 to 255 a named style
+    // The string length of text (the bytes before its first NUL), set where
+    // the text is made, so that no writer has to count it.
+    uint32_t length;
     list *in_lines;      // of in_line_layout, in text order
     list *replacements;  // of replacement, always empty
     // Where text and replacements lie when the paragraph does not own them;

@@ -4,6 +4,7 @@
 // parse's come from its arena.
 #include "text/paragraph_layout.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -23,31 +24,46 @@ struct bullet_part {
     // The font's name follows the block.
 };
 
-// The four borders of a layout (left, right, top, bottom) with their
-// colours, in one block that layouts share until a code changes a border.
-struct borders_part {
+// One side of a layout's frame with its colour, in a block that layouts
+// share until a code changes that side: a code changes one side at a time.
+struct border_part {
     uint32_t shares;  // owners beside the first
-    border borders[4];
-    color colors[4];
+    border side;
+    color side_color;
+};
+
+// The sides of a layout's frame, in the order of border_members.
+constexpr int SIDES = 4;
+struct border_parts {
+    border_part *sides[SIDES];
 };
 
 // A layout and its background colour, which codes change in place, in one
-// block with the shares it holds of its bullet and borders: the copy of a
-// layout that codes are about to change costs one record of 136 bytes
-// instead of fourteen, and one more for the bullet or the borders only when
-// codes change them. The tab settings are shared or copied on their own.
+// block; it holds shares of a bullet part and four border parts, which its
+// bullet and border members point into: the copy of a layout that codes are
+// about to change costs one record of 104 bytes instead of fourteen, and
+// one more for the bullet or a side only when codes change them. The tab
+// settings are shared or copied on their own.
 struct paragraph_block {
     paragraph_layout layout;  // first: the layout's address is the block's
     color background_color;
-    bullet_part *bullet;
-    borders_part *borders;
 };
 
 paragraph_block *block_of(const paragraph_layout *layout) {
     return reinterpret_cast<paragraph_block *>(const_cast<paragraph_layout *>(layout));
 }
 
-border *paragraph_layout::*const border_members[4] = {
+// The parts that the layout's members point into.
+bullet_part *bullet_part_of(const paragraph_layout *layout) {
+    return reinterpret_cast<bullet_part *>(reinterpret_cast<char *>(layout->bullet) -
+                                           offsetof(bullet_part, bullet));
+}
+border_part *border_part_of(const border *side) {
+    return reinterpret_cast<border_part *>(reinterpret_cast<char *>(const_cast<border *>(side)) -
+                                           offsetof(border_part, side));
+}
+
+border *paragraph_layout::*const border_members[SIDES] = {
     &paragraph_layout::left_border, &paragraph_layout::right_border, &paragraph_layout::top_border,
     &paragraph_layout::bottom_border};
 
@@ -65,17 +81,15 @@ bullet_part *new_bullet_part(const bullet &b) {
     return part;
 }
 
-// A borders part holding copies of the layout's borders; none when memory
-// is exhausted.
-borders_part *new_borders_part(const paragraph_layout &layout) {
-    borders_part *part = static_cast<borders_part *>(allocate_record(sizeof(borders_part)));
+border_part *share(border_part *part);
+
+// A border part holding a copy of the side; none when memory is exhausted.
+border_part *new_border_part(const border &from) {
+    border_part *part = static_cast<border_part *>(allocate_record(sizeof(border_part)));
     if (!part) return nullptr;
     part->shares = 0;
-    for (int i = 0; i < 4; i++) {
-        const border *from = layout.*border_members[i];
-        part->colors[i] = *from->color;
-        part->borders[i] = border{from->kind, from->thickness, &part->colors[i]};
-    }
+    part->side_color = *from.color;
+    part->side = border{from.kind, from.thickness, &part->side_color};
     return part;
 }
 
@@ -89,46 +103,64 @@ void release_bullet_part(bullet_part *part) {
     release_record(part, sizeof(bullet_part) + strlen(part->font.name) + 1);
 }
 
-void release_borders_part(borders_part *part) {
+void release_border_part(border_part *part) {
     if (!part) return;
     if (part->shares) {
         part->shares--;
         return;
     }
-    release_record(part, sizeof(borders_part));
+    release_record(part, sizeof(border_part));
+}
+
+void release_border_parts(const border_parts &parts) {
+    for (border_part *part : parts.sides) release_border_part(part);
+}
+
+// The sides of the layout's frame: copies of those that own names (one bit
+// a side, in the order of border_members), shares of base's for the rest;
+// a side that cannot be had is none.
+border_parts border_parts_of(const paragraph_layout &layout, const paragraph_layout *base,
+                             unsigned own) {
+    border_parts parts{};
+    for (int i = 0; i < SIDES; i++) {
+        const border *side = layout.*border_members[i];
+        parts.sides[i] = own & (1u << i) ? new_border_part(*side)
+                                         : share(border_part_of(base->*border_members[i]));
+    }
+    return parts;
 }
 
 bullet_part *share(bullet_part *part) {
     part->shares++;
     return part;
 }
-borders_part *share(borders_part *part) {
+border_part *share(border_part *part) {
     part->shares++;
     return part;
 }
 
 void point_at(paragraph_block *b, bullet_part *part) {
-    b->bullet = part;
     b->layout.bullet = &part->bullet;
 }
-void point_at(paragraph_block *b, borders_part *part) {
-    b->borders = part;
-    for (int i = 0; i < 4; i++) b->layout.*border_members[i] = &part->borders[i];
+void point_at(paragraph_block *b, const border_parts &parts) {
+    for (int i = 0; i < SIDES; i++) b->layout.*border_members[i] = &parts.sides[i]->side;
 }
 
 // A layout of the scalars of fields with the parts given (taken over); none
 // when memory is exhausted or a part is none, the parts then released.
 paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
-                            borders_part *borders, tab_settings *tabs) {
+                            const border_parts &borders, tab_settings *tabs) {
     paragraph_block *b = static_cast<paragraph_block *>(allocate_record(sizeof(paragraph_block)));
-    if (!b || !bullet || !borders || !tabs) {
+    bool sides = true;
+    for (border_part *part : borders.sides) sides = sides && part;
+    if (!b || !bullet || !sides || !tabs) {
         release_record(b, sizeof(paragraph_block));
         release_bullet_part(bullet);
-        release_borders_part(borders);
+        release_border_parts(borders);
         free_tab_settings(tabs);
         return nullptr;
     }
-    new (b) paragraph_block{fields, *fields.background_color, nullptr, nullptr};
+    new (b) paragraph_block{fields, *fields.background_color};
     b->layout.background_color = &b->background_color;
     point_at(b, bullet);
     point_at(b, borders);
@@ -145,26 +177,27 @@ tab_settings *new_default_tab_settings() {
 
 status_code own_bullet(paragraph_layout *layout) {
     paragraph_block *b = block_of(layout);
-    if (b->bullet->shares == 0) return STATUS_OK;
+    bullet_part *part = bullet_part_of(layout);
+    if (part->shares == 0) return STATUS_OK;
     bullet_part *copy = new_bullet_part(*layout->bullet);
     if (!copy) return STATUS_NO_MEMORY;
-    release_bullet_part(b->bullet);
+    release_bullet_part(part);
     point_at(b, copy);
     return STATUS_OK;
 }
 
-status_code own_borders(paragraph_layout *layout) {
-    paragraph_block *b = block_of(layout);
-    if (b->borders->shares == 0) return STATUS_OK;
-    borders_part *copy = new_borders_part(*layout);
+status_code own_border(border *&side) {
+    border_part *part = border_part_of(side);
+    if (part->shares == 0) return STATUS_OK;
+    border_part *copy = new_border_part(*side);
     if (!copy) return STATUS_NO_MEMORY;
-    release_borders_part(b->borders);
-    point_at(b, copy);
+    release_border_part(part);
+    side = &copy->side;
     return STATUS_OK;
 }
 
 void set_bullet_font(paragraph_layout *layout, font *f) {
-    bullet_part *part = block_of(layout)->bullet;
+    bullet_part *part = bullet_part_of(layout);
     if (part->bullet.font != &part->font) free_font(part->bullet.font);
     part->bullet.font = f;
 }
@@ -181,19 +214,31 @@ paragraph_layout *new_default_paragraph_layout() {
     fields.linespacing = 10.0f;
     fields.bullet = &default_bullet;
     fields.left_border = fields.right_border = fields.top_border = fields.bottom_border = &none;
-    return new_block(fields, new_bullet_part(default_bullet), new_borders_part(fields),
+    return new_block(fields, new_bullet_part(default_bullet), border_parts_of(fields, nullptr, 0xF),
                      new_default_tab_settings());
 }
 
 paragraph_layout *clone_paragraph_layout(const paragraph_layout *layout) {
-    return new_block(*layout, new_bullet_part(*layout->bullet), new_borders_part(*layout),
+    return new_block(*layout, new_bullet_part(*layout->bullet), border_parts_of(*layout, nullptr, 0xF),
                      clone_tab_settings(layout->tabs));
 }
 
 paragraph_layout *copy_paragraph_layout_for_change(const paragraph_layout *layout) {
-    const paragraph_block *b = block_of(layout);
-    return new_block(*layout, share(b->bullet), share(b->borders),
+    return new_block(*layout, share(bullet_part_of(layout)), border_parts_of(*layout, layout, 0),
                      share_tab_settings(layout->tabs));
+}
+
+paragraph_layout *new_paragraph_layout_from(const paragraph_layout &fields,
+                                            const paragraph_layout *base, bool own_bullet,
+                                            unsigned own_sides, tab_settings *tabs) {
+    bullet_part *bullet = nullptr;
+    if (!own_bullet) {
+        bullet = share(bullet_part_of(base));
+    } else if ((bullet = new_bullet_part(*fields.bullet))) {
+        // The bullet's font is the one the codes named, shared as a reader's.
+        bullet->bullet.font = share_font(fields.bullet->font);
+    }
+    return new_block(fields, bullet, border_parts_of(fields, base, own_sides), tabs);
 }
 
 // The count of owners is no part of the layout's value: sharing changes
@@ -212,8 +257,9 @@ void free_paragraph_layout(paragraph_layout *layout) {
     paragraph_block *b = block_of(layout);
     if (!lies_in_part_block(b, sizeof(paragraph_block), layout->background_color))
         free_color(layout->background_color);
-    release_bullet_part(b->bullet);
-    release_borders_part(b->borders);
+    release_bullet_part(bullet_part_of(layout));
+    for (border *paragraph_layout::*member : border_members)
+        release_border_part(border_part_of(layout->*member));
     free_tab_settings(layout->tabs);
     release_record(b, sizeof(paragraph_block));
 }

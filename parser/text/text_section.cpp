@@ -23,13 +23,13 @@ struct text_parts {
     paragraph_layout *base_paragraph;
 };
 
-// Appends the paragraph whose text starts at text (its NUL already set),
-// holding the storage, and reports it.
-status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int level,
-                          uint32_t offset, bool last) {
+// Appends the paragraph of length bytes (its string length) that starts at
+// text (its NUL already set), holding the storage, and reports it.
+status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, uint32_t length,
+                          int level, uint32_t offset, bool last) {
     RETURN_IF_FAILED(report_printable(text, [&](const char *shown) {
         int number = static_cast<int>(get_list_length(paragraphs));
-        int characters = static_cast<int>(strlen(text)) + 1;
+        int characters = static_cast<int>(length) + 1;
         if (last) {
             report_debug(level, offset, "Last line: %d characters", characters);
             report_debug(level, offset, "Last line: `%s'", shown);
@@ -40,6 +40,7 @@ status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, int l
     }));
     paragraph p{};
     p.text = text;
+    p.length = length;
     p.replacements = parts.storage->replacements;
     p.in_lines = parts.storage->no_runs;
     p.storage = parts.storage;
@@ -81,22 +82,38 @@ status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count
                              uint32_t start, bool whole) {
     char *text = parts.storage->texts;
     RETURN_IF_FAILED(make_room(paragraphs, text, count));
+    // A paragraph's length ends at its first zero byte, where the file has
+    // one: the first at or after a place, looked for once over the whole
+    // text (before the separators behind it become zeros), not in every
+    // paragraph.
+    uint32_t zero = 0;
+    bool looked = false;
+    const auto length_of = [&](uint32_t from, uint32_t end) {
+        if (!looked || zero < from) {
+            looked = true;
+            const void *found = memchr(text + from, 0, count - from);
+            zero = found ? static_cast<uint32_t>(static_cast<const char *>(found) - text) : count;
+        }
+        return (zero < end ? zero : end) - from;
+    };
     uint32_t line_start = 0;
     while (line_start < count) {
         void *end = memchr(text + line_start, 0x06, count - line_start);
         if (!end) break;
         uint32_t at = static_cast<uint32_t>(static_cast<char *>(end) - text);
+        const uint32_t length = length_of(line_start, at);
         text[at] = '\0';
         RETURN_IF_FAILED(
-            add_paragraph(paragraphs, parts, text + line_start, level, start + at, false));
+            add_paragraph(paragraphs, parts, text + line_start, length, level, start + at, false));
         line_start = at + 1;
     }
     if (whole && line_start < count) {
         report_warning(level, start + line_start,
                        "Last line does not end on EOL (%d characters left)",
                        static_cast<int>(count - line_start));
-        RETURN_IF_FAILED(
-            add_paragraph(paragraphs, parts, text + line_start, level, start + line_start, true));
+        RETURN_IF_FAILED(add_paragraph(paragraphs, parts, text + line_start,
+                                       length_of(line_start, count), level, start + line_start,
+                                       true));
     }
     return STATUS_OK;
 }

@@ -46,6 +46,7 @@ struct walked_paragraph {
     paragraph p{};
     walked_paragraph(const char *text, std::vector<std::pair<uint32_t, float>> runs) {
         p.text = strdup(text);
+        p.length = static_cast<uint32_t>(strlen(text));
         complete_paragraph(&p);
         p.base_character->font_size = 1;
         for (const auto &[length, size] : runs) {

@@ -12,6 +12,7 @@
 
 #include "html4_writer.h"
 #include "html_test_support.h"
+#include "run_program.h"
 #include "temp_files.h"
 
 using ::testing::HasSubstr;
@@ -416,4 +417,38 @@ TEST(Html4Writer, TheSampleLetter) {
             "<P>Yours sincerely,</P>\n"
             "<P><SPAN STYLE=\"font-style:italic;\">Margaret Tavistock</SPAN></P>\n"
             "</BODY>\n</HTML>\n");
+}
+
+// The markup that the page keeps lies in places as many as the document
+// needs, in one region: a page of a paragraph takes a few fresh pages for
+// them, a long one a large page, where small pages written whole took some
+// two hundred faults at every size. A machine short of memory may give no
+// large page to one run: the fewest faults of three runs are held to the
+// bound.
+TEST(Html4Writer, APageTakesAFewPageFaultsAMegabyteAtEverySize) {
+    if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory faults on its own";
+    if (!large_pages_offered()) GTEST_SKIP() << "the kernel gives no large pages";
+    const struct {
+        const char *what;
+        kit::bytes file;
+    } documents[] = {
+        {"one paragraph", kit::word_file(kit::word_with({"Hi"}))},
+        {"1 MB", kit::word_of_varied_paragraphs(1 << 20)},
+        {"8 MB", kit::word_of_varied_paragraphs(8 << 20)},
+    };
+    temporary_directory directory;
+    for (const auto &document : documents) {
+        SCOPED_TRACE(document.what);
+        const std::string path = directory.file("page.wrd");
+        write_file(path, as_text(document.file));
+        const double bound = 150 + 15 * static_cast<double>(document.file.size()) / (1 << 20);
+        long fewest = -1;
+        for (int run = 0; run < 3 && (fewest < 0 || static_cast<double>(fewest) > bound); run++) {
+            program_result r = run_program(
+                {.path = TAVDOC_PATH, .arguments = {"-T", "HTML4", "-o", "/dev/null", path}});
+            EXPECT_EQ(r.exit_code, 0) << r.err;
+            if (fewest < 0 || r.minor_faults < fewest) fewest = r.minor_faults;
+        }
+        EXPECT_LE(static_cast<double>(fewest), bound);
+    }
 }

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 
 #include "child_process.h"
 
@@ -154,4 +155,10 @@ program_result run_program(const program_run &run) {
     result.exit_code = code_of(wait_status);
     result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
     return result;
+}
+
+bool large_pages_offered() {
+    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string line;
+    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
 }

@@ -36,6 +36,10 @@ struct program_result {
 // For instance run_program({.path = TAVSPL_PATH, .arguments = {"/?"}}).
 program_result run_program(const program_run &run);
 
+// Whether the kernel gives large pages to a process that asks for them, so
+// that a program's page faults can be held to a few a megabyte.
+bool large_pages_offered();
+
 // Whether a program's peak memory says anything of the program itself: the
 // shadow memory of an address-sanitized build would swamp it.
 constexpr bool peak_is_measured() {

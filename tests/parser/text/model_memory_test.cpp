@@ -438,8 +438,8 @@ struct shape_bound {
     long times_file_percent;  // of the file's kilobytes
 };
 
-const shape_bound shape_bounds[] = {{"long", 119},         {"short", 139},   {"varied", 225},
-                                    {"dense-varied", 240}, {"european", 225}};
+const shape_bound shape_bounds[] = {{"long", 119},         {"short", 139},   {"varied", 190},
+                                    {"dense-varied", 190}, {"european", 190}};
 
 void PrintTo(const shape_bound &b, std::ostream *out) { *out << b.shape; }
 
@@ -458,7 +458,10 @@ class TheBenchmarksShapes : public testing::TestWithParam<shape_bound> {};
 // The benchmark's shapes: the model of a document of short paragraphs,
 // each with its own layout codes and runs of varied formats, is no larger
 // than that of long ones, nor is one whose codes lists hardly repeat: the
-// conversion peaks below 2 x the file + 16 MB. Each shape also stays within
+// conversion peaks below 2 x the file + 16 MB, and those whose lists hardly
+// repeat below 1.9 x the file + 4 MB (the layouts that their lists give
+// shared by value, in records without padding, a frame's sides copied one
+// at a time). Each shape also stays within
 // a few per cent of what its model takes with its records in the file's
 // arena (some 3 MB of program beside the text and the records): records
 // made one by one on the heap, with its headers and rounding, pass it. A
@@ -494,25 +497,16 @@ TEST_P(TheBenchmarksShapes, PeakBelowTwiceTheFile) {
 INSTANTIATE_TEST_SUITE_P(ModelMemory, TheBenchmarksShapes, testing::ValuesIn(shape_bounds),
                          shape_bound_name);
 
-namespace {
-
-// Whether the kernel gives large pages to a process that asks for them.
-bool large_pages_offered() {
-    std::ifstream setting("/sys/kernel/mm/transparent_hugepage/enabled");
-    std::string line;
-    return std::getline(setting, line) && line.find("[never]") == std::string::npos;
-}
-
-}  // namespace
-
 // The model's memory comes in large pages: converting 8 MB of text to plain
 // text takes at most 150 page faults and 15 a megabyte of the file, where
 // blocks of small pages, or large blocks not aligned to large pages, take
-// thousands.
+// thousands. So do documents of paragraphs that are all layout codes or
+// tabs, whose tables of the Layout section (the in-line counts, the
+// layouts made) grown in small pages took twice that.
 TEST(ModelMemory, TheShapesTakeAFewPageFaultsAMegabyte) {
     if (!peak_is_measured()) GTEST_SKIP() << "the sanitizers' shadow memory faults on its own";
     if (!large_pages_offered()) GTEST_SKIP() << "the kernel gives no large pages";
-    for (const char *shape : {"long", "varied", "european"}) {
+    for (const char *shape : {"long", "varied", "european", "layout-only", "tabs"}) {
         SCOPED_TRACE(shape);
         temporary_directory directory;
         std::string path = directory.file("shape.wrd");

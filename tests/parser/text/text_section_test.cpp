@@ -3,6 +3,8 @@
 // a text of megabytes copied out of a mapped file.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "common/encodings.h"
 #include "kit_word.h"
 #include "text/paragraph.h"
@@ -25,6 +27,11 @@ TEST(TextSection, SplitsTheTextIntoParagraphs) {
         {"\x06", {""}, {}},
         {"abc", {"abc"}, {"Last line does not end on EOL (3 characters left)"}},
         {std::string("a\0b\x06", 4), {"a"}, {}},
+        // Zero bytes in some paragraphs but not in the ones between, and in
+        // the last line.
+        {std::string("\0a\x06" "bc\x06" "d\0\0e\x06" "fg\x06" "h\0", 16),
+         {"", "bc", "d", "fg", "h"},
+         {"Last line does not end on EOL (2 characters left)"}},
     };
     for (const text_case &c : cases) {
         kit::writer w;
@@ -40,6 +47,7 @@ TEST(TextSection, SplitsTheTextIntoParagraphs) {
         for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
             const paragraph *p = list_at<paragraph>(paragraphs, i);
             texts.push_back(p->text);
+            EXPECT_EQ(p->length, strlen(p->text)) << c.text;
             EXPECT_EQ(p->base_style, 0);
             EXPECT_EQ(get_list_length(p->in_lines), 0u);
             EXPECT_EQ(get_list_length(p->replacements), 0u);

@@ -1,0 +1,42 @@
+// The quick decoder of the layout codes lists of paragraphs and runs. A
+// list is checked against the buffer once, its codes are applied from a
+// table (one row per code: the size of its data and what it sets) to a value
+// on the stack, and the finished value is looked up among the layouts that
+// the reading has made: a layout equal to one made before is a share of that
+// one, so that the formats a text repeats are kept once.
+//
+// It takes only what it can read without a report of any kind: a list that
+// would warn (an unknown code, a value out of range, a list whose elements
+// overrun it), one that a shown trace must describe, or one that cannot be
+// had in memory is left to the codes list reader (layout_codes.h), which
+// reads it with every report; the decoder has then changed nothing. Both
+// give equal layouts for the same bytes.
+#pragma once
+
+#include <cstdint>
+
+#include "common/buffer.h"
+#include "text/character_layout.h"
+#include "text/paragraph_layout.h"
+
+// The layouts made while one Layout section is read, by value. None when
+// memory is exhausted.
+struct layout_pool;
+layout_pool *new_layout_pool();
+// Releases the pool's shares; the layouts that records hold stay.
+void free_layout_pool(layout_pool *pool);
+
+// Applies the codes list at offset to base: true with a share of the
+// resulting layout in *result (of base itself when the list changes
+// nothing) and the list's length in *length; false, with nothing changed,
+// when the list is left to the codes list reader.
+bool decode_character_layout_list(const buffer *b, uint32_t offset, const character_layout *base,
+                                  layout_pool *pool, character_layout **result, uint32_t *length);
+bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
+                                  layout_pool *pool, paragraph_layout **result, uint32_t *length);
+
+// A layout of the caller's (one that the codes list reader made) exchanged
+// for a share of an equal one of the pool, or kept in the pool for those
+// that follow.
+void share_equal_character_layout(layout_pool *pool, character_layout **layout);
+void share_equal_paragraph_layout(layout_pool *pool, paragraph_layout **layout);
