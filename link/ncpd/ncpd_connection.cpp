@@ -142,6 +142,9 @@ int ncpd_connect(void) {
         link_baud_rate = speed;
     }
     read_time_zone();
+    // What copies broken for good left on a handheld, in an earlier session too.
+    load_leftovers();
+    remove_leftovers();
     return 0;
 }
 

@@ -3,11 +3,13 @@
 // takes at most the size the handheld gave for the file when the copy
 // began, and refuses a reply longer than asked for; the PC side's temporary
 // and its rename are the console's.
-// A copy to the handheld goes into a hidden new file beside the target,
-// which takes the target's place when it is complete: the earlier file stays
-// whole while the link breaks part-way, and the new file is removed (at
-// once, or when the link is back).
+// A copy to a name that is free goes straight to that name (nothing earlier
+// is there to lose) and is deleted when the link breaks part-way; a copy
+// onto a file that exists goes into a hidden new file beside it, which takes
+// the target's place when it is complete, so that the earlier file stays
+// whole. What a break leaves is removed at once, or when the link is back.
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
@@ -19,12 +21,29 @@
 
 namespace {
 
-// Bytes of one WRITE_FILE: the size plptools' own clients use. Larger
-// writes were seen to reach the handheld out of step through Debian's ncpd
-// 1.0.13 (and to crash it at 16000 bytes), and several writes in flight
-// made copies slower, not faster; so writes go one 2000-byte request at a
-// time.
-constexpr uint32_t WRITE_CHUNK = 2000;
+// Bytes of one WRITE_FILE: as many as fill the nine 250-byte NCP fragments
+// that plptools' own 2000-byte writes take (the request's 8 bytes of command,
+// serial and handle come first), so that the link carries no more packets a
+// request than theirs, and a 2 KB file goes in one request (unless it holds
+// many bytes the line escapes: LINK_BUDGET below). Debian's ncpd
+// 1.0.13 was seen to crash ("double free or corruption") on writes of 15000
+// bytes, and through ncpd a socket's requests are taken one each 10 ms
+// however many are in flight; so writes go one at a time. A handheld that
+// refuses the size is written SMALL_WRITE bytes a request from then on.
+constexpr uint32_t WRITE_CHUNK = 9 * 250 - 8;
+constexpr uint32_t SMALL_WRITE = 2000;
+uint32_t write_chunk = WRITE_CHUNK;
+// ncpd 1.0.13 puts the frames of a request into an output buffer of about
+// 4 KB and loses what does not fit: a frame cut short, sent again cut short,
+// and the request is never answered. On the line every 0x10 and 0x03 byte
+// takes two bytes, so a write of such bytes is cut to keep its frames (250
+// bytes of NCP fragment each, with at most 17 bytes of frame, sequence and
+// NCP header, all escaped) within LINK_BUDGET bytes: a file of those bytes
+// alone goes some 1700 bytes a request, any other file WRITE_CHUNK.
+constexpr size_t NCP_FRAGMENT = 250;
+constexpr size_t FRAME_OVERHEAD = 17;
+constexpr size_t REQUEST_HEAD = 8;  // command, serial, handle
+constexpr size_t LINK_BUDGET = 3600;
 // Bytes asked for by one READ_FILE: each request costs about as much inside
 // ncpd whatever its size, so few large ones are fast. A handheld that gives
 // less is read on; one that refuses the size is asked for SMALL_READ from
@@ -120,29 +139,69 @@ int read_into(uint32_t handle, uint64_t size, int to) {
     return 0;
 }
 
+// How many of the bytes (at most count) one write may carry so that its
+// frames on the line stay within LINK_BUDGET.
+size_t piece_on_the_link(const char *bytes, size_t count) {
+    size_t wire = 2 * REQUEST_HEAD + FRAME_OVERHEAD;  // the head, escaped or not, in the first fragment
+    for (size_t index = 0; index < count; index++) {
+        if ((REQUEST_HEAD + index) % NCP_FRAGMENT == 0) {
+            wire += FRAME_OVERHEAD;  // the next fragment's frame
+        }
+        wire += bytes[index] == 0x10 || bytes[index] == 0x03 ? 2 : 1;
+        if (wire > LINK_BUDGET) {
+            return index;
+        }
+    }
+    return count;
+}
+
+// The bytes of a copy handed to the handheld, the request in flight
+// included, and those it acknowledged.
+struct write_progress {
+    uint64_t sent = 0;
+    uint64_t acknowledged = 0;
+};
+
 // Writes the PC file's bytes to the open handle; 0 or a link code
 // (LINK_ERROR_FILE_NOT_FOUND when the PC file could not be read).
-int write_from(int from, uint32_t handle) {
+int write_from(int from, uint32_t handle, write_progress *progress) {
     std::vector<char> block(WRITE_CHUNK);
+    size_t held = 0;  // bytes of the block read from the PC file, not yet written
+    bool at_end = false;
     for (;;) {
-        ssize_t got = read(from, block.data(), block.size());
-        if (got < 0 && errno == EINTR) {
-            continue;
+        while (!at_end && held < write_chunk) {
+            ssize_t got = read(from, block.data() + held, write_chunk - held);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                return LINK_ERROR_FILE_NOT_FOUND;
+            }
+            at_end = got == 0;
+            held += static_cast<size_t>(got);
         }
-        if (got < 0) {
-            return LINK_ERROR_FILE_NOT_FOUND;
-        }
-        if (got == 0) {
+        if (held == 0) {
             return 0;
         }
+        size_t piece = piece_on_the_link(block.data(), held < write_chunk ? held : write_chunk);
         std::string arguments;
         put_u32(&arguments, handle);
-        arguments.append(block.data(), static_cast<size_t>(got));
+        arguments.append(block.data(), piece);
         std::string reply;
         size_t at = 0;
-        if (int result = rfsv_request(RFSV_WRITE_FILE, arguments, &reply, &at); result != 0) {
+        progress->sent = progress->acknowledged + piece;
+        int result = rfsv_request(RFSV_WRITE_FILE, arguments, &reply, &at);
+        if (refused_as_too_large(result) && write_chunk > SMALL_WRITE) {
+            link_channels[link_file_channel].last_error = 0;
+            write_chunk = SMALL_WRITE;
+            continue;
+        }
+        if (result != 0) {
             return result;
         }
+        progress->acknowledged += piece;
+        held -= piece;
+        memmove(block.data(), block.data() + piece, held);
     }
 }
 
@@ -178,48 +237,89 @@ int create_hidden(const std::string &folder, std::string *name, uint32_t *handle
     return report_psion_error(CALL_ON_FILE, EPOC_ALREADY_EXISTS);
 }
 
-// Removes the hidden file now, or once the link is back.
-void drop_hidden(const std::string &name, int cause) {
+// Removes what a broken copy left: now, or once the link is back (then it
+// is recorded, so that the next connection removes it should this one not
+// come back).
+void drop_partial(const ncpd_leftover &item, int cause) {
     if (link_gone(cause) && cause != LINK_ERROR_RETRY) {
-        ncpd.leftovers.push_back(name);
+        record_leftover(item);
         return;
     }
     int32_t kept = link_channels[link_file_channel].last_error;
-    if (name_request(RFSV_DELETE, "", name) != 0) {
+    if (name_request(RFSV_DELETE, "", item.name) != 0) {
         link_channels[link_file_channel].last_error = kept;
         if (ncpd.rfsv < 0) {
-            ncpd.leftovers.push_back(name);
+            record_leftover(item);
         }
     }
 }
 
-// The hidden file takes the target's place: renamed onto a new name, or,
-// as the handheld refuses to rename onto a file, after the earlier file,
-// when it may be replaced (no folder, not read-only), is deleted; *kept
-// gets its hidden and system bits. *deleted tells that the target is gone:
-// the hidden file, complete, then stays where it is whatever follows.
-int put_in_place(const std::string &hidden, const std::string &target, uint32_t *kept, bool *deleted) {
-    std::string before;
-    put_name(&before, hidden);
-    int result = name_request(RFSV_RENAME, before, target);
-    if (result != LINK_ERROR_PSION || link_channels[link_file_channel].last_error != EPOC_ALREADY_EXISTS) {
+// Closes a handle written to: a close the handheld refuses fails the copy.
+int close_written(uint32_t handle) {
+    std::string arguments;
+    put_u32(&arguments, handle);
+    std::string reply;
+    size_t at = 0;
+    return rfsv_request(RFSV_CLOSE_HANDLE, arguments, &reply, &at);
+}
+
+// Creates the target itself when no file has its name; 0 with the handle,
+// or *exists when one has.
+int create_target(const std::string &target, uint32_t *handle, bool *exists) {
+    std::string arguments;
+    put_u32(&arguments, OPEN_WRITE);
+    put_name(&arguments, target);
+    std::string reply;
+    size_t at = 0;
+    int result = rfsv_request(RFSV_CREATE_FILE, arguments, &reply, &at);
+    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_ALREADY_EXISTS) {
+        link_channels[link_file_channel].last_error = 0;
+        *exists = true;
+        return 0;
+    }
+    if (result != 0) {
         return result;
     }
-    link_channels[link_file_channel].last_error = 0;
+    return read_handle(reply, handle) ? 0 : LINK_ERROR_BAD_RFSV_RESPONSE;
+}
+
+// The file that stands at the target, before a copy replaces it: 0 when it
+// may be replaced (no folder, not read-only), with its hidden and system bits
+// in *kept, or when it went meanwhile (the rename then finds no file there).
+int look_at_target(const std::string &target, uint32_t *kept) {
     psion_entry existing;
-    if (int found = remote_entry(target, &existing); found != 0) {
-        return found;
+    int result = remote_entry(target, &existing);
+    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
+        link_channels[link_file_channel].last_error = 0;
+        return 0;
+    }
+    if (result != 0) {
+        return result;
     }
     if (existing.attributes & (PSION_ATTR_DIRECTORY | PSION_ATTR_READ_ONLY)) {
         return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
     }
     *kept = existing.attributes & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
-    result = name_request(RFSV_DELETE, "", target);
-    if (result == 0) {
-        *deleted = true;
-        result = name_request(RFSV_RENAME, before, target);
+    return 0;
+}
+
+// The complete hidden file takes the target's place: as the handheld
+// refuses to rename onto a file, the earlier file is deleted first (one
+// that went meanwhile is none to delete). *deleted tells that the target is
+// gone: the hidden file, complete, then stays where it is whatever follows.
+int put_in_place(const std::string &hidden, const std::string &target, bool *deleted) {
+    int result = name_request(RFSV_DELETE, "", target);
+    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
+        link_channels[link_file_channel].last_error = 0;
+        result = 0;
     }
-    return result;
+    if (result != 0) {
+        return result;
+    }
+    *deleted = true;
+    std::string before;
+    put_name(&before, hidden);
+    return name_request(RFSV_RENAME, before, target);
 }
 
 }  // namespace
@@ -275,31 +375,47 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
         close(from);
         return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
     }
-    // What stands at the target is looked at only when the new file is
-    // complete and the rename onto it is refused: a copy onto a new name
-    // costs no more requests than the copy itself and its rename.
-    int result = 0;
-    std::string hidden;
+    // A free name is written directly (its create fails when a file has the
+    // name, which costs no request more); an existing file, once it is seen
+    // to be one that may be replaced, is replaced by way of a hidden new file.
+    bool exists = false;
     uint32_t handle = 0;
-    if (result == 0) {
-        result = create_hidden(target.substr(0, target.rfind('\\') + 1), &hidden, &handle);
+    uint32_t kept = 0;
+    int result = create_target(target, &handle, &exists);
+    std::string partial;  // what a break leaves, to remove
+    bool direct = result == 0 && !exists;
+    if (direct) {
+        partial = target;
+    } else if (result == 0) {
+        result = look_at_target(target, &kept);
+        if (result == 0) {
+            result = create_hidden(target.substr(0, target.rfind('\\') + 1), &partial, &handle);
+        }
         if (result != 0) {
-            hidden.clear();
+            partial.clear();
         }
     }
+    write_progress progress;
     if (result == 0) {
-        result = write_from(from, handle);
+        result = write_from(from, handle, &progress);
         if (!link_gone(result)) {
-            close_handle(handle);
+            int32_t write_error = link_channels[link_file_channel].last_error;
+            int closed = close_written(handle);
+            if (result != 0) {
+                link_channels[link_file_channel].last_error = write_error;  // the write's error is the one to tell
+            } else {
+                result = closed;
+            }
         }
     }
     close(from);
-    uint32_t kept = 0;
-    if (result == 0) {
+    if (result == 0 && direct) {
+        partial.clear();
+    } else if (result == 0) {
         bool deleted = false;
-        result = put_in_place(hidden, target, &kept, &deleted);
+        result = put_in_place(partial, target, &deleted);
         if (result == 0 || deleted) {
-            hidden.clear();  // renamed into place, or the only copy of the bytes now
+            partial.clear();  // renamed into place, or the only copy of the bytes now
         }
     }
     // A file written on the handheld is new since the last backup (the
@@ -311,8 +427,13 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
         put_u32(&before, 0);
         result = name_request(RFSV_SET_ATT, before, target);
     }
-    if (result != 0 && !hidden.empty()) {
-        drop_hidden(hidden, result);
+    if (result != 0 && !partial.empty()) {
+        ncpd_leftover item{partial};
+        if (direct) {
+            item.least_size = static_cast<int64_t>(progress.acknowledged);
+            item.most_size = static_cast<int64_t>(progress.sent);
+        }
+        drop_partial(item, result);
     }
     return result;
 }

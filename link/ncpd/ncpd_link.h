@@ -25,6 +25,17 @@ struct ncpd_target {
 // it asks in *target (when given).
 bool parse_ncpd_port(const char *port_name, ncpd_target *target);
 
+// What a copy to the handheld that broke part-way left there: our hidden
+// new file (sizes -1: removed whatever it holds), or the part of a copy
+// under the target's own name, removed only while it holds from least_size
+// (the bytes acknowledged) to most_size (the bytes sent), so that a file
+// made there meanwhile stays.
+struct ncpd_leftover {
+    std::string name;
+    int64_t least_size = -1;
+    int64_t most_size = -1;
+};
+
 struct ncpd_state {
     std::string port_name;           // as given, for the failure lines
     ncpd_target target;
@@ -40,9 +51,19 @@ struct ncpd_state {
     int rpcs = -1;                   // the remote commands' socket
     std::string current_dir = "C:\\";
     int32_t tz_offset = 0;           // the handheld's offset from UTC, seconds
-    std::vector<std::string> leftovers;  // handheld temporaries a broken copy left
+    std::vector<ncpd_leftover> leftovers;  // removed once the file server is back
 };
 extern ncpd_state ncpd;
+
+// Leftovers of broken copies (ncpd_leftovers.cpp): kept in a list on the PC
+// so that the next connection removes those a link that never came back
+// left. record_leftover adds one and saves the list; load_leftovers adds the
+// saved ones; remove_leftovers removes those still there as they were left
+// (once the file server answers) and saves what is left to do.
+void record_leftover(const ncpd_leftover &item);
+void load_leftovers(void);
+void save_leftovers(void);
+void remove_leftovers(void);
 
 // Bounds, in milliseconds: one request's answer (TAVNCPD_TIMEOUT seconds,
 // 20 by default) and the wait for the handheld at start and after a drop

@@ -54,20 +54,6 @@ bool known_psion_status(int32_t status) {
     return status <= 0 && status >= -43;
 }
 
-// The file server's socket after a drop or time-out: the temporaries a
-// broken copy left are removed once it is open again.
-void remove_leftovers() {
-    std::vector<std::string> names;
-    names.swap(ncpd.leftovers);
-    for (const std::string &name : names) {
-        std::string arguments;
-        put_name(&arguments, name);
-        std::string reply;
-        size_t at = 0;
-        rfsv_request(0x1b, arguments, &reply, &at);
-    }
-}
-
 // Opens the services again after the handheld dropped; 0 once they are back
 // within the bounded wait, else a link code with the failure line set.
 int reopen_services() {
@@ -82,7 +68,7 @@ int reopen_services() {
         return result;
     }
     ncpd.rfsv_serial = 0;
-    remove_leftovers();
+    remove_leftovers();  // what a broken copy left
     return 0;
 }
 

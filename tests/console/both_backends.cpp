@@ -91,8 +91,21 @@ void release_backend_handheld(backend_handheld *handheld) {
     handheld->root.clear();
 }
 
+namespace {
+
+// Where tavrix keeps what it must remember between sessions (the leftovers
+// of copies a link broke): one folder for the test program, never the
+// user's own.
+struct state_folder {
+    std::string path = make_temp_dir("tavrix-state");
+    ~state_folder() { remove_tree(path); }
+};
+
+}  // namespace
+
 std::vector<std::string> backend_env(const backend_handheld &handheld, const std::vector<std::string> &extra) {
-    std::vector<std::string> env = {"TAVCOM=" + handheld.port, "TAVBAUD=", "TAVCP=", "TAVLNK_FAULTS=",
+    static state_folder state;
+    std::vector<std::string> env = {"XDG_STATE_HOME=" + state.path, "TAVCOM=" + handheld.port, "TAVBAUD=", "TAVCP=", "TAVLNK_FAULTS=",
                                     "TAVNCPD=/nonexistent/ncpd", "TAVNCPD_TIMEOUT=", "TAVNCPD_WAIT=",
                                     "TZ=UTC", "LC_ALL=C.UTF-8"};
     env.insert(env.end(), extra.begin(), extra.end());

@@ -143,6 +143,11 @@ const console_case file_cases[] = {
      {{"up.txt", "new"}}, {}},
     {"ALargeFileTravelsWhole", {{"big.bin", std::string(100000, 'b') + "end"}}, {}, "get big.bin\nput big.bin copy.bin\n",
      {}, {}, {{"copy.bin", std::string(100000, 'b') + "end"}}, {{"big.bin", std::string(100000, 'b') + "end"}}},
+    // Bytes the link escapes (0x10, 0x03) take two bytes each on the line.
+    {"AFileOfTheLinksEscapeBytesTravelsWhole", {{"esc.bin", std::string(6000, '\x10') + std::string(6000, '\x03') + "end"}},
+     {}, "get esc.bin\nput esc.bin copy.bin\n", {}, {},
+     {{"copy.bin", std::string(6000, '\x10') + std::string(6000, '\x03') + "end"}},
+     {{"esc.bin", std::string(6000, '\x10') + std::string(6000, '\x03') + "end"}}},
     {"MgetAndMputTakeEveryMatch", {{"h1.txt", "one"}, {"h2.txt", "two"}}, {{"p1.dat", "pee"}},
      "resp y\nprompt off\nmget *.txt\nmput *.dat\n", {}, {}, {{"p1.dat", "pee"}}, {{"h1.txt", "one"}, {"h2.txt", "two"}}},
     {"DelRemovesAFile", {{"x.txt", "x"}, {"keep.txt", "k"}}, {}, "del x.txt\n", {}, {},

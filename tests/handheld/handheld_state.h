@@ -32,6 +32,9 @@ struct handheld_state {
     bool stalled = false;
     std::string hostile = "off";
     bool verbose = false;
+    // The command numbers of the file server's requests, in the order they
+    // came (the "requests" control command reports and empties it).
+    std::vector<uint16_t> file_requests;
 };
 
 // Reads root/handheld.txt (when a regular file) into the state.

@@ -34,6 +34,7 @@ constexpr uint32_t MODE_READ_WRITE = 0x0200;
 constexpr uint32_t WANT_UIDS = 0x10000000, MATCH_EXCLUSIVE = 0x40000000;
 constexpr size_t LISTING_ROOM = 2000;   // bytes of entry records a READ_DIR reply holds at most
 constexpr size_t LONGEST_READ = 16000;  // bytes a READ_FILE reply holds at most
+constexpr size_t SMALL_TRANSFER = 2000;  // hostile "small-transfers": the most a read or write may move
 constexpr size_t HUGE_LISTING = 100000;
 constexpr size_t MOST_HANDLES = 1024;
 
@@ -327,6 +328,9 @@ struct rfsv_session : server_session {
         if (!in.ok || file == nullptr) {
             return E_BAD_HANDLE;
         }
+        if (hostile("small-transfers") && count > SMALL_TRANSFER) {
+            return E_ARGUMENT;
+        }
         size_t wanted = std::min<size_t>(count, LONGEST_READ);
         std::string data(wanted, '\0');
         ssize_t got = read(file->fd, data.data(), wanted);
@@ -354,6 +358,9 @@ struct rfsv_session : server_session {
             return E_ACCESS_DENIED;
         }
         std::string data = in.rest();
+        if (hostile("small-transfers") && data.size() > SMALL_TRANSFER) {
+            return E_ARGUMENT;
+        }
         size_t done = 0;
         while (done < data.size()) {
             ssize_t wrote = write(file->fd, data.data() + done, data.size() - done);
@@ -713,6 +720,9 @@ struct rfsv_session : server_session {
         uint32_t serial = in.u16();
         if (!in.ok) {
             return;
+        }
+        if (state->file_requests.size() < 100000) {
+            state->file_requests.push_back(static_cast<uint16_t>(command));
         }
         wire_writer results;
         int32_t status = run(static_cast<int>(command), in, &results);

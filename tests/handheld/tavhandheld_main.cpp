@@ -6,7 +6,8 @@
 // socket given with --control: "ping", "drop" (the cable is pulled: nothing
 // more is sent or read), "restore", "stall on|off" (no server request is
 // answered), "hostile KIND|off", "processes" (the process ids, one a line),
-// "quit". Each is answered "ok ..." or "error ...".
+// "requests" (the file server's requests since the last "requests", as hex
+// command numbers separated by blanks), "quit". Each is answered "ok ..." or "error ...".
 //
 // usage: tavhandheld --root DIR [--control SOCKET] [--family series5|sibo] [--verbose]
 #include <cerrno>
@@ -30,7 +31,7 @@
 namespace {
 
 const char *const HOSTILE_KINDS[] = {"off", "dir-overlong-name", "dir-bad-length", "dir-slash-name", "read-overlong",
-                                     "file-grows", "machine-short", "huge-listing", "bad-status", "owner-long"};
+                                     "file-grows", "machine-short", "huge-listing", "bad-status", "owner-long", "small-transfers"};
 
 struct control_client {
     int fd;
@@ -106,6 +107,16 @@ std::string command(const std::string &line, handheld_state *state, plp_link *li
         for (const handheld_process &process : state->processes) {
             list += " " + process.id;
         }
+        return list;
+    }
+    if (word == "requests") {
+        std::string list = "ok";
+        char number[8];
+        for (uint16_t request : state->file_requests) {
+            snprintf(number, sizeof number, " %02x", request);
+            list += number;
+        }
+        state->file_requests.clear();
         return list;
     }
     if (word == "quit") {

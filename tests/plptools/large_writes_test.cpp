@@ -3,7 +3,8 @@
 // link packets unacknowledged, so these show whether the handheld side puts
 // every message back together in step. Every reply must carry its request's
 // serial and every byte must land on disk.
-// The link library writes 2000 bytes a request: that size runs here. Larger
+// plptools writes 2000 bytes a request and the link library 2242 (the bytes
+// that fill the same nine fragments): those sizes run here. Larger
 // writes make Debian's ncpd 1.0.13 itself crash ("double free or
 // corruption") or answer out of step within a few hundred requests, which
 // would end the shared ncpd of every later test: those cases skip themselves
@@ -77,7 +78,7 @@ TEST_P(LargerWrites, EveryReplyKeepsItsSerialAndEveryByteLands) {
     writes_land(GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, LargeWrites, ::testing::Values(2000));
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeWrites, ::testing::Values(2000, 2242));
 INSTANTIATE_TEST_SUITE_P(Sizes, LargerWrites, ::testing::Values(4000, 8000, 15000));
 
 } // namespace

@@ -179,7 +179,7 @@ bool wait_connected(handheld_link *link, int timeout_ms) {
     return false;
 }
 
-bool start_ncpd(handheld_link *link, std::string *why) {
+bool start_ncpd(handheld_link *link, std::string *why, bool *stuck) {
     for (int attempt = 0; attempt < 5; attempt++) {
         link->port = free_port();
         if (link->port == 0) {
@@ -200,6 +200,7 @@ bool start_ncpd(handheld_link *link, std::string *why) {
         bool ended = !child_running(&link->ncpd_pid);
         end_child(&link->ncpd_pid, SIGKILL);
         if (!ended) {
+            *stuck = true;
             *why = "ncpd did not get the handheld within " + std::to_string(CONNECT_WAIT_MS / 1000) + " s; its log: " + read_file(link->folder + "/ncpd.log");
             return false;
         }
@@ -209,17 +210,9 @@ bool start_ncpd(handheld_link *link, std::string *why) {
     return false;
 }
 
-} // namespace
-
-handheld_link *start_handheld_link(const handheld_link_options &options, std::string *why) {
-    std::string ignored;
-    if (why == nullptr) {
-        why = &ignored;
-    }
-    if (options.start_ncpd && access("/usr/sbin/ncpd", X_OK) != 0) {
-        *why = "/usr/sbin/ncpd is missing (Debian package plptools)";
-        return nullptr;
-    }
+// One double on a fresh pseudo-terminal and, when asked, one ncpd on it;
+// *stuck tells that ncpd ran but never got the handheld.
+handheld_link *start_link_once(const handheld_link_options &options, std::string *why, bool *stuck) {
     auto *link = new handheld_link;
     link->options = options;
     link->folder = make_temp_dir("handheld-link");
@@ -242,11 +235,45 @@ handheld_link *start_handheld_link(const handheld_link_options &options, std::st
         return nullptr;
     }
     link->pty = line.substr(4);
-    if (options.start_ncpd && !start_ncpd(link, why)) {
+    if (options.start_ncpd && !start_ncpd(link, why, stuck)) {
+        std::string double_log = read_file(link->folder + "/double.log");
+        if (double_log.size() > 2000) {
+            double_log = double_log.substr(double_log.size() - 2000);
+        }
+        *why += "; the double's log: " + double_log;
         stop_handheld_link(link);
         return nullptr;
     }
     return link;
+}
+
+} // namespace
+
+handheld_link *start_handheld_link(const handheld_link_options &options, std::string *why) {
+    std::string ignored;
+    if (why == nullptr) {
+        why = &ignored;
+    }
+    if (options.start_ncpd && access("/usr/sbin/ncpd", X_OK) != 0) {
+        *why = "/usr/sbin/ncpd is missing (Debian package plptools)";
+        return nullptr;
+    }
+    // On a heavily loaded machine ncpd was once seen never to get a double
+    // that it had started beside (nothing in either log): a second pair on a
+    // fresh pseudo-terminal is tried before the test is failed.
+    std::string first_why;
+    for (int attempt = 0; attempt < 2; attempt++) {
+        bool stuck = false;
+        handheld_link *link = start_link_once(options, why, &stuck);
+        if (link != nullptr || !stuck) {
+            return link;
+        }
+        if (attempt == 0) {
+            first_why = *why;
+        }
+    }
+    *why = first_why + "; and again: " + *why;
+    return nullptr;
 }
 
 int handheld_link_port(const handheld_link *link) { return link->ncpd_pid > 0 ? link->port : 0; }

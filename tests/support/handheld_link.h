@@ -89,11 +89,16 @@ void handheld_link_stall(handheld_link *link, bool on);
 //                        ("fileNNNNNN.txt", packed as many as fit a reply)
 //   "bad-status"         RFSV replies carry status -1000 (outside EPOC's)
 //   "owner-long"         RPCS GET_OWNERINFO: 20000 bytes of owner text
+//   "small-transfers"    READ_FILE asking for more than 2000 bytes, and
+//                        WRITE_FILE of more than 2000, are refused (-6), as
+//                        by a handheld whose buffers are that small
 //   "off"                honest replies again
 void handheld_link_hostile(handheld_link *link, const std::string &kind);
 
 // Asks the double: "processes" gives "ok" and the process ids, separated by
-// blanks; "ping" gives "ok". Empty when the double did not answer.
+// blanks; "requests" gives "ok" and the command numbers (hex, "29" for
+// CREATE_FILE) of the file server's requests since the last "requests";
+// "ping" gives "ok". Empty when the double did not answer.
 std::string handheld_link_ask(handheld_link *link, const std::string &command);
 // What the double ("double") or ncpd ("ncpd") wrote to its log so far.
 std::string handheld_link_log(const handheld_link *link, const std::string &which);
