@@ -148,6 +148,7 @@ uint64_t hash_of(const V &v) {
     uint64_t words[sizeof(V) / 8];
     memcpy(words, &v, sizeof words);
     uint64_t hash = 0;
+#pragma GCC unroll 16
     for (size_t i = 0; i < sizeof(V) / 8; i++) hash += words[i] * factors[i];
     // The low bits of a product depend on the low bits of its word alone:
     // the high ones are folded in.
@@ -242,8 +243,22 @@ void keep_layout(pool_table<L> &table, L *layout, uint64_t hash) {
 // few fonts again and again.
 struct named_font {
     font *f;  // a share, or none
-    uint32_t name_length;
+    uint64_t key;  // font_key of the font's name and screen font
 };
+
+// The length of a font name, its screen font and its first six bytes in a
+// word: fonts of unequal keys differ, and a name of at most six bytes is
+// told by its key alone.
+uint64_t font_key(const uint8_t *name, uint32_t name_length, uint8_t screen) {
+    uint64_t key = static_cast<uint64_t>(name_length & 0xFF) | static_cast<uint64_t>(screen) << 8;
+    uint64_t head = 0;
+    if (name_length >= 6) {
+        memcpy(&head, name, 6);
+    } else {
+        for (uint32_t i = 0; i < name_length; i++) head |= static_cast<uint64_t>(name[i]) << (8 * i);
+    }
+    return key | head << 16;
+}
 constexpr uint32_t NAMED_FONTS = 16;
 
 // The bases that lists were applied to last and their values, each held by
@@ -339,9 +354,10 @@ font *font_at(layout_pool *pool, const uint8_t *at, size_t room, uint32_t *size)
     const uint32_t name_length =
         nul ? static_cast<uint32_t>(static_cast<const uint8_t *>(nul) - name) : n - 1;
     const uint8_t screen = at[n];
+    const uint64_t key = font_key(name, name_length, screen);
     for (const named_font &entry : pool->fonts) {
-        if (entry.f && entry.name_length == name_length && entry.f->screen_font == screen &&
-            memcmp(entry.f->name, name, name_length) == 0)
+        if (entry.key == key && entry.f &&
+            (name_length <= 6 || memcmp(entry.f->name, name, name_length) == 0))
             return entry.f;
     }
     char text[256];
@@ -353,7 +369,7 @@ font *font_at(layout_pool *pool, const uint8_t *at, size_t room, uint32_t *size)
     named_font &entry = pool->fonts[pool->next_font];
     pool->next_font = (pool->next_font + 1) % NAMED_FONTS;
     free_font(entry.f);
-    entry = {made, name_length};
+    entry = {made, key};
     return made;
 }
 
@@ -574,16 +590,34 @@ tab_settings *changed_tabs(const tab_settings *base, const paragraph_changes &ch
 paragraph_layout *new_paragraph_layout_of(const paragraph_value &v, const paragraph_layout *base,
                                           const paragraph_changes &changes, tab_settings *tabs) {
     color background = color_of(v.background_color);
-    color bullet_color = color_of(v.bullet_color);
-    bullet shown{v.bullet_on, v.bullet_font_size, v.bullet_character, v.bullet_indent,
-                 &bullet_color, v.bullet_font};
+    paragraph_layout fields{};
+    // The bullet and the sides that the codes left are base's, shared: only
+    // those that they changed are worked out of the value.
+    fields.bullet = base->bullet;
+    fields.left_border = base->left_border;
+    fields.right_border = base->right_border;
+    fields.top_border = base->top_border;
+    fields.bottom_border = base->bottom_border;
+    color bullet_color{};
+    bullet shown{};
+    if (changes.bullet) {
+        bullet_color = color_of(v.bullet_color);
+        shown = bullet{v.bullet_on, v.bullet_font_size, v.bullet_character, v.bullet_indent,
+                       &bullet_color, v.bullet_font};
+        fields.bullet = &shown;
+    }
     color side_colors[BORDERS];
     border sides[BORDERS];
-    for (int i = 0; i < BORDERS; i++) {
-        side_colors[i] = color_of(v.border_color[i]);
-        sides[i] = border{v.border_kind[i], v.border_thickness[i], &side_colors[i]};
+    if (changes.sides) {
+        border **members[BORDERS] = {&fields.left_border, &fields.right_border, &fields.top_border,
+                                     &fields.bottom_border};
+        for (int i = 0; i < BORDERS; i++) {
+            if (!(changes.sides & (1u << i))) continue;
+            side_colors[i] = color_of(v.border_color[i]);
+            sides[i] = border{v.border_kind[i], v.border_thickness[i], &side_colors[i]};
+            *members[i] = &sides[i];
+        }
     }
-    paragraph_layout fields{};
     fields.background_color = &background;
     fields.indent_left = v.indent_left;
     fields.indent_right = v.indent_right;
@@ -600,11 +634,6 @@ paragraph_layout *new_paragraph_layout_of(const paragraph_value &v, const paragr
     fields.no_widow_protection = v.no_widow_protection;
     fields.wrap_to_fit_cell_limits = v.wrap_to_fit_cell_limits;
     fields.border_distance = v.border_distance;
-    fields.bullet = &shown;
-    fields.left_border = &sides[0];
-    fields.right_border = &sides[1];
-    fields.top_border = &sides[2];
-    fields.bottom_border = &sides[3];
     return new_paragraph_layout_from(fields, base, changes.bullet, changes.sides, tabs);
 }
 

@@ -122,6 +122,14 @@ void release_border_parts(const border_parts &parts) {
 border_parts border_parts_of(const paragraph_layout &layout, const paragraph_layout *base,
                              unsigned own) {
     border_parts parts{};
+    if (own == 0) {
+        // The usual case: codes that leave the frame as it was.
+        parts.sides[0] = share(border_part_of(base->left_border));
+        parts.sides[1] = share(border_part_of(base->right_border));
+        parts.sides[2] = share(border_part_of(base->top_border));
+        parts.sides[3] = share(border_part_of(base->bottom_border));
+        return parts;
+    }
     for (int i = 0; i < SIDES; i++) {
         const border *side = layout.*border_members[i];
         parts.sides[i] = own & (1u << i) ? new_border_part(*side)
@@ -143,7 +151,10 @@ void point_at(paragraph_block *b, bullet_part *part) {
     b->layout.bullet = &part->bullet;
 }
 void point_at(paragraph_block *b, const border_parts &parts) {
-    for (int i = 0; i < SIDES; i++) b->layout.*border_members[i] = &parts.sides[i]->side;
+    b->layout.left_border = &parts.sides[0]->side;
+    b->layout.right_border = &parts.sides[1]->side;
+    b->layout.top_border = &parts.sides[2]->side;
+    b->layout.bottom_border = &parts.sides[3]->side;
 }
 
 // A layout of the scalars of fields with the parts given (taken over); none
@@ -151,8 +162,7 @@ void point_at(paragraph_block *b, const border_parts &parts) {
 paragraph_layout *new_block(const paragraph_layout &fields, bullet_part *bullet,
                             const border_parts &borders, tab_settings *tabs) {
     paragraph_block *b = static_cast<paragraph_block *>(allocate_record(sizeof(paragraph_block)));
-    bool sides = true;
-    for (border_part *part : borders.sides) sides = sides && part;
+    const bool sides = borders.sides[0] && borders.sides[1] && borders.sides[2] && borders.sides[3];
     if (!b || !bullet || !sides || !tabs) {
         release_record(b, sizeof(paragraph_block));
         release_bullet_part(bullet);

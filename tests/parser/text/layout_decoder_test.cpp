@@ -185,3 +185,36 @@ TEST(LayoutDecoder, ListsThatReportReportAtEveryVerbosity) {
     expect_same_layouts(a, b);
     EXPECT_EQ(run_of(a, 0, 0)->bold, 1);
 }
+
+// The decoder keeps the fonts that runs name for the runs that follow: a
+// font is found again only by its whole name and its screen font, also
+// when names agree in their first bytes or one is the start of another.
+TEST(LayoutDecoder, RunsThatNameFontsGetEachTheirOwnName) {
+    const struct {
+        const char *name;
+        uint8_t screen;
+    } fonts[] = {{"Arial Black", 1}, {"Arial Bold", 1},  {"Arial", 1}, {"Arial", 2},
+                 {"Arial ", 1},      {"Ab", 1},          {"Ac", 1},    {"A", 1},
+                 {"Arial Blick", 1}, {"Arial Black", 1}, {"Arial Bold", 2},
+                 {"Ab", 1},          {"Arial Blacks", 1}};
+    const size_t count = sizeof fonts / sizeof fonts[0];
+    kit::word_plan plan = kit::word_with({std::string(count, 'x')});
+    plan.layout->paragraphs[0].runs.clear();
+    for (const auto &f : fonts) {
+        kit::codes run;
+        run.font(f.name, f.screen);
+        plan.layout->paragraphs[0].runs.push_back({1, run, 0});
+    }
+    for (int level : {MESSAGE_WARNING, MESSAGE_DEBUG}) {
+        SCOPED_TRACE(level);
+        psion_file_ptr f = parse_at(kit::word_file(plan), level);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->type, FILE_TYPE_WORD);
+        ASSERT_EQ(get_list_length(paragraph_of(f, 0).in_lines), count);
+        for (uint32_t r = 0; r < count; r++) {
+            SCOPED_TRACE(r);
+            EXPECT_STREQ(run_of(f, 0, r)->font->name, fonts[r].name);
+            EXPECT_EQ(run_of(f, 0, r)->font->screen_font, fonts[r].screen);
+        }
+    }
+}
