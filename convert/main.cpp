@@ -240,7 +240,20 @@ int main(int argc, char **argv) {
     read_options(argc, argv);
     read_input();
 
-    bool parsed = parse_psion_file(run.data, &run.parsed) == STATUS_OK && run.parsed->type != 0;
+    // The parse builds what the writer of the type reads. A type that only
+    // the image library knows is looked up after the parse, as before, so
+    // that a file that fails to parse costs no loading of that library.
+    char *type_name = strdup(run.type_name);
+    if (type_name == nullptr) {
+        perror("tavdoc");
+        finish(1);
+    }
+    uppercase_string(type_name);
+    const output_format *text_format = find_output_format(output_formats, type_name);
+    free(type_name);
+    const parse_needs needs = text_format != nullptr ? text_format->needs : parse_needs{};
+    bool parsed =
+        parse_psion_file_for(run.data, needs, &run.parsed) == STATUS_OK && run.parsed->type != 0;
     // The model holds copies of what it takes from the input: the writers
     // read no page of it.
     catch_input_gone(false);

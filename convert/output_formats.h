@@ -19,6 +19,8 @@ struct output_format {
     const char *name;         // the output type name
     const char *description;  // one line shown by -h
     output_writer writer;
+    // What the writer reads of the model: the parse leaves out the rest.
+    parse_needs needs{};
 };
 
 // The registry: a list of output_format, by value.

@@ -8,7 +8,9 @@
 #include "file_readers.h"
 #include "psion_file.h"
 
-status_code parse_psion_file(const buffer *b, psion_file **result) {
+namespace {
+
+status_code parse_with_reader(const buffer *b, psion_file **result) {
     *result = nullptr;
     psion_file *f = new (std::nothrow) psion_file{};
     if (f == nullptr) {
@@ -63,4 +65,17 @@ status_code parse_psion_file(const buffer *b, psion_file **result) {
     f->file = document;
     *result = f;
     return STATUS_OK;
+}
+
+}  // namespace
+
+status_code parse_psion_file(const buffer *b, psion_file **result) {
+    return parse_psion_file_for(b, parse_needs{}, result);
+}
+
+status_code parse_psion_file_for(const buffer *b, const parse_needs &needs, psion_file **result) {
+    set_parse_needs(needs);
+    status_code status = parse_with_reader(b, result);
+    set_parse_needs(parse_needs{});
+    return status;
 }

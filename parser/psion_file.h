@@ -6,6 +6,7 @@
 
 #include "common/buffer.h"
 #include "common/file_type.h"
+#include "common/parse_needs.h"
 #include "common/status.h"
 
 struct psion_file {
@@ -24,6 +25,10 @@ struct psion_file {
 // it gives a psion_file of type 0 without a document and STATUS_OK. On
 // failure the result is none.
 status_code parse_psion_file(const buffer *b, psion_file **result);
+// The same, building only what needs asks for (common/parse_needs.h). A
+// model without its texts reads them from the buffer, which must then live
+// as long as the model.
+status_code parse_psion_file_for(const buffer *b, const parse_needs &needs, psion_file **result);
 
 // Releases the document by its type, with everything below it, then its
 // records' arena whole and the record.
