@@ -16,6 +16,7 @@
 
 #include "character_run_walk.h"
 #include "latex_plain_bytes.h"
+#include "latex_text_loop.h"
 #include "output_bytes.h"
 #include "output_formats.h"
 #include "text_writer_frame.h"
@@ -344,7 +345,7 @@ bool is_blank(const char *text) {
 }
 
 // Pairs that TeX reads as one character (ligatures of the fonts).
-bool forms_ligature(int last, char next) {
+constexpr bool forms_ligature(int last, char next) {
     switch (last) {
     case '-': case ',': case '`': case '\'': case '<': case '>': return next == last;
     case '!': case '?': return next == '`';
@@ -528,7 +529,9 @@ void write_plain_bytes_cut(FILE *out, latex_paragraph_state *s, const char *byte
 // in the underline, whose open groups blanks do not change.
 struct underlined_blank {
     static constexpr std::string_view glue = "\\tavunderlinedblank{}";
-    char text[LATEX_ATTRIBUTE_COUNT + glue.size() + LATEX_ATTRIBUTE_COUNT * PADDED_OPENING];
+    // the closing braces, the glue and the openings, and room past them for
+    // the fast loop's pieces
+    char text[128];
     size_t glue_end;  // where the glue ends and the openings begin
     size_t length;
 };
@@ -581,58 +584,256 @@ size_t write_underlined_blanks(FILE *out, latex_paragraph_state *s, const underl
     s->horizontal = true;
 }
 
+// The fast loop's rows (latex_text_loop.h), worked out once from the table.
+namespace ltl = latex_text_loop;
+
+// The characters a string may leave for the next one to join, each by a
+// number of its own (0: none).
+constexpr char joint_characters[] = {'\0', '-', ',', '`', '\'', '<', '>', '!', '?'};
+constexpr int JOINT_CLASSES = sizeof joint_characters;
+static_assert(JOINT_CLASSES <= 16 && JOINT_CLASSES + ltl::JOINS_SHIFT <= 32);
+
+constexpr uint32_t joint_class(int joint) {
+    for (int c = 1; c < JOINT_CLASSES; c++)
+        if (joint_characters[c] == joint) return static_cast<uint32_t>(c);
+    return 0;
+}
+
+constexpr uint32_t fast_row(int byte, bool in_underline) {
+    const unsigned char b = static_cast<unsigned char>(byte);
+    if (is_latex_plain_byte(b) || (!in_underline && b == ' '))
+        return 1u | (b == ' ' ? 0u : uint32_t{ltl::VISIBLE});
+    const latex_byte_row row = latex_byte(byte);
+    const char *text = latex_entry(byte);
+    uint32_t length = 0;
+    while (text[length] != '\0') length++;
+    switch (row.kind) {
+    case BYTE_DROPPED:
+        return ltl::KEEPS_JOINT | ltl::OWN_BRANCH;
+    case BYTE_TEXT: {
+        uint32_t joins = 0;
+        for (int c = 1; c < JOINT_CLASSES; c++)
+            if (forms_ligature(joint_characters[c], row.first)) joins |= 1u << c;
+        const uint32_t joint = joint_class(row.joint);
+        const uint32_t own = joins != 0 || joint != 0 ? uint32_t{ltl::OWN_BRANCH} : 0u;
+        return length | ltl::VISIBLE | own | joint << ltl::JOINT_SHIFT | joins << ltl::JOINS_SHIFT;
+    }
+    case BYTE_BLANK:
+        return in_underline ? uint32_t{ltl::GLUE} : length;
+    default:
+        return ltl::CAREFUL | ltl::OWN_BRANCH;
+    }
+}
+
+constexpr ltl::tables make_fast_tables() {
+    ltl::tables t{};
+    for (int byte = 0; byte < 256; byte++) {
+        t.row[0][byte] = fast_row(byte, false);
+        t.row[1][byte] = fast_row(byte, true);
+        for (size_t k = 0; k < ltl::PADDED_ENTRY; k++) t.padded[byte][k] = padded.text[byte][k];
+    }
+    return t;
+}
+constexpr ltl::tables fast_tables = make_fast_tables();
+static_assert(PADDED_ENTRY == ltl::PADDED_ENTRY && LATEX_LINE_LIMIT == ltl::LINE_LIMIT &&
+              PARAGRAPH_BREAK_BYTE == ltl::STOP_BYTE);
+static_assert(sizeof underlined_blank::text >= LATEX_ATTRIBUTE_COUNT + ltl::GLUE_PIECE);
+
+struct joint_classes {
+    uint8_t of[256];  // the class of each joint below JOINT_OPTIONAL
+    constexpr joint_classes() : of{} {
+        for (int joint = 0; joint < 256; joint++) of[joint] = static_cast<uint8_t>(joint_class(joint));
+    }
+};
+constexpr joint_classes joint_class_of;
+
+ltl::glue_pieces make_glue_pieces(const underlined_blank &blank) {
+    const size_t closes = blank.glue_end - underlined_blank::glue.size();
+    ltl::glue_pieces pieces{};
+    for (int k = 0; k < 4; k++) {
+        const size_t from = (k & 2) ? closes : 0;
+        const size_t to = (k & 1) ? blank.glue_end : blank.length;
+        pieces.from[k] = blank.text + from;
+        pieces.length[k] = to - from;
+    }
+    return pieces;
+}
+
+// The widest loop this processor has, chosen when the program starts.
+ltl::writer choose_fast_writer() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_cpu_init();  // before the library's own start may have run
+    if (__builtin_cpu_supports("avx2")) {
+        const ltl::writer wide = ltl::avx2_writer();
+        if (wide != nullptr) return wide;
+    }
+#endif
+    return write_latex_fast_text;
+}
+const ltl::writer fast_writer = choose_fast_writer();
+
+// The room in the stream's buffer that the loop wants: a block's worth and
+// the slack of the last ones.
+constexpr size_t FAST_ROOM = 2 * ltl::BLOCK_ROOM + ltl::WINDOW_SLACK;
+
+// Whether the stream's buffer, fully used and large, can be given that
+// room again by writing out what it holds.
+bool make_fast_room(FILE *out) {
+#if defined(__GLIBC__)
+    if (out->_IO_write_ptr == nullptr || out->_IO_write_end != out->_IO_buf_end ||
+        out->_IO_buf_end - out->_IO_buf_base < static_cast<ptrdiff_t>(4 * FAST_ROOM))
+        return false;
+    return fflush(out) == 0;
+#else
+    (void)out;
+    return false;
+#endif
+}
+
+// The text from i on through the fast loop, straight into the stream's
+// buffer; returns the place of the first byte it leaves to the careful
+// writer (a break, or any byte where the stream's buffer has no room to
+// give), or count. The state after it is what the careful writer would have
+// left.
+[[gnu::always_inline]] inline size_t write_fast_text(FILE *out, latex_paragraph_state *s,
+                                                     const char *text, size_t i, size_t count,
+                                                     const ltl::glue_pieces &glue,
+                                                     bool in_underline) {
+    const ltl::writer write = fast_writer;
+    ltl::line_state line{s->line_length, joint_class_of.of[s->joint]};
+    for (;;) {
+        size_t room = 0;
+        char *o = output_room(out, &room);
+        if (room < FAST_ROOM) {
+            if (!make_fast_room(out)) return i;
+            o = output_room(out, &room);
+            if (room < FAST_ROOM) return i;
+        }
+        const ltl::result r =
+            write(o, o + (room - ltl::WINDOW_SLACK), fast_tables,
+                  reinterpret_cast<const unsigned char *>(text), i, count, glue, &line, in_underline);
+        take_output_room(out, r.o);
+        s->line_length = line.line_length;
+        s->joint = joint_characters[line.joint];
+        i = r.at;
+        if (r.why != ltl::WINDOW_FULL) return i;
+    }
+}
+
+// One byte through the careful writer, which asks of each what stands
+// before it: a plain byte at i, or the byte that stops a run of them there,
+// with what it takes (the blanks in a row that follow a blank in the
+// underline). Returns the place of the first byte after it.
+template <bool in_underline>
+[[gnu::noinline]] size_t write_careful_byte(FILE *out, const character_table &table, const char *bytes, size_t i,
+                          size_t count, latex_paragraph_state *s, underlined_blank *underlined,
+                          int underline) {
+    const uint8_t byte = static_cast<uint8_t>(bytes[i]);
+    const latex_byte_row &row = latex_bytes.row[byte];
+    if (is_latex_plain_byte(byte) || (!in_underline && byte == ' ')) {
+        write_plain_bytes(out, s, bytes, i, i + 1, count - i);
+        return i + 1;
+    }
+    switch (row.kind) {
+    case BYTE_DROPPED:
+        break;
+    case BYTE_TEXT:
+        write_text_entry(out, s, table, byte, row);
+        break;
+    case BYTE_BLANK:
+        if constexpr (in_underline) {
+            return write_underlined_blanks(out, s, *underlined, bytes, i, count);
+        } else {
+            // blanks keep what lies before them: "\\ [" reads the "[" too
+            const int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
+            put(out, s, table[byte], joint);
+        }
+        break;
+    case BYTE_PARAGRAPH_BREAK:
+        write_paragraph_break(out, s, table[byte]);
+        break;
+    case BYTE_LINE_BREAK:
+        if constexpr (in_underline)
+            write_line_break_outside_underline(out, s, underline);
+        else
+            write_line_break(out, s);
+        break;
+    }
+    return i + 1;
+}
+
 // The text of one run; in_underline: the underline's group is open, at
 // the place underline of the open groups. Breaks and blanks in the underline
 // close and open again the groups they stand outside, so the underline keeps
-// its place in the whole text.
+// its place in the whole text. A line that has begun, with nothing before
+// that a "[" or "*" could be read for, goes through the fast loop;
+// the rest byte by byte.
 template <bool in_underline>
 void write_text_of_run(FILE *out, const character_table &table, const char *bytes, size_t count,
                        latex_paragraph_state *s, int underline) {
     underlined_blank underlined;
-    bool underlined_made = false;
-    latex_plain_scan<!in_underline> scan = start_latex_plain_scan<!in_underline>(bytes, count);
+    ltl::glue_pieces glue;
+    if constexpr (in_underline) {
+        make_underlined_blank(&underlined, s, underline);
+        glue = make_glue_pieces(underlined);
+    }
     size_t i = 0;
     while (i < count) {
-        const size_t end = next_latex_stop(&scan, i);
-        if (end > i) write_plain_bytes(out, s, bytes, i, end, count - i);
-        if (end == count) break;
-        const uint8_t byte = static_cast<uint8_t>(bytes[end]);
-        const latex_byte_row &row = latex_bytes.row[byte];
-        i = end + 1;
-        switch (row.kind) {
-        case BYTE_DROPPED:
-            break;
-        case BYTE_TEXT:
-            write_text_entry(out, s, table, byte, row);
-            break;
-        case BYTE_BLANK:
-            if constexpr (in_underline) {
-                if (!underlined_made) make_underlined_blank(&underlined, s, underline);
-                underlined_made = true;
-                i = write_underlined_blanks(out, s, underlined, bytes, end, count);
-            } else {
-                // blanks keep what lies before them: "\\ [" reads the "[" too
-                const int joint = s->joint >= JOINT_OPTIONAL ? s->joint : JOINT_NONE;
-                put(out, s, table[byte], joint);
-            }
-            break;
-        case BYTE_PARAGRAPH_BREAK:
-            write_paragraph_break(out, s, table[byte]);
-            break;
-        case BYTE_LINE_BREAK:
-            if constexpr (in_underline)
-                write_line_break_outside_underline(out, s, underline);
-            else
-                write_line_break(out, s);
-            break;
+        if (s->horizontal && s->joint < JOINT_OPTIONAL) {
+            i = write_fast_text(out, s, bytes, i, count, glue, in_underline);
+            if (i >= count) break;
         }
+        i = write_careful_byte<in_underline>(out, table, bytes, i, count, s, &underlined,
+                                             underline);
     }
+}
+
+// A short text outside the underline of plain bytes alone, blanks among
+// them, where a line has begun, nothing before could read a "[" or a "*",
+// and the line stays within its limit: copied as it stands, without the
+// fast loop's start. Most runs of a document formatted by hand are no more
+// than that. Returns whether the text was one.
+[[gnu::always_inline]] inline bool write_short_plain_text(FILE *out, latex_paragraph_state *s,
+                                                          const char *bytes, size_t count) {
+    constexpr size_t LONGEST = 512;
+    if (count == 0 || count > LONGEST || !s->horizontal || s->joint >= JOINT_OPTIONAL ||
+        s->line_length + count > LATEX_LINE_LIMIT + 1)
+        return false;
+    const unsigned char *b = reinterpret_cast<const unsigned char *>(bytes);
+    unsigned stops;
+    if (count >= 16) {
+        // windows of sixteen that cover the text, the last one overlapping
+        stops = latex_stop_lanes<true>(b + count - 16);
+        for (size_t k = 0; k + 16 < count && stops == 0; k += 16) stops = latex_stop_lanes<true>(b + k);
+    } else {
+        unsigned char copy[16] = {};
+        memcpy(copy, b, count);
+        stops = latex_stop_lanes<true>(copy) & ((1u << count) - 1);
+    }
+    if (stops != 0) return false;
+    size_t room = 0;
+    char *o = output_room(out, &room);
+    if (room < LONGEST) return false;
+    if (count >= 32) {
+        for (size_t k = 0; k + 32 < count; k += 32) memcpy(o + k, b + k, 32);
+        memcpy(o + count - 32, b + count - 32, 32);
+    } else if (count >= 16) {
+        memcpy(o, b, 16);
+        memcpy(o + count - 16, b + count - 16, 16);
+    } else {
+        memcpy(o, b, count);
+    }
+    take_output_room(out, o + count);
+    s->line_length += count;
+    s->joint = JOINT_NONE;  // plain bytes, blanks too, leave nothing to join
+    return true;
 }
 
 void write_latex_text(FILE *out, const character_table &table, const char *bytes, size_t count,
                       void *state) {
     latex_paragraph_state *s = static_cast<latex_paragraph_state *>(state);
     const int underline = s->open_count > 0 ? open_position(s, LATEX_UNDERLINE) : -1;
+    if (underline < 0 && write_short_plain_text(out, s, bytes, count)) return;
     if (underline >= 0)
         write_text_of_run<true>(out, table, bytes, count, s, underline);
     else

@@ -425,3 +425,250 @@ TEST(LatexWriter, PlainBytesStandForThemselvesAndJoinNothing) {
     }
     EXPECT_EQ(plain, 26 + 26 + 10 + 4);  // the letters, the digits, ". / : ;"
 }
+
+namespace {
+
+// Whether TeX reads the two characters as one (a ligature of the fonts).
+bool ligature(char last, char next) {
+    if (last == '!' || last == '?') return next == '`';
+    return next == last && std::string("-,`'<>").find(last) != std::string::npos;
+}
+
+// A string that is a character after what the text has written: "{}"
+// before it where the two would join (separate), a cut where the line is
+// past its limit.
+void put_character(std::string &out, size_t &line, char &joint, const std::string &entry,
+                   bool separate) {
+    if (separate) {
+        out += "{}";
+        line += 2;
+    }
+    if (line > 1000) {
+        out += "%\n";
+        line = 0;
+    }
+    out += entry;
+    line += entry.size();
+    joint = entry.back();
+}
+
+// What the writer is to make of a text that stands in one run outside any
+// group, worked out byte by byte from the character table and the rules of
+// the output: "{}" between two strings that TeX would join (a ligature, or a
+// "[" or "*" read as the optional argument of the line break before it,
+// across blanks too), a cut before a character past the thousandth of a
+// line, "\leavevmode" before a line break that begins a line.
+std::string expected_text(const std::string &text) {
+    std::string out;
+    size_t line = 0;
+    bool horizontal = false;
+    char joint = 0;          // the last character that a ligature could take
+    bool line_break = false;  // a line break waits for a "[" or "*"
+    for (unsigned char byte : text) {
+        const std::string entry = latex_character_table[byte];
+        if (entry.empty()) continue;
+        if (byte == 6 || byte == 8) {
+            out += entry;
+            line = 0;
+            horizontal = false;
+            joint = 0;
+            line_break = false;
+            continue;
+        }
+        if (byte == 7) {
+            if (!horizontal) {
+                out += "\\leavevmode";
+                line += 11;
+            }
+            out += entry;
+            line += entry.size();
+            horizontal = true;
+            joint = 0;
+            line_break = true;
+            continue;
+        }
+        if (entry == " ") {
+            out += entry;
+            line++;
+            joint = 0;
+            continue;
+        }
+        put_character(out, line, joint, entry,
+                      (line_break && (entry[0] == '[' || entry[0] == '*')) ||
+                          (joint != 0 && ligature(joint, entry[0])));
+        horizontal = true;
+        line_break = false;
+    }
+    return out;
+}
+
+// Every byte that may stand in a paragraph's text (all but 0 and the
+// paragraph end, 6).
+std::vector<unsigned char> text_bytes() {
+    std::vector<unsigned char> bytes;
+    for (int byte = 1; byte < 256; byte++)
+        if (byte != 6) bytes.push_back(static_cast<unsigned char>(byte));
+    return bytes;
+}
+
+// The body of the paragraphs against the one expected, shown where they
+// first differ.
+void expect_body(const std::vector<kit::formatted_paragraph> &paragraphs,
+                 const std::string &expected) {
+    const std::string got = body(paragraphs);
+    if (got == expected) return;
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at]) at++;
+    const size_t from = at > 80 ? at - 80 : 0;
+    ADD_FAILURE() << "differs at " << at << "\n got: " << got.substr(from, 160)
+                  << "\nwant: " << expected.substr(from, 160);
+}
+
+// Each text as a paragraph of its own, and again as the second run of one
+// whose first run, in another size, writes a letter (so that its text
+// begins where a line has begun).
+void check_texts(const std::vector<std::string> &texts) {
+    std::vector<kit::formatted_paragraph> paragraphs;
+    std::string expected;
+    for (const std::string &text : texts) {
+        paragraphs.push_back(kit::plain(text));
+        expected += expected_text(text) + "\n\n";
+        paragraphs.push_back(pieces({{"w", kit::codes{}.font_size(12)}, {text, kit::codes{}.font_size(14)}}));
+        expected += expected_text("w" + text) + "\n\n";
+    }
+    expect_body(paragraphs, expected);
+}
+
+}  // namespace
+
+// The model above against the writer's own cases.
+TEST(LatexWriter, TheTextModelAgreesWithTheWriter) {
+    EXPECT_EQ(expected_text("a\x07 [1]"), "a\\\\ {}[1]");
+    EXPECT_EQ(expected_text("-\x96 \x96- -- \x96\x97"), "-{}-- --{}- -{}- --{}---");
+    EXPECT_EQ(expected_text(std::string(1001, 'x') + "&y"), std::string(1001, 'x') + "%\n\\&y");
+    EXPECT_EQ(expected_text("\x07" "a"), "\\leavevmode\\\\a");
+}
+
+// Every byte value at every place of texts longer than the blocks the loop
+// tests at once, among letters, blanks and the bytes that stop its runs:
+// each byte's string as the table has it.
+TEST(LatexWriter, EveryByteAtEveryPlace) {
+    std::vector<std::string> texts;
+    for (unsigned char byte : text_bytes()) {
+        for (size_t place = 0; place < 100; place += (place < 70 ? 1 : 7)) {
+            std::string text;
+            for (size_t k = 0; k < 100; k++)
+                text += k == place ? static_cast<char>(byte)
+                        : k % 11 == 10 ? ' '
+                        : k % 23 == 5  ? '\xE9'
+                                       : static_cast<char>('a' + k % 26);
+            texts.push_back(text);
+        }
+    }
+    check_texts(texts);
+}
+
+// The bytes whose strings can join, or be joined by, a neighbour, before
+// every byte, directly or across a dropped byte or a blank, at places in
+// the first block, across two blocks and in a text's last bytes.
+TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
+    const std::string joining = std::string("-,`'<>!?[*\x07\x91\x92\x93\x94\x96\x97\xA1\xAD\xBF") +
+                                "\x01" "\x09" "\x10" "\x20";
+    std::vector<std::string> texts;
+    for (unsigned char first : joining) {
+        for (unsigned char second : text_bytes()) {
+            for (const char *between : {"", "\x01", " ", "\t"}) {
+                for (size_t place : {size_t{0}, size_t{31}, size_t{61}}) {
+                    std::string text = "q" + std::string(place, 'x');
+                    text += static_cast<char>(first);
+                    text += between;
+                    text += static_cast<char>(second);
+                    texts.push_back(text + std::string(place % 7, 'y'));
+                }
+            }
+        }
+    }
+    check_texts(texts);
+}
+
+// Lines that reach their limit at every place of a block, in letters,
+// blanks, strings of the table and ligature characters: the cut before the
+// first character past the thousandth.
+TEST(LatexWriter, TheLineLimitAtEveryPlaceOfABlock) {
+    const std::vector<std::string> fillers = {"x", "ab ", "a   ", "\xE9", "x\xE9-", "--", "\xE4\xF6 ",
+                                              "a\x01", "\t"};
+    std::vector<std::string> texts;
+    for (const std::string &filler : fillers) {
+        for (size_t start = 900; start < 1000; start += 3) {
+            std::string text(start, 'z');
+            while (text.size() < 2200) text += filler;
+            texts.push_back(text);
+        }
+    }
+    // and a paragraph longer than the output's buffer takes at once
+    std::string text;
+    while (text.size() < 300000) text += "Grüß" "e, café -- naïve quote; ";
+    texts.push_back(text);
+    check_texts(texts);
+}
+
+namespace {
+
+// The same for a text that stands in one underlined run: each blank (the
+// blank, the tab, 16) underlined glue outside the word's box, the box
+// closed before the first of a row of blanks and opened after the last.
+std::string expected_underlined(const std::string &text) {
+    const std::string open = "\\tavunderline{";
+    const std::string glue = "\\tavunderlinedblank{}";
+    std::string out = open;
+    size_t line = open.size();
+    char joint = 0;
+    const auto blank = [&text](size_t k) {
+        return k < text.size() && std::string(latex_character_table[static_cast<uint8_t>(text[k])]) == " ";
+    };
+    for (size_t k = 0; k < text.size(); k++) {
+        const std::string entry = latex_character_table[static_cast<uint8_t>(text[k])];
+        if (entry.empty()) continue;
+        if (blank(k)) {
+            const std::string piece =
+                (k > 0 && blank(k - 1) ? "" : "}") + glue + (blank(k + 1) ? "" : open);
+            out += piece;
+            line += piece.size();
+            joint = 0;
+            continue;
+        }
+        put_character(out, line, joint, entry, joint != 0 && ligature(joint, entry[0]));
+    }
+    return out + "}";
+}
+
+}  // namespace
+
+// Underlined text of every length to two blocks and more, with blanks alone
+// and in rows, rows broken by a dropped byte, and stopping bytes, at every
+// place; and long underlined text, cut at its limit wherever a line ends.
+TEST(LatexWriter, UnderlinedBlanksAtEveryPlace) {
+    const std::string pattern = "ab c  d\t\x10" "e\xE9 \x01 f- -g\x96  \x97h,,i";
+    std::vector<std::string> texts;
+    for (size_t length = 1; length <= 140; length++)
+        for (size_t shift = 0; shift < pattern.size(); shift += 5) {
+            std::string text;
+            for (size_t k = 0; k < length; k++) text += pattern[(k + shift) % pattern.size()];
+            texts.push_back(text);
+        }
+    for (size_t start = 950; start < 1000; start += 7) {
+        std::string text(start, 'u');
+        while (text.size() < 2500) text += pattern;
+        texts.push_back(text);
+    }
+    std::vector<kit::formatted_paragraph> paragraphs;
+    std::string expected;
+    for (const std::string &text : texts) {
+        paragraphs.push_back(pieces({{text, underline()}}));
+        expected += expected_underlined(text) + "\n\n";
+        paragraphs.push_back(pieces({{"w", kit::codes{}.underline().font_size(12)},
+                                     {text, kit::codes{}.underline().font_size(14)}}));
+        expected += expected_underlined("w" + text) + "\n\n";
+    }
+    expect_body(paragraphs, expected);
+}
