@@ -553,8 +553,14 @@ TEST(LatexWriter, TheTextModelAgreesWithTheWriter) {
 // tests at once, among letters, blanks and the bytes that stop its runs:
 // each byte's string as the table has it.
 TEST(LatexWriter, EveryByteAtEveryPlace) {
+    // a document for every four bytes, so that the tests keep little memory
+    // (the programs that later tests start count it as theirs)
     std::vector<std::string> texts;
     for (unsigned char byte : text_bytes()) {
+        if (byte % 4 == 0) {
+            check_texts(texts);
+            texts.clear();
+        }
         for (size_t place = 0; place < 100; place += (place < 70 ? 1 : 7)) {
             std::string text;
             for (size_t k = 0; k < 100; k++)
@@ -574,10 +580,10 @@ TEST(LatexWriter, EveryByteAtEveryPlace) {
 TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
     const std::string joining = std::string("-,`'<>!?[*\x07\x91\x92\x93\x94\x96\x97\xA1\xAD\xBF") +
                                 "\x01" "\x09" "\x10" "\x20";
-    std::vector<std::string> texts;
     for (unsigned char first : joining) {
-        for (unsigned char second : text_bytes()) {
-            for (const char *between : {"", "\x01", " ", "\t"}) {
+        for (const char *between : {"", "\x01", " ", "\t"}) {
+            std::vector<std::string> texts;  // a document for each pair of the two
+            for (unsigned char second : text_bytes()) {
                 for (size_t place : {size_t{0}, size_t{31}, size_t{61}}) {
                     std::string text = "q" + std::string(place, 'x');
                     text += static_cast<char>(first);
@@ -586,9 +592,9 @@ TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
                     texts.push_back(text + std::string(place % 7, 'y'));
                 }
             }
+            check_texts(texts);
         }
     }
-    check_texts(texts);
 }
 
 // Lines that reach their limit at every place of a block, in letters,
@@ -597,19 +603,23 @@ TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
 TEST(LatexWriter, TheLineLimitAtEveryPlaceOfABlock) {
     const std::vector<std::string> fillers = {"x", "ab ", "a   ", "\xE9", "x\xE9-", "--", "\xE4\xF6 ",
                                               "a\x01", "\t"};
-    std::vector<std::string> texts;
     for (const std::string &filler : fillers) {
+        std::vector<std::string> texts;  // a document for each filler
         for (size_t start = 900; start < 1000; start += 3) {
             std::string text(start, 'z');
             while (text.size() < 2200) text += filler;
             texts.push_back(text);
+            if (texts.size() == 8) {
+                check_texts(texts);
+                texts.clear();
+            }
         }
+        check_texts(texts);
     }
     // and a paragraph longer than the output's buffer takes at once
     std::string text;
-    while (text.size() < 300000) text += "Grüß" "e, café -- naïve quote; ";
-    texts.push_back(text);
-    check_texts(texts);
+    while (text.size() < 70000) text += "Gr\xFC\xDF" "e, caf\xE9 -- na\xEFve \x93quote\x94; ";
+    check_texts({text});
 }
 
 namespace {
