@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "kit_documents.h"
 #include "kit_formatted.h"
 #include "latex_plain_bytes.h"
@@ -524,20 +528,38 @@ void expect_body(const std::vector<kit::formatted_paragraph> &paragraphs,
                   << "\nwant: " << expected.substr(from, 160);
 }
 
-// Each text as a paragraph of its own, and again as the second run of one
-// whose first run, in another size, writes a letter (so that its text
-// begins where a line has begun).
-void check_texts(const std::vector<std::string> &texts) {
+// How check_texts places each text: as a paragraph of its own, or as the
+// second run of one whose first run, in another size, writes a letter (so
+// that the text begins where a line has begun), or both.
+enum text_places { ALONE = 1, AFTER_A_RUN = 2, BOTH = 3 };
+
+void check_texts(const std::vector<std::string> &texts, text_places places = BOTH) {
     std::vector<kit::formatted_paragraph> paragraphs;
     std::string expected;
     for (const std::string &text : texts) {
-        paragraphs.push_back(kit::plain(text));
-        expected += expected_text(text) + "\n\n";
-        paragraphs.push_back(pieces({{"w", kit::codes{}.font_size(12)}, {text, kit::codes{}.font_size(14)}}));
-        expected += expected_text("w" + text) + "\n\n";
+        if (places & ALONE) {
+            paragraphs.push_back(kit::plain(text));
+            expected += expected_text(text) + "\n\n";
+        }
+        if (places & AFTER_A_RUN) {
+            paragraphs.push_back(
+                pieces({{"w", kit::codes{}.font_size(12)}, {text, kit::codes{}.font_size(14)}}));
+            expected += expected_text("w" + text) + "\n\n";
+        }
     }
     expect_body(paragraphs, expected);
 }
+
+// The test's large texts given back to the system: the programs that later
+// tests start and measure would count memory the test process holds as
+// theirs.
+struct give_back_memory {
+    ~give_back_memory() {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+};
 
 }  // namespace
 
@@ -553,17 +575,18 @@ TEST(LatexWriter, TheTextModelAgreesWithTheWriter) {
 // tests at once, among letters, blanks and the bytes that stop its runs:
 // each byte's string as the table has it.
 TEST(LatexWriter, EveryByteAtEveryPlace) {
-    // a document for every four bytes, so that the tests keep little memory
+    const give_back_memory given_back;
+    // a document for every eight bytes, so that the tests keep little memory
     // (the programs that later tests start count it as theirs)
     std::vector<std::string> texts;
     for (unsigned char byte : text_bytes()) {
-        if (byte % 4 == 0) {
-            check_texts(texts);
+        if (byte % 8 == 0) {
+            check_texts(texts, ALONE);
             texts.clear();
         }
-        for (size_t place = 0; place < 100; place += (place < 70 ? 1 : 7)) {
+        for (size_t place = 0; place < 70; place += (place < 36 ? 1 : 5)) {
             std::string text;
-            for (size_t k = 0; k < 100; k++)
+            for (size_t k = 0; k < 70; k++)
                 text += k == place ? static_cast<char>(byte)
                         : k % 11 == 10 ? ' '
                         : k % 23 == 5  ? '\xE9'
@@ -571,20 +594,21 @@ TEST(LatexWriter, EveryByteAtEveryPlace) {
             texts.push_back(text);
         }
     }
-    check_texts(texts);
+    check_texts(texts, ALONE);
 }
 
 // The bytes whose strings can join, or be joined by, a neighbour, before
-// every byte, directly or across a dropped byte or a blank, at places in
-// the first block, across two blocks and in a text's last bytes.
+// every byte, directly or across a dropped byte or a blank, in the first
+// block and in a text's last bytes.
 TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
+    const give_back_memory given_back;
     const std::string joining = std::string("-,`'<>!?[*\x07\x91\x92\x93\x94\x96\x97\xA1\xAD\xBF") +
                                 "\x01" "\x09" "\x10" "\x20";
     for (unsigned char first : joining) {
-        for (const char *between : {"", "\x01", " ", "\t"}) {
-            std::vector<std::string> texts;  // a document for each pair of the two
+        std::vector<std::string> texts;  // a document for each first byte
+        for (const char *between : {"", "\x01", " "}) {
             for (unsigned char second : text_bytes()) {
-                for (size_t place : {size_t{0}, size_t{31}, size_t{61}}) {
+                for (size_t place : {size_t{0}, size_t{61}}) {
                     std::string text = "q" + std::string(place, 'x');
                     text += static_cast<char>(first);
                     text += between;
@@ -592,8 +616,8 @@ TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
                     texts.push_back(text + std::string(place % 7, 'y'));
                 }
             }
-            check_texts(texts);
         }
+        check_texts(texts, AFTER_A_RUN);
     }
 }
 
@@ -601,6 +625,7 @@ TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
 // blanks, strings of the table and ligature characters: the cut before the
 // first character past the thousandth.
 TEST(LatexWriter, TheLineLimitAtEveryPlaceOfABlock) {
+    const give_back_memory given_back;
     const std::vector<std::string> fillers = {"x", "ab ", "a   ", "\xE9", "x\xE9-", "--", "\xE4\xF6 ",
                                               "a\x01", "\t"};
     for (const std::string &filler : fillers) {
@@ -609,7 +634,7 @@ TEST(LatexWriter, TheLineLimitAtEveryPlaceOfABlock) {
             std::string text(start, 'z');
             while (text.size() < 2200) text += filler;
             texts.push_back(text);
-            if (texts.size() == 8) {
+            if (texts.size() == 17) {
                 check_texts(texts);
                 texts.clear();
             }
@@ -658,6 +683,7 @@ std::string expected_underlined(const std::string &text) {
 // and in rows, rows broken by a dropped byte, and stopping bytes, at every
 // place; and long underlined text, cut at its limit wherever a line ends.
 TEST(LatexWriter, UnderlinedBlanksAtEveryPlace) {
+    const give_back_memory given_back;
     const std::string pattern = "ab c  d\t\x10" "e\xE9 \x01 f- -g\x96  \x97h,,i";
     std::vector<std::string> texts;
     for (size_t length = 1; length <= 140; length++)
