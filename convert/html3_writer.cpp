@@ -302,7 +302,7 @@ void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout
         put_char(out, '>');
     }
     const run_writer &runs =
-        memchr(p->text, 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
+        memchr(paragraph_text(p), 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
     character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);
     if (p->length == 0) put_text(out, "<BR>");
@@ -329,7 +329,7 @@ void write_html3_texted(FILE *out, const texted_file *file) {
     const list *paragraphs = file->texted->paragraphs;
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
         const paragraph *p = list_at<paragraph>(paragraphs, i);
-        write_table_text(out, html3_preformatted_table, p->text, p->length);
+        write_table_text(out, html3_preformatted_table, paragraph_text(p), p->length);
         put_char(out, '\n');
     }
     put_text(out, "</PRE>\n</BODY>\n</HTML>\n");
@@ -342,7 +342,8 @@ int write_html3(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_html3_format(list *formats) {
+    // The writer reads the paragraphs' texts from the input (paragraph_text).
     const output_format html3 = {"HTML3", "HTML 3.2, not verified so probably not completely compliant",
-                                 write_html3};
+                                 write_html3, {.texts_in_model = false}};
     return add_list_element(formats, &html3);
 }

@@ -31,19 +31,41 @@ void free_in_line_layout_list(list *runs) {
     if (runs) free_list_and_elements(runs, free_in_line_layout_contents);
 }
 
-paragraph_storage *new_paragraph_storage(uint32_t count) {
+namespace {
+
+// A storage with its lists, held by its maker, for texts in a block of
+// size bytes or left in the source; none when memory is exhausted.
+paragraph_storage *new_storage(size_t size, const buffer *source) {
     paragraph_storage *storage =
-        new (std::nothrow) paragraph_storage{1, nullptr, 0, nullptr, nullptr};
+        new (std::nothrow) paragraph_storage{1, nullptr, 0, source, nullptr, nullptr};
     if (!storage) return nullptr;
-    storage->size = static_cast<size_t>(count) + 1;
-    storage->texts = static_cast<char *>(allocate_large_record(storage->size));
+    storage->size = size;
+    storage->texts = size != 0 ? static_cast<char *>(allocate_large_record(size)) : nullptr;
     storage->replacements = new_list(sizeof(replacement));
     storage->no_runs = new_list(sizeof(in_line_layout));
-    if (!storage->texts || !storage->replacements || !storage->no_runs) {
+    if ((size != 0 && !storage->texts) || !storage->replacements || !storage->no_runs) {
         release_paragraph_storage(storage);
         return nullptr;
     }
     return storage;
+}
+
+}  // namespace
+
+const char *paragraph_text(const paragraph *p) {
+    const buffer *source = p->storage ? p->storage->source : nullptr;
+    if (!source || p->length == 0) return p->text;
+    const uint8_t *bytes =
+        window_buffer_bytes(source, get_buffer_offset(source, p->text), p->length);
+    return bytes ? reinterpret_cast<const char *>(bytes) : p->text;
+}
+
+paragraph_storage *new_paragraph_storage(uint32_t count) {
+    return new_storage(static_cast<size_t>(count) + 1, nullptr);
+}
+
+paragraph_storage *new_paragraph_storage_in(const buffer *source) {
+    return new_storage(0, source);
 }
 
 void release_paragraph_storage(paragraph_storage *storage) {
