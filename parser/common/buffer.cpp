@@ -27,16 +27,6 @@ constexpr size_t WINDOW_SIZE = LARGE_PAGE_SIZE;
 
 }  // namespace
 
-// The block a mapped file is read into, the bytes of the buffer that it
-// holds, and the first fault of a read into it.
-struct buffer_window {
-    uint8_t *block;
-    size_t size;
-    uint32_t start;
-    uint32_t count;
-    bool fault;
-};
-
 namespace {
 
 file_stamp stamp_of(const struct stat &status) {
@@ -273,20 +263,15 @@ void copy_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count, void *d
     if (done < count) memcpy(to + done, get_buffer_byte(b, offset + done), count - done);
 }
 
-uint32_t get_buffer_offset(const buffer *b, const void *byte) {
-    return static_cast<uint32_t>(static_cast<const uint8_t *>(byte) -
-                                 static_cast<const uint8_t *>(b->data->data));
+bool buffer_bytes_in_memory(const buffer *b) {
+    return b->mapping == nullptr || b->file < 0;
 }
 
-const uint8_t *window_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count) {
+const uint8_t *read_buffer_window(const buffer *b, uint32_t offset, uint32_t count) {
     const uint32_t length = get_buffer_length(b);
     if (offset > length || count > length - offset) return nullptr;
-    if (b->mapping == nullptr || b->file < 0) return get_buffer_byte(b, offset);
-    buffer_window *w = b->window;
-    if (w != nullptr && w->block != nullptr && offset >= w->start &&
-        offset - w->start <= w->count && count <= w->count - (offset - w->start))
-        return w->block + (offset - w->start);
-    w = window_for(b, count);
+    if (buffer_bytes_in_memory(b)) return get_buffer_byte(b, offset);
+    buffer_window *w = window_for(b, count);
     if (w == nullptr) return get_buffer_byte(b, offset);
     const uint32_t wanted =
         length - offset < w->size ? length - offset : static_cast<uint32_t>(w->size);

@@ -34,7 +34,15 @@
 
 #include "common/list.h"
 
-struct buffer_window;
+// The block a mapped file is read into (window_buffer_bytes), the bytes of
+// the buffer that it holds, and whether a read into it fell short.
+struct buffer_window {
+    uint8_t *block;
+    size_t size;
+    uint32_t start;
+    uint32_t count;
+    bool fault;
+};
 
 // What a mapped file was when it was mapped: a later change of its size or
 // modification time means its bytes may no longer be those the parse read.
@@ -78,7 +86,10 @@ void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count);
 void copy_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count, void *destination);
 
 // The offset in the buffer of a byte that it holds, given by its address.
-uint32_t get_buffer_offset(const buffer *b, const void *byte);
+inline uint32_t get_buffer_offset(const buffer *b, const void *byte) {
+    return static_cast<uint32_t>(static_cast<const uint8_t *>(byte) -
+                                 static_cast<const uint8_t *>(b->data->data));
+}
 
 // The count bytes at offset, which the buffer holds; none when it does not
 // hold them all. A buffer whose bytes are in memory (a block of its own, the
@@ -91,7 +102,18 @@ uint32_t get_buffer_offset(const buffer *b, const void *byte);
 // fewer bytes than it had when it was mapped (it shrank, or a read failed),
 // the missing ones read as zeros and the buffer keeps the fault for
 // check_buffer_input; where no window can be had, they are the mapping's own.
-const uint8_t *window_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count);
+const uint8_t *read_buffer_window(const buffer *b, uint32_t offset, uint32_t count);
+inline const uint8_t *window_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count) {
+    const buffer_window *w = b->window;
+    if (w != nullptr && offset >= w->start && offset - w->start <= w->count &&
+        count <= w->count - (offset - w->start))
+        return w->block + (offset - w->start);
+    return read_buffer_window(b, offset, count);
+}
+
+// Whether the buffer's bytes lie in memory of its own (a block, the room of
+// a pipe), which pointers to them may be kept into, not in a mapped file.
+bool buffer_bytes_in_memory(const buffer *b);
 
 // Whether the input is still what the buffer was made from.
 enum buffer_input_state {

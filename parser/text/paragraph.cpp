@@ -52,9 +52,9 @@ paragraph_storage *new_storage(size_t size, const buffer *source) {
 
 }  // namespace
 
-const char *paragraph_text(const paragraph *p) {
-    const buffer *source = p->storage ? p->storage->source : nullptr;
-    if (!source || p->length == 0) return p->text;
+const char *paragraph_text_in_source(const paragraph *p) {
+    const buffer *source = p->storage->source;
+    if (p->length == 0) return p->text;
     const uint8_t *bytes =
         window_buffer_bytes(source, get_buffer_offset(source, p->text), p->length);
     return bytes ? reinterpret_cast<const char *>(bytes) : p->text;

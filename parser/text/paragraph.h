@@ -38,9 +38,12 @@ struct replacement {
 // released.
 struct paragraph_storage {
     uint32_t users;  // paragraphs (and readers) that hold it
-    char *texts;     // a large record (common/record_arena.h) of size bytes; none with a source
+    // A large record (common/record_arena.h) of size bytes; none when the
+    // texts are left in the input.
+    char *texts;
     size_t size;
-    // The input that the texts are left in; none when they lie in texts.
+    // The mapped file that the texts are left in, read again through its
+    // window; none when they lie in texts or in the input buffer's own memory.
     const buffer *source;
     list *replacements;  // of replacement, always empty
     // The empty list of runs that its paragraphs point to until they are
@@ -70,7 +73,10 @@ struct paragraph {
 // those of its source, read through the source's window (see
 // window_buffer_bytes: they stay valid until the next text of the source is
 // asked for, and read as zeros where the file no longer has them).
-const char *paragraph_text(const paragraph *p);
+const char *paragraph_text_in_source(const paragraph *p);
+inline const char *paragraph_text(const paragraph *p) {
+    return p->storage && p->storage->source ? paragraph_text_in_source(p) : p->text;
+}
 
 // Gives a paragraph holding only its text what every finished paragraph
 // has: default layouts, style 0 and two empty lists.

@@ -8,7 +8,9 @@
 #include <cstring>
 #include <string>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -90,7 +92,7 @@ uint32_t separators_between(const text_split &s, uint32_t at, uint32_t end) {
 // for as many as its first bytes promise, and a quarter more. A text that
 // has more (its start was not like the rest) gets room for exactly the
 // paragraphs from at on, counted, the list moving once.
-status_code make_room(text_split &s, uint32_t at) {
+[[gnu::noinline]] status_code make_room(text_split &s, uint32_t at) {
     list *paragraphs = s.paragraphs;
     uint64_t room = 0;
     if (paragraphs->count == 0 && at == 0) {
@@ -113,32 +115,33 @@ status_code make_room(text_split &s, uint32_t at) {
     return STATUS_OK;
 }
 
-// Appends the paragraph that ends before end (a 0x06, or the end of the text).
-status_code add_paragraph(text_split &s, uint32_t end) {
+// Appends the paragraph that ends before end (a 0x06, or the end of the
+// text). Its shares of the storage and the default layouts are counted
+// once the split is done (count_shares).
+inline status_code add_paragraph(text_split &s, uint32_t end) {
     list *paragraphs = s.paragraphs;
     if (paragraphs->count == paragraphs->capacity) RETURN_IF_FAILED(make_room(s, s.line));
-    text_parts &parts = *s.parts;
+    const text_parts &parts = *s.parts;
     paragraph &p = static_cast<paragraph *>(paragraphs->data)[paragraphs->count++];
     p.text = s.first + s.line;
-    p.base_character = share_character_layout(parts.base_character);
-    p.base_paragraph = share_paragraph_layout(parts.base_paragraph);
+    p.base_character = parts.base_character;
+    p.base_paragraph = parts.base_paragraph;
     p.base_style = 0;
     p.length = (s.zero < end ? s.zero : end) - s.line;
     p.in_lines = parts.storage->no_runs;
     p.replacements = parts.storage->replacements;
     p.storage = parts.storage;
-    parts.storage->users++;
     return STATUS_OK;
 }
 
-// Ends the current paragraph at the 0x06 at at.
-status_code end_line(text_split &s, uint32_t at) {
-    RETURN_IF_FAILED(add_paragraph(s, at));
-    if (s.copy) s.copy[at] = '\0';
-    s.last_end = at;
-    s.line = at + 1;
-    s.zero = NO_ZERO;
-    return STATUS_OK;
+// Gives the storage and the default layouts a holder for each paragraph
+// that points to them, as share_character_layout and share_paragraph_layout
+// would one at a time.
+void count_shares(const text_split &s) {
+    const uint32_t made = get_list_length(s.paragraphs);
+    s.parts->storage->users += made;
+    s.parts->base_character->shares += made;
+    s.parts->base_paragraph->shares += made;
 }
 
 // The piece again after the room for the list was counted, which may have
@@ -149,48 +152,102 @@ const uint8_t *piece_again(text_split &s, uint32_t at, uint32_t count) {
                   : window_buffer_bytes(s.b, s.start + at, count);
 }
 
-// Goes through count bytes of the text that start at its byte at: each 0x06
-// ends a paragraph, the first zero byte of a paragraph ends its length.
-status_code split_piece(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
-    const auto found = [&](uint32_t i) -> status_code {
-        if (bytes[i] == 0) {
-            if (s.zero == NO_ZERO) s.zero = at + i;
-            return STATUS_OK;
-        }
-        return end_line(s, at + i);
-    };
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    // Sixty-four bytes at a time: a test for either byte in all of them,
-    // then the place of each.
-    const __m128i separator = _mm_set1_epi8(0x06);
-    const __m128i zero = _mm_setzero_si128();
-    for (; count - i >= 64; i += 64) {
-        __m128i hits[4];
-        for (int k = 0; k < 4; k++) {
-            const __m128i v =
-                _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i + 16 * k));
-            hits[k] = _mm_or_si128(_mm_cmpeq_epi8(v, separator), _mm_cmpeq_epi8(v, zero));
-        }
-        const __m128i any = _mm_or_si128(_mm_or_si128(hits[0], hits[1]), _mm_or_si128(hits[2], hits[3]));
-        if (_mm_movemask_epi8(any) == 0) continue;
-        uint64_t mask = 0;
-        for (int k = 0; k < 4; k++)
-            mask |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(hits[k])))
-                    << (16 * k);
-        for (; mask != 0; mask &= mask - 1) {
-            const status_code status = found(i + static_cast<uint32_t>(__builtin_ctzll(mask)));
-            if (status != STATUS_OK) return status;
-            if (s.window_moved) bytes = piece_again(s, at, count);
-        }
+// What the byte at i of the piece that starts at the text's byte at does:
+// a 0x06 ends a paragraph, the first zero byte of a paragraph ends its
+// length.
+inline status_code mark_found(text_split &s, const uint8_t *&bytes, uint32_t at, uint32_t count,
+                              uint32_t i) {
+    if (bytes[i] == 0) {
+        if (s.zero == NO_ZERO) s.zero = at + i;
+        return STATUS_OK;
     }
-#endif
-    for (; i < count; i++) {
-        if (bytes[i] != 0x06 && bytes[i] != 0) continue;
-        RETURN_IF_FAILED(found(i));
-        if (s.window_moved) bytes = piece_again(s, at, count);
-    }
+    const uint32_t end = at + i;
+    RETURN_IF_FAILED(add_paragraph(s, end));
+    if (s.copy) s.copy[end] = '\0';
+    s.last_end = end;
+    s.line = end + 1;
+    s.zero = NO_ZERO;
+    if (s.window_moved) bytes = piece_again(s, at, count);
     return STATUS_OK;
+}
+
+// The marks (0x06 and zero bytes) among the bytes from i on, one at a time.
+inline status_code split_bytes(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count,
+                               uint32_t i) {
+    for (; i < count; i++)
+        if (bytes[i] == 0x06 || bytes[i] == 0) RETURN_IF_FAILED(mark_found(s, bytes, at, count, i));
+    return STATUS_OK;
+}
+
+// Each piece is tested sixty-four bytes at a time for either mark, and the
+// places of the marks in a block that has any are taken from a mask of a
+// bit a byte; the bytes after the last whole block one at a time.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, const uint8_t *bytes,
+                                                             uint32_t at, uint32_t count) {
+    const __m256i separator = _mm256_set1_epi8(0x06);
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; count - i >= 64; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i + 32));
+        const __m256i low_marks =
+            _mm256_or_si256(_mm256_cmpeq_epi8(low, separator), _mm256_cmpeq_epi8(low, zero));
+        const __m256i high_marks =
+            _mm256_or_si256(_mm256_cmpeq_epi8(high, separator), _mm256_cmpeq_epi8(high, zero));
+        const __m256i any = _mm256_or_si256(low_marks, high_marks);
+        if (_mm256_testz_si256(any, any)) continue;
+        uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
+                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high_marks)))
+                            << 32;
+        for (; mask != 0; mask &= mask - 1)
+            RETURN_IF_FAILED(
+                mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
+    }
+    return split_bytes(s, bytes, at, count, i);
+}
+#endif
+
+#if defined(__SSE2__)
+// The marks among sixteen bytes.
+inline __m128i marks_of(const uint8_t *block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+}
+
+inline uint64_t mask_of(__m128i marks, int shift) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(marks))) << shift;
+}
+
+status_code split_piece_sse2(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+    uint32_t i = 0;
+    for (; count - i >= 64; i += 64) {
+        const __m128i m0 = marks_of(bytes + i), m1 = marks_of(bytes + i + 16),
+                      m2 = marks_of(bytes + i + 32), m3 = marks_of(bytes + i + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0)
+            continue;
+        uint64_t mask = mask_of(m0, 0) | mask_of(m1, 16) | mask_of(m2, 32) | mask_of(m3, 48);
+        for (; mask != 0; mask &= mask - 1)
+            RETURN_IF_FAILED(
+                mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
+    }
+    return split_bytes(s, bytes, at, count, i);
+}
+#endif
+
+// Goes through count bytes of the text that start at its byte at, in one
+// pass that finds both marks: with AVX2 where the processor has it, with
+// the SSE2 that every x86-64 processor has elsewhere.
+status_code split_piece(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return split_piece_avx2(s, bytes, at, count);
+#endif
+#if defined(__SSE2__)
+    return split_piece_sse2(s, bytes, at, count);
+#else
+    return split_bytes(s, bytes, at, count, 0);
+#endif
 }
 
 // A printable copy of count bytes of text, for the debug lines.
@@ -236,9 +293,10 @@ status_code split_paragraphs(text_split &s, int level, bool whole) {
     for_each_piece(s, 0, s.count, [&](const uint8_t *bytes, uint32_t at, uint32_t size) {
         if (status == STATUS_OK) status = split_piece(s, bytes, at, size);
     });
-    RETURN_IF_FAILED(status);
     const bool last_line = whole && s.line < s.count;
-    if (last_line) RETURN_IF_FAILED(add_paragraph(s, s.count));
+    if (status == STATUS_OK && last_line) status = add_paragraph(s, s.count);
+    count_shares(s);
+    RETURN_IF_FAILED(status);
     report_lines(s, level, last_line);
     return STATUS_OK;
 }
@@ -249,7 +307,9 @@ status_code split_paragraphs(text_split &s, int level, bool whole) {
 // the texts from the input, the input itself.
 status_code store_text(text_split &s, text_parts &parts) {
     if (!current_parse_needs().texts_in_model) {
-        if (!(parts.storage = new_paragraph_storage_in(s.b))) return STATUS_NO_MEMORY;
+        // A buffer whose bytes are in memory of its own hands out its own.
+        const buffer *source = buffer_bytes_in_memory(s.b) ? nullptr : s.b;
+        if (!(parts.storage = new_paragraph_storage_in(source))) return STATUS_NO_MEMORY;
         s.first = s.count ? const_cast<char *>(reinterpret_cast<const char *>(
                                 get_buffer_byte(s.b, s.start)))
                           : nullptr;
