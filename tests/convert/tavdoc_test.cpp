@@ -402,6 +402,9 @@ TEST(Tavdoc, TextsReadFromTheFileAreThoseOfAPipe) {
                 EXPECT_EQ(named.out.find(unseen), std::string::npos) << unseen;
         }
     }
+    // A TextEd line in LaTeX ends with its length, not at a zero byte.
+    program_result latex = run_tavdoc({"-T", "LaTeX", dir.file("texted.txt")});
+    EXPECT_NE(latex.out.find("\\mbox{}First\\\\\n\\mbox{}"), std::string::npos);
     program_result ascii = run_tavdoc({"-T", "ASCII", dir.file("word.wrd")});
     EXPECT_TRUE(ascii.out == "Top line\n\nTop\n\n\n\nFirst\n\n" + longer + "\n\nseen\n\n\n\n\n\nLast\n\n\n\nBottom line\n\n")
         << ascii.out.substr(0, 200);

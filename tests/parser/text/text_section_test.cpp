@@ -220,8 +220,9 @@ TEST(TextSection, TextsLeftInTheInputReadAsTheCopies) {
     std::string longer(3u << 20, 'x');
     for (size_t i = 0; i < longer.size(); i++) longer[i] = static_cast<char>('a' + (i * 13) % 26);
     longer[(2u << 20) + 5] = '\0';
+    // Its room counted, past the window that holds the paragraph it is in.
     std::string unlike(70000, 'q');
-    for (int i = 0; i < 40000; i++) unlike += i % 3 ? "\x06" : "ab\x06";
+    for (int i = 0; i < 40000; i++) unlike += std::string(i % 61, 'r') + "\x06";
     struct text_case {
         const char *name;
         std::string text;
