@@ -222,7 +222,7 @@ TEST(TextSection, TextsLeftInTheInputReadAsTheCopies) {
     longer[(2u << 20) + 5] = '\0';
     // Its room counted, past the window that holds the paragraph it is in.
     std::string unlike(70000, 'q');
-    for (int i = 0; i < 40000; i++) unlike += std::string(i % 61, 'r') + "\x06";
+    for (int i = 0; i < 90000; i++) unlike += std::string(i % 61, 'r') + "\x06";
     struct text_case {
         const char *name;
         std::string text;
