@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
@@ -22,8 +23,12 @@ namespace {
 // as a Psion file's offsets are.
 constexpr uint64_t LARGEST_BUFFER = UINT32_MAX;
 
-// The window's block: at least this size, in whole large pages.
+// The window's block: at least this size, in whole large pages; for a file
+// of at most SMALL_WINDOW bytes, a block of the heap of the file's size (a
+// large page costs the zeroing of 2 MB at its first write, more than the
+// reading of such a file).
 constexpr size_t WINDOW_SIZE = LARGE_PAGE_SIZE;
+constexpr size_t SMALL_WINDOW = 64 * 1024;
 
 }  // namespace
 
@@ -49,9 +54,19 @@ uint32_t read_file_bytes(const buffer *b, uint32_t offset, uint32_t count, uint8
     return done;
 }
 
+void release_window_block(buffer_window *w) {
+    if (w->block == nullptr) return;
+    if (w->in_large_pages) {
+        munmap(w->block, w->size);
+    } else {
+        free(w->block);
+    }
+    w->block = nullptr;
+}
+
 void free_window(buffer_window *w) {
     if (w == nullptr) return;
-    if (w->block != nullptr) munmap(w->block, w->size);
+    release_window_block(w);
     delete w;
 }
 
@@ -64,15 +79,17 @@ buffer_window *window_for(const buffer *b, uint32_t count) {
         if (w == nullptr) return nullptr;
     }
     if (w->block != nullptr && w->size >= count) return w;
-    const size_t size = count <= WINDOW_SIZE
-                            ? WINDOW_SIZE
-                            : (static_cast<size_t>(count) + LARGE_PAGE_SIZE - 1) / LARGE_PAGE_SIZE *
-                                  LARGE_PAGE_SIZE;
-    void *block = map_large_page_block(size);
+    const size_t length = get_buffer_length(b);
+    const size_t wanted = count > WINDOW_SIZE ? count : length < WINDOW_SIZE ? length : WINDOW_SIZE;
+    const bool large = wanted > SMALL_WINDOW;
+    const size_t size =
+        large ? (wanted + LARGE_PAGE_SIZE - 1) / LARGE_PAGE_SIZE * LARGE_PAGE_SIZE : wanted;
+    void *block = large ? map_large_page_block(size) : malloc(size);
     if (block == nullptr) return nullptr;
-    if (w->block != nullptr) munmap(w->block, w->size);
+    release_window_block(w);
     w->block = static_cast<uint8_t *>(block);
     w->size = size;
+    w->in_large_pages = large;
     w->start = w->count = 0;
     return w;
 }

@@ -39,6 +39,7 @@
 struct buffer_window {
     uint8_t *block;
     size_t size;
+    bool in_large_pages;  // a mapping of its own, else a block of the heap
     uint32_t start;
     uint32_t count;
     bool fault;
@@ -95,13 +96,15 @@ inline uint32_t get_buffer_offset(const buffer *b, const void *byte) {
 // hold them all. A buffer whose bytes are in memory (a block of its own, the
 // room of a pipe) hands out its own. A mapped file's bytes are read with
 // pread into the buffer's window, a block of 2 MB in large pages (or of the
-// count, when that is more), from offset on, so that none of the file's pages
+// count, when that is more; of the file's size, from the heap, for a file of
+// at most 64 KB), from offset on, so that none of the file's pages
 // is faulted in; a later call for bytes that the window holds takes them from
 // there, so that texts asked for in the order of the file cost one read for
 // every 2 MB. The bytes stay valid until the next call. Where the file gives
 // fewer bytes than it had when it was mapped (it shrank, or a read failed),
 // the missing ones read as zeros and the buffer keeps the fault for
 // check_buffer_input; where no window can be had, they are the mapping's own.
+// (read_buffer_window is the call behind it, for bytes the window lacks.)
 const uint8_t *read_buffer_window(const buffer *b, uint32_t offset, uint32_t count);
 inline const uint8_t *window_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count) {
     const buffer_window *w = b->window;
@@ -124,5 +127,8 @@ enum buffer_input_state {
     // The mapped file's size or modification time is no longer what it was.
     BUFFER_INPUT_CHANGED,
 };
-// Only a mapped file can be anything but sound: other buffers hold their bytes.
+// Only a mapped file can be anything but sound: other buffers hold their
+// bytes. A write that leaves both the size and the modification time as they
+// were (one in the same tick of the file system's clock as the write before
+// the mapping, or one that sets the time back) goes unseen.
 buffer_input_state check_buffer_input(const buffer *b);
