@@ -402,8 +402,9 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // STYLE attribute, so text that no run covers needs no SPAN (unless a run
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
-    const run_writer &writer =
-        memchr(paragraph_text(p), 8, p->length) != nullptr ? html4_run_writer_with_rules : html4_run_writer;
+    const run_writer &writer = memchr(paragraph_text(p), 8, p->length) != nullptr
+                                   ? html4_run_writer_with_rules
+                                   : html4_run_writer;
     character_run_walk walk = start_character_runs(out, writer, paragraph_character, &runs);
     write_character_runs(&walk, p);
     close_character_runs(&walk, paragraph_character);

@@ -108,7 +108,8 @@ uint32_t separators_between(const text_split &s, uint32_t at, uint32_t end) {
     if (room > UINT32_MAX) return STATUS_NO_MEMORY;
     // The arena's room that a moved list left costs no memory once its
     // pages are back.
-    void *before = paragraphs->capacity != 0 && arena_holds(paragraphs->data) ? paragraphs->data : nullptr;
+    void *before =
+        paragraphs->capacity != 0 && arena_holds(paragraphs->data) ? paragraphs->data : nullptr;
     const size_t before_size = static_cast<size_t>(paragraphs->capacity) * sizeof(paragraph);
     RETURN_IF_FAILED(make_list_room(paragraphs, static_cast<uint32_t>(room)));
     if (before != nullptr && before != paragraphs->data) give_back_pages(before, before_size);
@@ -197,9 +198,9 @@ __attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, cons
             _mm256_or_si256(_mm256_cmpeq_epi8(high, separator), _mm256_cmpeq_epi8(high, zero));
         const __m256i any = _mm256_or_si256(low_marks, high_marks);
         if (_mm256_testz_si256(any, any)) continue;
-        uint64_t mask = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks)) |
-                        static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(high_marks)))
-                            << 32;
+        const uint32_t low_mask = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks));
+        const uint32_t high_mask = static_cast<uint32_t>(_mm256_movemask_epi8(high_marks));
+        uint64_t mask = low_mask | static_cast<uint64_t>(high_mask) << 32;
         for (; mask != 0; mask &= mask - 1)
             RETURN_IF_FAILED(
                 mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
@@ -212,7 +213,8 @@ __attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, cons
 // The marks among sixteen bytes.
 inline __m128i marks_of(const uint8_t *block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)), _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)),
+                        _mm_cmpeq_epi8(v, _mm_setzero_si128()));
 }
 
 inline uint64_t mask_of(__m128i marks, int shift) {
@@ -267,8 +269,10 @@ void report_lines(const text_split &s, int level, bool last_line) {
     const bool debug = is_report_shown(MESSAGE_DEBUG);
     for (uint32_t i = 0; debug && i < ended; i++) {
         const paragraph *p = list_at<paragraph>(s.paragraphs, i);
-        const uint32_t end = i + 1 < n ? static_cast<uint32_t>(list_at<paragraph>(s.paragraphs, i + 1)->text - s.first) - 1
-                                       : s.last_end;
+        // Its 0x06 is the byte before the next paragraph, or the last one.
+        const paragraph *next = i + 1 < n ? list_at<paragraph>(s.paragraphs, i + 1) : nullptr;
+        const uint32_t end =
+            next ? static_cast<uint32_t>(next->text - s.first) - 1 : s.last_end;
         const std::string shown = printable(paragraph_text(p), p->length);
         report_debug(level, s.start + end, "Line %d: %d characters", static_cast<int>(i),
                      static_cast<int>(p->length) + 1);

@@ -232,7 +232,8 @@ TEST(TextSection, TextsLeftInTheInputReadAsTheCopies) {
                                {"no end", "abc"},
                                {"ends", "\x06\x06"},
                                {"longer than the window", longer + "\x06tail"},
-                               {"zero at the start of a piece", std::string(2u << 20, 'y') + std::string(1, '\0') + "z\x06"},
+                               {"zero at the start of a piece",
+                                std::string(2u << 20, 'y') + std::string(1, '\0') + "z\x06"},
                                {"start unlike the rest", unlike}};
     const std::string before(4099, '\x06');
     temporary_directory directory;
