@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/diagnostics.h"
+#include "common/parse_needs.h"
 #include "common/buffer.h"
 #include "common/encodings.h"
 #include "text/applied_codes.h"
@@ -30,6 +31,13 @@ struct layout_read {
     list *paragraphs;
     const word_styles_section *styles;
     bool styled;
+    // Whether the paragraphs get their runs: without, each in-line element
+    // is checked as far as its reports need, and nothing is made of it.
+    bool keep_runs;
+    // The decoder of the paragraphs' own codes lists read at once: the whole
+    // layout, or the bullet alone where that is all the caller reads.
+    bool (*decode_paragraph)(const buffer *, uint32_t, const paragraph_layout *, layout_pool *,
+                             paragraph_layout **, uint32_t *);
     list *types;   // of paragraph_type
     list *counts;  // of element_count: one for each paragraph element read
     // The codes lists that the codes list reader applied so far: a paragraph
@@ -354,8 +362,7 @@ bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
     if (!style) return false;
     paragraph_layout *layout = nullptr;
     uint32_t length = 0;
-    if (!decode_paragraph_layout_list(c.b, at + 5, style->paragraph, r.pool, &layout, &length))
-        return false;
+    if (!r.decode_paragraph(c.b, at + 5, style->paragraph, r.pool, &layout, &length)) return false;
     const uint64_t count_at = at + 5ull + length + (r.styled ? 1 : 0);
     const uint8_t *in_lines = bytes_within(c.b, count_at, 4);
     if (!in_lines || append_list_element(r.counts, element_count{static_cast<int32_t>(long_at(in_lines)),
@@ -447,6 +454,10 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
+    if (!r.keep_runs) {
+        free_character_layout(run.layout);
+        return STATUS_OK;
+    }
     status = append_list_element(r.runs, run);
     if (status != STATUS_OK) free_character_layout(run.layout);
     return status;
@@ -480,8 +491,44 @@ bool take_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
     return true;
 }
 
+// Up to most in-line elements at the cursor passed over at once, while no
+// trace is shown and no run is kept: each one that take_in_line_element
+// would take, from a paragraph's runs that reach *run_position; the number
+// passed, the cursor behind the last (as take_in_line_element leaves it).
+uint32_t pass_in_line_elements(reader_cursor &c, int64_t text_length, int64_t *run_position,
+                               uint32_t most) {
+    const list *bytes = c.b->data;
+    const uint8_t *data = static_cast<const uint8_t *>(bytes->data);
+    const uint64_t size = bytes->count;
+    int64_t position = *run_position;
+    uint64_t at = c.position;
+    uint32_t passed = 0;
+    for (; passed < most; passed++) {
+        // The type, the run's length and the codes list's byte count.
+        if (at + 9 > size || data[at] > INLINE_ELEMENT_OBJECT) break;
+        const uint32_t characters = long_at(data + at + 1);
+        const uint32_t codes = long_at(data + at + 5);
+        const uint64_t next = at + 9 + codes;
+        if (position + characters > text_length || codes > 0x7FFFFFFF || next > size ||
+            !check_character_codes(data + at + 9, data + next))
+            break;
+        position += characters;
+        c.field = static_cast<uint32_t>(at + 5);
+        if (data[at] == INLINE_ELEMENT_OBJECT) {
+            c.field = static_cast<uint32_t>(next);
+            at = next + 16;
+        } else {
+            at = next;
+        }
+        c.position = static_cast<uint32_t>(at);
+    }
+    *run_position = position;
+    return passed;
+}
+
 status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
     const bool quick = !is_report_shown(MESSAGE_PROGRESS);
+    const bool passing = quick && !r.keep_runs;
     int32_t elements = 0;
     RETURN_IF_FAILED(read_count(r, c, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
@@ -498,6 +545,15 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
         for (int32_t run = 0; run < count->in_lines; run++) {
+            if (passing) {
+                const int64_t left = std::max<int64_t>(0, elements - read);
+                const uint32_t passed = pass_in_line_elements(
+                    c, text_length, &run_position,
+                    static_cast<uint32_t>(std::min<int64_t>(count->in_lines - run, left)));
+                run += static_cast<int32_t>(passed);
+                read += passed;
+                if (run == count->in_lines) break;
+            }
             cursor_progress(c, "Element %d: Paragraph %d, element %d", static_cast<int>(read),
                             static_cast<int>(i), run);
             if (read >= elements) {
@@ -508,17 +564,22 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
                 break;
             }
             read++;
-            if (quick && take_in_line_element(r, c, p, text_length, &run_position)) continue;
+            // An element that the pass stopped at is one that reports.
+            if (quick && !passing && take_in_line_element(r, c, p, text_length, &run_position))
+                continue;
             at_depth(c, r, ELEMENT_DEPTH);
             status = read_in_line_element(r, c, p, text_length, &run_position);
             at_depth(c, r, LIST_DEPTH);
             if (status != STATUS_OK) break;
         }
         // The paragraph gets the runs read, also when one failed.
-        status_code handed = get_list_length(r.runs) == 0 ? STATUS_OK : own_in_lines(p);
-        if (handed == STATUS_OK) handed = concat_lists_exactly(p->in_lines, r.runs);
-        if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
-        empty_list(r.runs);
+        status_code handed = STATUS_OK;
+        if (get_list_length(r.runs) != 0) {
+            handed = own_in_lines(p);
+            if (handed == STATUS_OK) handed = concat_lists_exactly(p->in_lines, r.runs);
+            if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
+            empty_list(r.runs);
+        }
         RETURN_IF_FAILED(status);
         RETURN_IF_FAILED(handed);
         give_back_passed_pages(r, c);
@@ -564,8 +625,11 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, c.position};
+        const parse_needs &needs = current_parse_needs();
+        layout_read r{c.level, paragraphs, styles, styled != 0, needs.character_runs,
+                      needs.whole_paragraph_layouts ? decode_paragraph_layout_list
+                                                    : decode_paragraph_bullet_list,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, c.position};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);
