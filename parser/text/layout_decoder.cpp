@@ -658,11 +658,18 @@ character_layout *new_character_layout_of(const character_value &v) {
 bool decode_character_layout_list(const buffer *b, uint32_t offset, const character_layout *base,
                                   layout_pool *pool, character_layout **result, uint32_t *length) {
     const uint8_t *begin = nullptr, *end = nullptr;
-    if (!list_within(b, offset, &begin, &end)) return false;
+    if (!list_within(b, offset, &begin, &end) ||
+        !decode_character_codes(begin, end, base, pool, result))
+        return false;
+    *length = static_cast<uint32_t>(end - begin) + 4;
+    return true;
+}
+
+bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
+                            layout_pool *pool, character_layout **result) {
     character_value v = value_of_base(pool->character_base, base);
     bool changed = false;
     if (!apply_character_codes(pool, begin, end, v, &changed)) return false;
-    *length = static_cast<uint32_t>(end - begin) + 4;
     if (!changed) {
         *result = share(base);
         return true;

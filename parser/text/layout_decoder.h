@@ -32,6 +32,10 @@ void free_layout_pool(layout_pool *pool);
 // when the list is left to the codes list reader.
 bool decode_character_layout_list(const buffer *b, uint32_t offset, const character_layout *base,
                                   layout_pool *pool, character_layout **result, uint32_t *length);
+// decode_character_layout_list of the codes of a list that lie from begin
+// to end.
+bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
+                            layout_pool *pool, character_layout **result);
 // Whether decode_character_layout_list would take the codes of a list that
 // lie from at to end (but for memory): they are checked as the decoder
 // checks them, and nothing is made of them.

@@ -68,6 +68,8 @@ constexpr uint32_t PASSED_PIECE = 2u << 20;
 // them again): once the memo is full, a document whose lists hardly repeat
 // would otherwise hold the whole section in memory beside its model.
 void give_back_passed_pages(layout_read &r, const reader_cursor &c) {
+    // Most calls, within a piece of what was given back last, end here.
+    if (c.position < static_cast<uint64_t>(r.given_back) + PASSED_PIECE) return;
     const uint32_t from = std::max(r.given_back, remembered_end(r.applied));
     if (c.position < from || c.position - from < PASSED_PIECE) return;
     release_buffer_pages(c.b, from, c.position - from);
@@ -370,9 +372,11 @@ bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
         free_paragraph_layout(layout);
         return false;
     }
-    set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
+    free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
+    p->base_character = share_character_layout(style->character);
     p->base_paragraph = layout;
+    p->base_style = static_cast<int16_t>(number);
     c.field = static_cast<uint32_t>(count_at);
     c.position = static_cast<uint32_t>(count_at + 4);
     return true;
@@ -463,40 +467,16 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
     return status;
 }
 
-// The in-line element at the cursor read at once into a run of paragraph p,
-// while no trace is shown: true when it is read; false, with nothing
-// changed, when it is one that reports (a type not known, a run past the
-// text's end, a list that the quick decoder leaves) or bytes that the
-// buffer has not, left to read_in_line_element.
-bool take_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
-                          int64_t text_length, int64_t *run_position) {
-    const uint32_t at = c.position;
-    const uint8_t *fields = bytes_within(c.b, at, 5);
-    if (!fields || fields[0] > INLINE_ELEMENT_OBJECT) return false;
-    const uint32_t characters = long_at(fields + 1);
-    if (*run_position + characters > text_length) return false;
-    in_line_layout run{nullptr, characters};
-    uint32_t length = 0;
-    if (!decode_character_layout_list(c.b, at + 5, p->base_character, r.pool, &run.layout, &length))
-        return false;
-    if (append_list_element(r.runs, run) != STATUS_OK) {
-        free_character_layout(run.layout);
-        return false;
-    }
-    *run_position += characters;
-    // Where the fields read last lie, as read_in_line_element leaves them.
-    c.field = at + 5;
-    c.position = at + 5 + length;
-    if (fields[0] == INLINE_ELEMENT_OBJECT) skip_bytes(c, 16);
-    return true;
-}
-
-// Up to most in-line elements at the cursor passed over at once, while no
-// trace is shown and no run is kept: each one that take_in_line_element
-// would take, from a paragraph's runs that reach *run_position; the number
-// passed, the cursor behind the last (as take_in_line_element leaves it).
-uint32_t pass_in_line_elements(reader_cursor &c, int64_t text_length, int64_t *run_position,
-                               uint32_t most) {
+// Up to most in-line elements at the cursor read at once into runs of
+// paragraph p, whose runs so far reach *run_position, while no trace is
+// shown: the number read, the cursor behind the last as read_in_line_element
+// leaves it. The pass stops at an element that reports (a type not known, a
+// run past the text's end, a list that the quick decoder leaves), one that
+// the buffer has not or a run that cannot be had, left to
+// read_in_line_element. Without keep the elements are only checked.
+template <bool keep>
+uint32_t pass_in_line_elements(layout_read &r, reader_cursor &c, const paragraph *p,
+                               int64_t text_length, int64_t *run_position, uint32_t most) {
     const list *bytes = c.b->data;
     const uint8_t *data = static_cast<const uint8_t *>(bytes->data);
     const uint64_t size = bytes->count;
@@ -509,9 +489,19 @@ uint32_t pass_in_line_elements(reader_cursor &c, int64_t text_length, int64_t *r
         const uint32_t characters = long_at(data + at + 1);
         const uint32_t codes = long_at(data + at + 5);
         const uint64_t next = at + 9 + codes;
-        if (position + characters > text_length || codes > 0x7FFFFFFF || next > size ||
-            !check_character_codes(data + at + 9, data + next))
+        if (position + characters > text_length || codes > 0x7FFFFFFF || next > size) break;
+        if constexpr (keep) {
+            in_line_layout run{nullptr, characters};
+            if (!decode_character_codes(data + at + 9, data + next, p->base_character, r.pool,
+                                        &run.layout))
+                break;
+            if (append_list_element(r.runs, run) != STATUS_OK) {
+                free_character_layout(run.layout);
+                break;
+            }
+        } else if (!check_character_codes(data + at + 9, data + next)) {
             break;
+        }
         position += characters;
         c.field = static_cast<uint32_t>(at + 5);
         if (data[at] == INLINE_ELEMENT_OBJECT) {
@@ -528,7 +518,6 @@ uint32_t pass_in_line_elements(reader_cursor &c, int64_t text_length, int64_t *r
 
 status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
     const bool quick = !is_report_shown(MESSAGE_PROGRESS);
-    const bool passing = quick && !r.keep_runs;
     int32_t elements = 0;
     RETURN_IF_FAILED(read_count(r, c, "Going to read the text layout inline list",
                                 "Going to read the number of elements", &elements));
@@ -545,11 +534,14 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
         for (int32_t run = 0; run < count->in_lines; run++) {
-            if (passing) {
+            if (quick) {
                 const int64_t left = std::max<int64_t>(0, elements - read);
-                const uint32_t passed = pass_in_line_elements(
-                    c, text_length, &run_position,
-                    static_cast<uint32_t>(std::min<int64_t>(count->in_lines - run, left)));
+                const uint32_t most =
+                    static_cast<uint32_t>(std::min<int64_t>(count->in_lines - run, left));
+                const uint32_t passed =
+                    r.keep_runs
+                        ? pass_in_line_elements<true>(r, c, p, text_length, &run_position, most)
+                        : pass_in_line_elements<false>(r, c, p, text_length, &run_position, most);
                 run += static_cast<int32_t>(passed);
                 read += passed;
                 if (run == count->in_lines) break;
@@ -564,9 +556,6 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
                 break;
             }
             read++;
-            // An element that the pass stopped at is one that reports.
-            if (quick && !passing && take_in_line_element(r, c, p, text_length, &run_position))
-                continue;
             at_depth(c, r, ELEMENT_DEPTH);
             status = read_in_line_element(r, c, p, text_length, &run_position);
             at_depth(c, r, LIST_DEPTH);
