@@ -564,8 +564,7 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
         // The paragraph gets the runs read, also when one failed.
         status_code handed = STATUS_OK;
         if (get_list_length(r.runs) != 0) {
-            handed = own_in_lines(p);
-            if (handed == STATUS_OK) handed = concat_lists_exactly(p->in_lines, r.runs);
+            handed = add_in_lines(p, r.runs);
             if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
             empty_list(r.runs);
         }
