@@ -68,8 +68,12 @@ int write_ascii(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_ascii_format(list *formats) {
-    // The writer reads the paragraphs' texts from the input (paragraph_text).
-    const output_format ascii = {"ASCII", "Plain text without much layout", write_ascii,
-                                 {.texts_in_model = false}};
+    // The writer reads the paragraph texts (from the input: paragraph_text),
+    // their bullets and the page headers and footers: nothing of the
+    // character runs, nothing but the bullet of a paragraph's layout.
+    output_format ascii = {"ASCII", "Plain text without much layout", write_ascii};
+    ascii.needs.character_runs = false;
+    ascii.needs.whole_paragraph_layouts = false;
+    ascii.needs.texts_in_model = false;
     return add_list_element(formats, &ascii);
 }

@@ -139,17 +139,6 @@ status_code add_list_element(list *l, const void *value) {
     return STATUS_OK;
 }
 
-void *get_list_element(const list *l, uint32_t index) {
-    if (index >= l->count) {
-        return nullptr;
-    }
-    return element_address(l, index);
-}
-
-uint32_t get_list_length(const list *l) {
-    return l->count;
-}
-
 void *get_list_element_from_end(const list *l, uint32_t index) {
     if (index >= l->count) {
         return nullptr;

@@ -35,8 +35,15 @@ void free_list(list *l);
 void free_list_and_elements(list *l, element_routine release);
 void apply_to_list_elements(list *l, element_routine routine);
 status_code add_list_element(list *l, const void *value);
-void *get_list_element(const list *l, uint32_t index);
-uint32_t get_list_length(const list *l);
+// Both are inline: the readers and writers ask for an element or a length
+// for every paragraph and run.
+inline void *get_list_element(const list *l, uint32_t index) {
+    if (index >= l->count) return nullptr;
+    return static_cast<uint8_t *>(l->data) + static_cast<size_t>(index) * l->element_size;
+}
+inline uint32_t get_list_length(const list *l) {
+    return l->count;
+}
 void *get_list_element_from_end(const list *l, uint32_t index);
 int is_list_empty(const list *l);
 void empty_list(list *l);

@@ -2,6 +2,7 @@
 #include "text/paragraph.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #include "common/record_arena.h"
@@ -82,6 +83,29 @@ status_code own_in_lines(paragraph *p) {
     if (!own) return STATUS_NO_MEMORY;
     p->in_lines = own;
     return STATUS_OK;
+}
+
+status_code add_in_lines(paragraph *p, const list *runs) {
+    const uint32_t count = runs->count;
+    if (count == 0) return STATUS_OK;
+    if (p->storage && p->in_lines == p->storage->no_runs && record_arena_in_use()) {
+        // The list record and its block lie side by side: release_record
+        // takes each back as a record of its own size.
+        const size_t run_bytes = static_cast<size_t>(count) * sizeof(in_line_layout);
+        const size_t size = sizeof(list) + run_bytes;
+        void *record = allocate_record(size);
+        if (record && arena_holds(record)) {
+            list *own = new (record) list{count, count, sizeof(in_line_layout),
+                                          static_cast<char *>(record) + sizeof(list)};
+            memcpy(own->data, runs->data, run_bytes);
+            p->in_lines = own;
+            return STATUS_OK;
+        }
+        // A record of the heap is one block: it cannot be released in two.
+        release_record(record, size);
+    }
+    RETURN_IF_FAILED(own_in_lines(p));
+    return concat_lists_exactly(p->in_lines, runs);
 }
 
 void free_paragraph_contents(void *element) {

@@ -96,6 +96,10 @@ void release_paragraph_storage(paragraph_storage *storage);
 // Gives the paragraph a list of runs of its own when it points to its
 // storage's empty one, before runs are added to it.
 status_code own_in_lines(paragraph *p);
+// Appends the runs (their layouts taken over; the list is left as it is) to
+// the paragraph's. A paragraph without runs of its own gets, while an arena
+// is current, its list and its runs in one record, cut apart when released.
+status_code add_in_lines(paragraph *p, const list *runs);
 
 void free_in_line_layout_contents(void *run);
 void free_in_line_layout_list(list *runs);

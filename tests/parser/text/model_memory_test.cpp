@@ -162,8 +162,11 @@ TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) 
     EXPECT_EQ(run(0, 0), run(1, 0));
     EXPECT_EQ(run(0, 1)->bold, 0);
     EXPECT_NE(run(0, 0), run(0, 1));
-    // The runs of a paragraph lie in a block of their number.
+    // The runs of a paragraph lie in a block of their number, cut in one
+    // record with their list.
     EXPECT_EQ(paragraph_of(f, 0).in_lines->capacity, 2u);
+    const list *runs = paragraph_of(f, 1).in_lines;
+    EXPECT_EQ(runs->data, reinterpret_cast<const char *>(runs) + sizeof(list));
 }
 
 // A parse makes the model's small records in an arena of the file's own,
