@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tavlnk.h"
 
@@ -54,6 +55,14 @@ extern const link_backend ncpd_backend;
 // The line link_failure_text gives: set by a backend where a call fails,
 // emptied when a port is opened.
 void set_link_failure(const std::string &text);
+
+// Sorts the entries by name and hands them out as the listing, in
+// link_dir_list (which holds none before) and link_dir_count: 0, or
+// LINK_ERROR_NO_MEMORY.
+int hand_out_listing(std::vector<dir_entry> &entries);
+
+// Writes all of length bytes to fd; false on a write error.
+bool write_all_bytes(int fd, const char *bytes, size_t length);
 
 // Creates link_stop_event once.
 void create_link_stop_event(void);

@@ -589,3 +589,11 @@ void console_restore(void) {
         console.raw = false;
     }
 }
+
+void console_forget_after_fork(void) {
+    // The parent's terminal, opened for the console, is none of the child's.
+    if (console.opened && console.terminal && console.input > 2) {
+        close(console.input);
+    }
+    console = console_state{};
+}

@@ -61,3 +61,7 @@ void console_flush(void);
 // layer; also before running another program). The next console call takes
 // the terminal again.
 void console_restore(void);
+// For a child made by fork that has a terminal of its own: the console
+// starts unopened, as in a new process, instead of with what the parent had
+// learned of its terminal and the unfinished line it held.
+void console_forget_after_fork(void);

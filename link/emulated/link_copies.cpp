@@ -28,22 +28,6 @@ constexpr size_t COPY_BLOCK = 1 << 20;
 
 enum copy_outcome { COPY_DONE, COPY_READ_FAILED, COPY_WRITE_FAILED };
 
-// Writes all of length bytes; false on a write error.
-bool write_all(int to, const char *bytes, size_t length) {
-    while (length > 0) {
-        ssize_t put = write(to, bytes, length);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // Copies at most limit bytes (all when limit is negative) with read and write.
 copy_outcome copy_through_buffer(int from, int to, long long limit) {
     static thread_local char *block = nullptr;
@@ -71,7 +55,7 @@ copy_outcome copy_through_buffer(int from, int to, long long limit) {
         if (got == 0) {
             return COPY_DONE;
         }
-        if (!write_all(to, block, static_cast<size_t>(got))) {
+        if (!write_all_bytes(to, block, static_cast<size_t>(got))) {
             return COPY_WRITE_FAILED;
         }
         if (limit >= 0) {

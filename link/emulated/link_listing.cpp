@@ -151,17 +151,7 @@ int emulated_list_dir(const char *pattern) {
     if (error != 0) {
         return report_file_error(error);
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const dir_entry &a, const dir_entry &b) { return strcmp(a.name, b.name) < 0; });
-    if (!entries.empty()) {
-        link_dir_list = static_cast<dir_entry *>(malloc(entries.size() * sizeof(dir_entry)));
-        if (link_dir_list == nullptr) {
-            return LINK_ERROR_NO_MEMORY;
-        }
-        memcpy(link_dir_list, entries.data(), entries.size() * sizeof(dir_entry));
-    }
-    link_dir_count = static_cast<int32_t>(entries.size());
-    return 0;
+    return hand_out_listing(entries);
 }
 
 void emulated_begin_walk(void) {

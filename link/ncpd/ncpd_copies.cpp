@@ -69,21 +69,6 @@ bool link_gone(int result) {
            result == 640;  // timed out
 }
 
-bool write_all(int fd, const char *bytes, size_t length) {
-    while (length > 0) {
-        ssize_t put = write(fd, bytes, length);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            return false;
-        }
-        bytes += put;
-        length -= static_cast<size_t>(put);
-    }
-    return true;
-}
-
 // The handle of an open or create reply; false when the reply holds none.
 bool read_handle(const std::string &reply, uint32_t *handle) {
     message_reader reader(reply, 8);
@@ -129,7 +114,7 @@ int read_into(uint32_t handle, uint64_t size, int to) {
             if (got > asked[index] || (ended && got > 0)) {
                 return LINK_ERROR_READ_FILE;  // more than was asked for, or bytes after the end
             }
-            if (!write_all(to, replies[index].data() + 8, got)) {
+            if (!write_all_bytes(to, replies[index].data() + 8, got)) {
                 return LINK_ERROR_WRITE_FILE;
             }
             done += got;
@@ -225,7 +210,7 @@ int create_hidden(const std::string &folder, std::string *name, uint32_t *handle
         std::string reply;
         size_t at = 0;
         int result = rfsv_request(RFSV_CREATE_FILE, arguments, &reply, &at);
-        if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_ALREADY_EXISTS) {
+        if (file_server_said(result, PSION_5_ERROR_ALREADY_EXISTS)) {
             link_channels[link_file_channel].last_error = 0;
             continue;
         }
@@ -234,7 +219,7 @@ int create_hidden(const std::string &folder, std::string *name, uint32_t *handle
         }
         return read_handle(reply, handle) ? 0 : LINK_ERROR_BAD_RFSV_RESPONSE;
     }
-    return report_psion_error(CALL_ON_FILE, EPOC_ALREADY_EXISTS);
+    return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ALREADY_EXISTS);
 }
 
 // Removes what a broken copy left: now, or once the link is back (then it
@@ -272,7 +257,7 @@ int create_target(const std::string &target, uint32_t *handle, bool *exists) {
     std::string reply;
     size_t at = 0;
     int result = rfsv_request(RFSV_CREATE_FILE, arguments, &reply, &at);
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_ALREADY_EXISTS) {
+    if (file_server_said(result, PSION_5_ERROR_ALREADY_EXISTS)) {
         link_channels[link_file_channel].last_error = 0;
         *exists = true;
         return 0;
@@ -289,7 +274,7 @@ int create_target(const std::string &target, uint32_t *handle, bool *exists) {
 int look_at_target(const std::string &target, uint32_t *kept) {
     psion_entry existing;
     int result = remote_entry(target, &existing);
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
+    if (file_server_said(result, PSION_5_ERROR_NOT_FOUND)) {
         link_channels[link_file_channel].last_error = 0;
         return 0;
     }
@@ -297,7 +282,7 @@ int look_at_target(const std::string &target, uint32_t *kept) {
         return result;
     }
     if (existing.attributes & (PSION_ATTR_DIRECTORY | PSION_ATTR_READ_ONLY)) {
-        return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ACCESS_DENIED);
     }
     *kept = existing.attributes & (PSION_ATTR_HIDDEN | PSION_ATTR_SYSTEM);
     return 0;
@@ -309,7 +294,7 @@ int look_at_target(const std::string &target, uint32_t *kept) {
 // gone: the hidden file, complete, then stays where it is whatever follows.
 int put_in_place(const std::string &hidden, const std::string &target, bool *deleted) {
     int result = name_request(RFSV_DELETE, "", target);
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
+    if (file_server_said(result, PSION_5_ERROR_NOT_FOUND)) {
         link_channels[link_file_channel].last_error = 0;
         result = 0;
     }
@@ -328,14 +313,14 @@ int ncpd_copy_from_psion(const char *psion_path, const char *pc_path) {
     int32_t error = 0;
     std::string name = whole_path(psion_path, &error);
     if (name.empty()) {
-        return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
     }
     psion_entry entry;
     if (int result = remote_entry(name, &entry); result != 0) {
         return result;
     }
     if (entry.attributes & PSION_ATTR_DIRECTORY) {
-        return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ACCESS_DENIED);
     }
     std::string arguments;
     put_u32(&arguments, OPEN_READ_SHARED);
@@ -373,7 +358,7 @@ int ncpd_copy_to_psion(const char *pc_path, const char *psion_path) {
     std::string target = whole_path(psion_path, &error);
     if (target.empty() || target.back() == '\\') {
         close(from);
-        return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
     }
     // A free name is written directly (its create fails when a file has the
     // name, which costs no request more); an existing file, once it is seen

@@ -29,7 +29,7 @@ bool is_drive_root(const std::string &path) {
 }
 
 int bad_name() {
-    return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+    return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
 }
 
 int stat_file(const char *path, file_info *info) {
@@ -60,7 +60,7 @@ int make_dir(const char *path) {
     int32_t error = 0;
     std::string name = whole_path(path, &error);
     if (name.empty() || is_drive_root(name)) {
-        return name.empty() ? bad_name() : report_psion_error(CALL_ON_FILE, EPOC_ALREADY_EXISTS);
+        return name.empty() ? bad_name() : report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ALREADY_EXISTS);
     }
     if (name.back() == '\\') {
         name.pop_back();
@@ -70,7 +70,7 @@ int make_dir(const char *path) {
     psion_entry entry;
     int result = remote_entry(name, &entry);
     if (result == 0) {
-        return report_psion_error(CALL_ON_FILE, EPOC_ALREADY_EXISTS);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ALREADY_EXISTS);
     }
     if (result != LINK_ERROR_PSION) {
         return result;
@@ -81,7 +81,7 @@ int make_dir(const char *path) {
         std::string above = parent.substr(0, parent.size() - 1);
         result = remote_entry(above, &entry);
         if (result == LINK_ERROR_PSION || (result == 0 && !(entry.attributes & PSION_ATTR_DIRECTORY))) {
-            return report_psion_error(CALL_ON_FILE, EPOC_PATH_NOT_FOUND);
+            return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_PATH_NOT_FOUND);
         }
         if (result != 0) {
             return result;
@@ -97,7 +97,7 @@ int remove_dir(const char *path) {
         return bad_name();
     }
     if (is_drive_root(name)) {
-        return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ACCESS_DENIED);
     }
     return name_request(RFSV_RM_DIR, "", name.back() == '\\' ? name : name + "\\");
 }
@@ -105,7 +105,7 @@ int remove_dir(const char *path) {
 int query_volume(const char *drive, volume_info *info) {
     if (drive == nullptr || info == nullptr || strlen(drive) < 2 || drive[1] != ':' ||
         !isalpha(static_cast<unsigned char>(drive[0]))) {
-        return report_psion_error(CALL_ON_FILE, EPOC_NOT_READY);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_NOT_READY);
     }
     char letter = static_cast<char>(toupper(static_cast<unsigned char>(drive[0])));
     std::string arguments;
@@ -126,7 +126,7 @@ int query_volume(const char *drive, volume_info *info) {
         return LINK_ERROR_BAD_RFSV_RESPONSE;
     }
     if (media == 0) {
-        return report_psion_error(CALL_ON_FILE, EPOC_NOT_READY);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_NOT_READY);
     }
     *info = volume_info{};
     info->number_1 = clamp_size(join_clock_words(size_low, size_high));
@@ -174,7 +174,7 @@ int rename_file(const char *old_path, const char *new_path) {
         return bad_name();
     }
     if (is_drive_root(from)) {
-        return report_psion_error(CALL_ON_FILE, EPOC_ACCESS_DENIED);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_ACCESS_DENIED);
     }
     std::string before;
     put_name(&before, from);
@@ -219,7 +219,7 @@ bool read_psion_entry(message_reader &reader, psion_entry *entry) {
 std::string whole_path(const char *path, int32_t *error) {
     std::string whole = path == nullptr ? "" : absolute_psion_path(path);
     if (whole.empty() || whole.size() >= LINK_PATH_SIZE) {
-        *error = EPOC_BAD_NAME;
+        *error = PSION_5_ERROR_BAD_NAME;
         return "";
     }
     return whole;

@@ -100,6 +100,10 @@ void set_ncpd_failure(const std::string &what, const std::string &advice);
 // time,
 // LINK_ERROR_BAD_RFSV_RESPONSE for a reply that is no answer to it.
 int rfsv_request(uint16_t command, const std::string &arguments, std::string *reply, size_t *results_at);
+// True when a file server request's code is the handheld's error given.
+inline bool file_server_said(int result, int32_t error) {
+    return result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == error;
+}
 // Several RFSV32 requests in flight at once, answered in order; each reply
 // as rfsv_request gives it. Stops at the first that fails: its code.
 int rfsv_requests(uint16_t command, const std::vector<std::string> &arguments, std::vector<std::string> *replies);

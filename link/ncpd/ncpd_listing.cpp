@@ -67,8 +67,8 @@ int open_folder(const std::string &folder, uint32_t *handle) {
     std::string reply;
     size_t at = 0;
     int result = rfsv_request(RFSV_OPEN_DIR, arguments, &reply, &at);
-    if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_NOT_FOUND) {
-        link_channels[link_file_channel].last_error = EPOC_PATH_NOT_FOUND;
+    if (file_server_said(result, PSION_5_ERROR_NOT_FOUND)) {
+        link_channels[link_file_channel].last_error = PSION_5_ERROR_PATH_NOT_FOUND;
     }
     if (result != 0) {
         return result;
@@ -96,7 +96,7 @@ int read_folder(const std::string &folder, const std::string &pattern, std::vect
         std::string next;
         put_u32(&next, handle);
         result = rfsv_request(RFSV_READ_DIR, next, &reply, &at);
-        if (result == LINK_ERROR_PSION && link_channels[link_file_channel].last_error == EPOC_END_OF_FILE) {
+        if (file_server_said(result, PSION_5_ERROR_END_OF_FILE)) {
             link_channels[link_file_channel].last_error = 0;
             result = 0;
             break;
@@ -138,7 +138,7 @@ int read_folder(const std::string &folder, const std::string &pattern, std::vect
 int ncpd_list_dir(const char *pattern) {
     release_listing();
     if (pattern == nullptr) {
-        return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
     }
     std::vector<dir_entry> entries;
     int result = 0;
@@ -162,7 +162,7 @@ int ncpd_list_dir(const char *pattern) {
         std::string whole = whole_path(folder.c_str(), &error);
         if (whole.empty() || name_pattern.find('/') != std::string::npos || name_pattern == "." ||
             name_pattern == "..") {
-            return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+            return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
         }
         if (whole.back() != '\\') {
             whole += "\\";
@@ -172,17 +172,7 @@ int ncpd_list_dir(const char *pattern) {
     if (result != 0) {
         return result;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const dir_entry &a, const dir_entry &b) { return strcmp(a.name, b.name) < 0; });
-    if (!entries.empty()) {
-        link_dir_list = static_cast<dir_entry *>(malloc(entries.size() * sizeof(dir_entry)));
-        if (link_dir_list == nullptr) {
-            return LINK_ERROR_NO_MEMORY;
-        }
-        memcpy(link_dir_list, entries.data(), entries.size() * sizeof(dir_entry));
-    }
-    link_dir_count = static_cast<int32_t>(entries.size());
-    return 0;
+    return hand_out_listing(entries);
 }
 
 // A handheld through ncpd holds no links: a walk meets each folder once.
@@ -196,13 +186,13 @@ int ncpd_set_dir(const char *path) {
     int32_t error = 0;
     std::string whole = whole_path(path, &error);
     if (whole.empty()) {
-        return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
     }
     if (whole.back() != '\\') {
         whole += "\\";
     }
     if (whole.size() >= LINK_PATH_SIZE) {
-        return report_psion_error(CALL_ON_FILE, EPOC_BAD_NAME);
+        return report_psion_error(CALL_ON_FILE, PSION_5_ERROR_BAD_NAME);
     }
     uint32_t handle = 0;
     int result = open_folder(whole, &handle);

@@ -27,17 +27,6 @@ enum : uint16_t {
     RFSV_CREATE_FILE = 0x29,
 };
 
-// The handheld's own errors this backend gives itself.
-enum : int32_t {
-    EPOC_NOT_FOUND = -1,
-    EPOC_ALREADY_EXISTS = -11,
-    EPOC_PATH_NOT_FOUND = -12,
-    EPOC_NOT_READY = -18,
-    EPOC_ACCESS_DENIED = -21,
-    EPOC_END_OF_FILE = -25,
-    EPOC_BAD_NAME = -28,
-};
-
 // The attribute bits a Series 5 and the programs share.
 constexpr uint32_t EPOC_KNOWN_ATTRIBUTES = 0x37;
 

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include "handheld_root.h"
+#include "kept_handheld_link.h"
 #include "temp_files.h"
 
 const char BOTH_BACKENDS_INFO[] =
@@ -16,57 +17,13 @@ const char BOTH_BACKENDS_INFO[] =
     "process = Word$42 C:\\Documents\\Letter\n"
     "process = Sheet$7 C:\\Documents\\Sums\n";
 
-namespace {
-
-struct shared_state {
-    std::string root;
-    handheld_link *link = nullptr;
-    std::string why;
-};
-
-shared_state &state() {
-    static shared_state kept;
-    return kept;
-}
-
-// Ends the shared double and ncpd while the tests still run.
-class shared_double_end : public ::testing::Environment {
-public:
-    void TearDown() override {
-        stop_handheld_link(state().link);
-        state().link = nullptr;
-        if (!state().root.empty()) {
-            remove_tree(state().root);
-        }
-    }
-};
-const ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new shared_double_end);
-
-}  // namespace
-
 handheld_link *shared_double(std::string *why) {
-    shared_state &kept = state();
-    if (kept.link == nullptr && kept.why.empty()) {
-        kept.root = make_temp_dir_with_extended_attributes("double");
-        mkdir((kept.root + "/C").c_str(), 0755);
-        mkdir((kept.root + "/D").c_str(), 0755);
-        write_file(kept.root + "/handheld.txt", BOTH_BACKENDS_INFO);
-        handheld_link_options options;
-        options.root = kept.root;
-        kept.link = start_handheld_link(options, &kept.why);
-        if (kept.link == nullptr && kept.why.empty()) {
-            kept.why = "the double did not start";
-        }
-    }
-    if (why != nullptr) {
-        *why = kept.why;
-    }
-    return kept.link;
+    return kept_handheld_link(BOTH_BACKENDS_INFO, why);
 }
 
 const std::string &shared_double_root() {
     shared_double(nullptr);
-    return state().root;
+    return kept_handheld_root();
 }
 
 backend_handheld make_backend_handheld(backend_kind kind, std::string *why) {

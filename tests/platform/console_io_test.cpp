@@ -18,6 +18,7 @@ namespace {
 
 // In the child: reads keys until "." and prints each code, then the cursor.
 int print_key_codes() {
+    console_forget_after_fork();
     std::string codes;
     for (;;) {
         int code = console_read_key();
@@ -75,6 +76,7 @@ TEST(ConsoleIo, FunctionAndModifiedKeysComeAsPcExtendedKeys) {
 
 // In the child: asks for the cursor position, then reads keys until ".".
 int report_cursor_then_keys() {
+    console_forget_after_fork();
     console_puts("\033[5;12H");
     int row = -1;
     int column = -1;

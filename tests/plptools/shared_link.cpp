@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include "kept_handheld_link.h"
 #include "temp_files.h"
 
 const char SHARED_HANDHELD_INFO[] =
@@ -16,62 +17,18 @@ const char SHARED_HANDHELD_INFO[] =
     "process = Word$42 C:\\Documents\\Letter\n"
     "process = Sheet$7 C:\\Documents\\Sums\n";
 
-namespace {
-
-struct shared_state {
-    std::string root;
-    handheld_link *link = nullptr;
-    std::string why;
-    ~shared_state() {
-        stop_handheld_link(link);
-        if (!root.empty()) {
-            remove_tree(root);
-        }
-    }
-};
-
-shared_state &state() {
-    static shared_state kept;
-    return kept;
-}
-
-// Ends the shared link while the tests still run, so that what the end finds counts.
-class shared_link_end : public ::testing::Environment {
-  public:
-    void TearDown() override {
-        stop_handheld_link(state().link);
-        state().link = nullptr;
-    }
-};
-const ::testing::Environment *const registered = ::testing::AddGlobalTestEnvironment(new shared_link_end);
-
-} // namespace
-
-std::string make_temp_handheld_root() {
-    std::string root = make_temp_dir_with_extended_attributes("handheld");
-    mkdir((root + "/C").c_str(), 0755);
-    mkdir((root + "/D").c_str(), 0755);
-    return root;
-}
-
 handheld_link *shared_link() {
-    shared_state &kept = state();
-    if (kept.link == nullptr && kept.why.empty()) {
-        kept.root = make_temp_handheld_root();
-        write_file(kept.root + "/handheld.txt", SHARED_HANDHELD_INFO);
-        handheld_link_options options;
-        options.root = kept.root;
-        kept.link = start_handheld_link(options, &kept.why);
-        if (kept.link == nullptr) {
-            ADD_FAILURE() << "the shared handheld link did not start: " << kept.why;
-        }
+    std::string why;
+    handheld_link *link = kept_handheld_link(SHARED_HANDHELD_INFO, &why);
+    if (link == nullptr) {
+        ADD_FAILURE() << "the shared handheld link did not start: " << why;
     }
-    return kept.link;
+    return link;
 }
 
 const std::string &shared_root() {
     shared_link();
-    return state().root;
+    return kept_handheld_root();
 }
 
 program_result run_plpftp(const std::vector<std::string> &commands, const std::string &cwd, handheld_link *link) {

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "handheld_link.h"
+#include "kept_handheld_link.h"
 #include "run_program.h"
 
 // The info file of the shared handheld.
 extern const char SHARED_HANDHELD_INFO[];
-// A fresh root with drives C and D (extended attributes available); remove_tree ends it.
-std::string make_temp_handheld_root();
 // The shared link (ncpd running and connected), or nullptr with a failure
 // already reported by the caller's ASSERT.
 handheld_link *shared_link();

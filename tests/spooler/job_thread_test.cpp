@@ -17,6 +17,7 @@
 #include "spooler.h"
 #include "threads.h"
 
+using ::testing::ContainsRegex;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
@@ -190,6 +191,7 @@ TEST(CopyJob, GeneralJobsAreConvertedBetweenTheCodePages) {
 // 40 bytes: the second chunk's write stops short, and the rest of it must be
 // tried again (and here fail) rather than be dropped with the job reported done.
 int copy_to_a_port_that_fills_up() {
+    console_forget_after_fork();
     std::string dir = make_temp_dir("short-write");
     if (chdir(dir.c_str()) != 0 || !write_file(dir + "/LPT1", "")) {
         return 2;
@@ -216,7 +218,8 @@ TEST(CopyJob, AWriteThatStopsShortIsCompletedNotDropped) {
     ASSERT_NE(session, nullptr);
     ASSERT_TRUE(wait_for_exit(session, 10000));
     EXPECT_EQ(exit_code(session), 0);
-    EXPECT_THAT(session->output, HasSubstr("End of job #1\r")) << session->output;
+    // The job's number goes on from the jobs that this process ran before.
+    EXPECT_THAT(session->output, ContainsRegex("End of job #[0-9]+\r")) << session->output;
     EXPECT_THAT(session->output, Not(HasSubstr("result 0,"))) << session->output;
     EXPECT_THAT(session->output, HasSubstr(", printed 40|")) << session->output;
     free_pty_session(session);

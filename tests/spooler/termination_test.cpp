@@ -20,6 +20,7 @@ using ::testing::Not;
 namespace {
 
 int set_titles() {
+    console_forget_after_fork();
     set_window_title("Tavrix (ready)");
     set_window_title(std::string(70, 'x').c_str());
     // Someone else gives the entry a title: later changes leave it alone.
@@ -43,6 +44,7 @@ TEST(WindowTitle, TitlesAreSetCutAndAForeignTitleIsKept) {
 }
 
 int set_title_with_control_character() {
+    console_forget_after_fork();
     set_window_title("Tavrix (C:\\Odd\033name\\)");
     set_window_title("Tavrix (connected)");
     console_puts("\r\ndone|");
@@ -69,6 +71,7 @@ void count_shutdown() {
 }
 
 int wait_for_signal() {
+    console_forget_after_fork();
     install_termination_handler(count_shutdown);
     // A Ctrl-C style interrupt report leaves the handler without action.
     exception_report interrupt{XCPT_SIGNAL, 1, {XCPT_SIGNAL_INTR, 0, 0, 0}};
@@ -103,6 +106,7 @@ TEST_P(TerminationSignal, RunsTheShutdownOnceAndEndsByTheSignal) {
 INSTANTIATE_TEST_SUITE_P(Signals, TerminationSignal, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
 
 int end_normally() {
+    console_forget_after_fork();
     install_termination_handler(count_shutdown);
     console_puts("ending\r\n");
     return 7;
