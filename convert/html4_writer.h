@@ -58,14 +58,14 @@ struct html4_made_text {
 // its page is written, so markup made for two of them serves every later
 // SPAN or paragraph between the same two. The places of the markup are as
 // many as the document's runs and paragraphs (a power of two, up to the
-// most: together 384 KB), in one block of zeros. A fresh small page costs a
+// most: together 256 KB), in one block of zeros. A fresh small page costs a
 // fault, a large one 2 MB of peak: so a page with a few paragraphs takes
 // the heap's small pages, as does a long page, whose places are few beside
 // its runs and paragraphs (its faults few beside theirs; a large page there
 // would be the most of its peak above the model's); one between the two
 // takes a large page (zeroed_region.h), one fault.
 struct html4_page {
-    static constexpr size_t MOST_MADE_SPANS = 2048;
+    static constexpr size_t MOST_MADE_SPANS = 1024;
     static constexpr size_t MOST_MADE_STYLES = 1024;
     struct block_release {
         void operator()(void *block) const { free(block); }
