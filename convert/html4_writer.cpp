@@ -354,20 +354,9 @@ html4_page make_html4_page(const word_file *file) {
         runs += get_list_length(list_at<paragraph>(file->paragraphs, i)->in_lines);
     const size_t spans = places_for(runs, html4_page::MOST_MADE_SPANS);
     const size_t styles = places_for(paragraphs, html4_page::MOST_MADE_STYLES);
-    const size_t size = (spans + styles) * sizeof(html4_made_text);
-    // The places' pages against what the runs and paragraphs take of the
-    // model (a run 16 bytes at least, a paragraph 56).
-    const size_t model = runs * 16 + paragraphs * 56;
-    void *block = nullptr;
-    if (size < zeroed_region::LARGE_TABLE || model >= 4 * size) {
-        page.made.reset(calloc(1, size));
-        block = page.made.get();
-    } else {
-        page.made_large = zeroed_region(size);
-        block = page.made_large.data();
-    }
+    page.made = zeroed_region((spans + styles) * sizeof(html4_made_text));
     // Zero bytes are places that keep nothing.
-    html4_made_text *places = static_cast<html4_made_text *>(block);
+    html4_made_text *places = static_cast<html4_made_text *>(page.made.data());
     if (places != nullptr) {
         page.made_spans = places;
         page.made_span_count = spans;

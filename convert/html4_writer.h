@@ -10,8 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,13 +39,12 @@ std::string css_class_name(const char *style_name);
 
 // Markup made for two layouts: a SPAN's opening tag for the layout outside
 // it and its own, a paragraph's properties for its style's paragraph layout
-// and its own. Markup longer than its room is not kept (nearly every SPAN's
-// tag fits, and most paragraphs' properties).
+// and its own. Markup longer than its room is not kept.
 struct html4_made_text {
     const void *outside = nullptr;
     const void *layout = nullptr;
     uint32_t length = 0;
-    char text[108];  // not cleared: only the length's bytes are read
+    char text[236];  // not cleared: only the length's bytes are read
 };
 
 // What the paragraphs of one page share: the class names of its styles
@@ -58,23 +55,16 @@ struct html4_made_text {
 // its page is written, so markup made for two of them serves every later
 // SPAN or paragraph between the same two. The places of the markup are as
 // many as the document's runs and paragraphs (a power of two, up to the
-// most: together 256 KB), in one block of zeros. A fresh small page costs a
-// fault, a large one 2 MB of peak: so a page with a few paragraphs takes
-// the heap's small pages, as does a long page, whose places are few beside
-// its runs and paragraphs (its faults few beside theirs; a large page there
-// would be the most of its peak above the model's); one between the two
-// takes a large page (zeroed_region.h), one fault.
+// most: together one large page of 2 MB), and lie in one zeroed region
+// (zeroed_region.h): a page with a few paragraphs takes a few fresh pages
+// for them, a long one a large page.
 struct html4_page {
-    static constexpr size_t MOST_MADE_SPANS = 1024;
-    static constexpr size_t MOST_MADE_STYLES = 1024;
-    struct block_release {
-        void operator()(void *block) const { free(block); }
-    };
+    static constexpr size_t MOST_MADE_SPANS = 4096;
+    static constexpr size_t MOST_MADE_STYLES = 4096;
     std::vector<std::string> classes;
     std::vector<const character_layout *> spans;
-    std::unique_ptr<void, block_release> made;  // the heap's pages
-    zeroed_region made_large{0};                 // or a large page
-    html4_made_text *made_spans = nullptr;  // none kept when the block could not be had
+    zeroed_region made{0};
+    html4_made_text *made_spans = nullptr;  // none kept when the region could not be had
     size_t made_span_count = 0;
     html4_made_text *made_styles = nullptr;
     size_t made_style_count = 0;
