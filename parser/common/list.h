@@ -24,7 +24,10 @@ struct list {
     uint32_t count;         // elements in use
     uint32_t capacity;      // elements the block can hold
     uint32_t element_size;  // bytes per element, fixed at creation
-    void *data;             // the block; none while capacity is 0
+    // The block; none while capacity is 0, but in a view: count elements
+    // that lie in memory the list does not own (never released by it, and
+    // copied into a block of its own when the list grows).
+    void *data;
 };
 
 // Routine applied to one element (release routines take this form).
