@@ -16,7 +16,7 @@ void write_header_lines(FILE *out, const page_header *header, const char *line_e
     const list *lines = header->text->paragraphs;
     for (uint32_t i = 0; i < get_list_length(lines); i++) {
         const paragraph *p = list_at<paragraph>(lines, i);
-        write_ascii_text(out, p->text, p->length);
+        write_ascii_text(out, paragraph_text(p), p->length);
         put_text(out, line_end);
     }
 }
@@ -40,7 +40,7 @@ void write_ascii_paragraph(FILE *out, const paragraph *p, bool word) {
         put_text(out, ascii_character_table[b->character]);
         put_char(out, ' ');
     }
-    write_ascii_text(out, p->text, p->length);
+    write_ascii_text(out, paragraph_text(p), p->length);
     put_text(out, word ? "\n\n" : "\n");
 }
 
@@ -68,6 +68,12 @@ int write_ascii(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_ascii_format(list *formats) {
-    const output_format ascii = {"ASCII", "Plain text without much layout", write_ascii};
+    // The writer reads the paragraph texts (from the input: paragraph_text),
+    // their bullets and the page headers and footers: nothing of the
+    // character runs, nothing but the bullet of a paragraph's layout.
+    output_format ascii = {"ASCII", "Plain text without much layout", write_ascii};
+    ascii.needs.character_runs = false;
+    ascii.needs.whole_paragraph_layouts = false;
+    ascii.needs.texts_in_model = false;
     return add_list_element(formats, &ascii);
 }

@@ -30,9 +30,10 @@ size_t run_text_count(size_t length, size_t position, uint32_t run_length) {
 void write_character_runs(character_run_walk *walk, const paragraph *p) {
     const uint32_t runs = get_list_length(p->in_lines);
     if (runs == 0) change_to(walk, p->base_character);
-    // The runs may reach the text's terminating zero byte, whose entry is
-    // empty in every table; a run that states more stops there.
+    // The runs may reach one past the text (where a NUL would end it); a run
+    // that states more stops at the text's length.
     const size_t length = p->length;
+    const char *text = paragraph_text(p);
     size_t position = 0;
     for (uint32_t i = 0; i < runs; i++) {
         const in_line_layout *run = list_at<in_line_layout>(p->in_lines, i);
@@ -40,12 +41,12 @@ void write_character_runs(character_run_walk *walk, const paragraph *p) {
         if (count == 0) walk->flags |= RUN_FLAG_NO_TEXT;
         change_to(walk, run->layout);
         walk->flags &= ~RUN_FLAG_NO_TEXT;
-        write_text(walk, p->text + position, count);
+        write_text(walk, text + position, count);
         position += count;
     }
     if (position < length) {
         change_to(walk, p->base_character);
-        write_text(walk, p->text + position, length - position);
+        write_text(walk, text + position, length - position);
     }
 }
 

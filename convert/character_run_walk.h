@@ -76,8 +76,9 @@ size_t run_text_count(size_t length, size_t position, uint32_t run_length);
 
 // The paragraph's runs: a change to each run's layout before its text, then
 // a change to the paragraph's base character layout before any text that no
-// run covers (or before nothing, when the paragraph has no runs). Never reads
-// past the text's terminating zero byte, whatever lengths the runs state.
+// run covers (or before nothing, when the paragraph has no runs). Reads the
+// text once, through paragraph_text, and never past its length, whatever
+// lengths the runs state.
 void write_character_runs(character_run_walk *walk, const paragraph *p);
 
 // The closing change: sets RUN_FLAG_CLOSING and changes to the base layout.

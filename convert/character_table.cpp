@@ -30,17 +30,22 @@ bytes_writer choose_writer(const character_table &table, bool blanks, bool long_
 
 // The same, chosen once for the table and kind of loop last written
 // through (on this thread): a writer's runs take one table again and again.
+// The loop is chosen for the table's count of blocks, so a table made later
+// where that one lay (on the stack) with another count takes its own.
 bytes_writer writer_for(const character_table &table, bool blanks, size_t widest) {
     struct chosen {
         const character_table *table;
+        uint8_t block_count;
         bool blanks;
         bool long_texts;
         bytes_writer writer;
     };
-    static thread_local chosen last{nullptr, false, false, nullptr};
+    static thread_local chosen last{nullptr, 0, false, false, nullptr};
     const bool long_texts = widest > 8;
-    if (last.table != &table || last.blanks != blanks || last.long_texts != long_texts)
-        last = {&table, blanks, long_texts, choose_writer(table, blanks, long_texts)};
+    if (last.table != &table || last.block_count != table.block_count || last.blanks != blanks ||
+        last.long_texts != long_texts)
+        last = {&table, table.block_count, blanks, long_texts,
+                choose_writer(table, blanks, long_texts)};
     return last.writer;
 }
 

@@ -216,7 +216,37 @@ void font_size_css(Out out, float size, const character_layout *enclosing) {
     // that of the page, is 12 points (16 pixels), and inside an element of
     // another size the percentage is taken of that.
     double basis = enclosing != nullptr && enclosing->font_size > 0 ? enclosing->font_size : 12.0;
-    write_css_number(out, "font-size:", not_negative(size * 100.0 / basis), 1, "%;");
+    // A document's runs take a few sizes inside a few others: the property
+    // made last for a size and basis is kept in a place of the pair's.
+    struct made_size {
+        float size;
+        double basis;
+        uint8_t length;  // 0 while the place is unused
+        char text[35];
+    };
+    static thread_local made_size made[64];
+    uint32_t size_bits;
+    uint64_t basis_bits;
+    memcpy(&size_bits, &size, sizeof size_bits);
+    memcpy(&basis_bits, &basis, sizeof basis_bits);
+    const uint64_t key = (size_bits ^ basis_bits ^ basis_bits >> 32) * 0x9e3779b97f4a7c15u;
+    made_size &place = made[key >> 58];
+    if (place.length != 0 && place.size == size && place.basis == basis) {
+        put_bytes(out, place.text, place.length);
+        return;
+    }
+    char text[16 + FIXED_NUMBER_ROOM];
+    memcpy(text, "font-size:", 10);
+    size_t length = 10 + format_fixed(text + 10, not_negative(size * 100.0 / basis), 1);
+    memcpy(text + length, "%;", 2);
+    length += 2;
+    put_bytes(out, text, length);
+    if (length <= sizeof place.text) {
+        place.size = size;
+        place.basis = basis;
+        place.length = static_cast<uint8_t>(length);
+        memcpy(place.text, text, length);
+    }
 }
 
 template <typename Out>

@@ -4,6 +4,7 @@
 // document, and its registration as "HTML3".
 #include "html3_writer.h"
 
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -34,12 +35,26 @@ constexpr const char *html3_entry(int byte) {
 constexpr double html3_font_size_limits[] = {8, 10, 12, 14, 18, 24};
 constexpr const char *html3_font_sizes[] = {"1", "2", "3", "4", "5", "6", "7"};
 
+// Equal fonts and colours are mostly one record (the parse pools them), so
+// the records are compared before their values.
 bool same_font_and_size(const character_layout *a, const character_layout *b) {
-    return a->font_size == b->font_size && a->color->red == b->color->red &&
-           a->color->green == b->color->green && a->color->blue == b->color->blue &&
-           strcmp(a->font->name, b->font->name) == 0 &&
-           a->font->screen_font == b->font->screen_font;
+    const color *ca = a->color, *cb = b->color;
+    const font *fa = a->font, *fb = b->font;
+    return a->font_size == b->font_size &&
+           (ca == cb || (ca->red == cb->red && ca->green == cb->green && ca->blue == cb->blue)) &&
+           (fa == fb || (fa->screen_font == fb->screen_font && strcmp(fa->name, fb->name) == 0));
 }
+
+// The FACE texts of the fonts that a page's FONT elements named, by the
+// font's record: the records stay as they are while the page is written,
+// so a record found here has the text made for its name. A font not found
+// takes the text kept for its name and screen font (made_font_text), which
+// then goes in here in the place of its record.
+struct html3_faces {
+    static constexpr size_t PLACES = 16;
+    const font *fonts[PLACES] = {};
+    std::string texts[PLACES];
+};
 
 // The inline elements of a paragraph, which nest: each closes in the
 // reverse order of opening, so an element that ends while others opened
@@ -91,6 +106,7 @@ constexpr unsigned bit(int element) {
 // opening it again, and the paragraph's ALIGN attribute, for the P that
 // goes on after a page break.
 struct html3_elements {
+    html3_faces *faces = nullptr;
     uint8_t open[ELEMENT_COUNT];
     int count = 0;
     unsigned open_set = 0;
@@ -110,12 +126,12 @@ unsigned attribute_elements(const character_layout *layout) {
     return set;
 }
 
-void write_font_element(FILE *out, const character_layout *to);
+void write_font_element(FILE *out, html3_faces &faces, const character_layout *to);
 
 void open_element(FILE *out, html3_elements &elements, int element,
                   const character_layout *layout) {
     if (element == ELEMENT_FONT) {
-        write_font_element(out, layout);
+        write_font_element(out, *elements.faces, layout);
         elements.font_layout = layout;
     } else {
         put_opening_tag(out, element);
@@ -206,22 +222,43 @@ std::string make_face_text(const font *f) {
     return text;
 }
 
-void write_font_element(FILE *out, const character_layout *to) {
-    // "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, in one piece.
-    char tag[32] = "<FONT SIZE=";
-    char *end = tag + strlen(tag);
+const std::string &face_text(html3_faces &faces, const font *f) {
+    const size_t place = (reinterpret_cast<uintptr_t>(f) / alignof(font)) % html3_faces::PLACES;
+    if (faces.fonts[place] != f) {
+        static thread_local made_font_texts made;
+        faces.texts[place] = made_font_text(made, f, make_face_text);
+        faces.fonts[place] = f;
+    }
+    return faces.texts[place];
+}
+
+void write_font_element(FILE *out, html3_faces &faces, const character_layout *to) {
+    // "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, and the
+    // face, in one piece where it fits.
+    static constexpr char start[] = "<FONT SIZE=";
+    char tag[128];
+    memcpy(tag, start, sizeof start - 1);
+    char *end = tag + sizeof start - 1;
     *end++ = html3_font_size(to->font_size)[0];
     memcpy(end, " COLOR=", 7);
     end = make_html_color(end + 7, to->color);
-    put_bytes(out, tag, static_cast<size_t>(end - tag));
-    static thread_local made_font_texts faces;
-    const std::string &face = made_font_text(faces, to->font, make_face_text);
-    put_bytes(out, face.data(), face.size());
+    const std::string &face = face_text(faces, to->font);
+    if (face.size() <= static_cast<size_t>(tag + sizeof tag - end)) {
+        memcpy(end, face.data(), face.size());
+        put_bytes(out, tag, static_cast<size_t>(end - tag) + face.size());
+    } else {
+        put_bytes(out, tag, static_cast<size_t>(end - tag));
+        put_bytes(out, face.data(), face.size());
+    }
 }
 
+void write_paragraph(FILE *out, const paragraph *p, const character_layout *base,
+                     html3_faces &faces);
+
 void write_paragraphs(FILE *out, const list *paragraphs, const character_layout *base) {
+    html3_faces faces;
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
-        write_html3_paragraph(out, list_at<paragraph>(paragraphs, i), base);
+        write_paragraph(out, list_at<paragraph>(paragraphs, i), base, faces);
 }
 
 }  // namespace
@@ -288,11 +325,20 @@ void write_html3_layout_change(FILE *out, const character_layout *from,
 // cannot hold a list. The alignment of a P element does not reach a list
 // that stands after it, so a list item has none.
 void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base) {
+    html3_faces faces;
+    write_paragraph(out, p, base, faces);
+}
+
+namespace {
+
+void write_paragraph(FILE *out, const paragraph *p, const character_layout *base,
+                     html3_faces &faces) {
     static constexpr const char *aligns[] = {" ALIGN=left", " ALIGN=center", " ALIGN=right",
                                              " ALIGN=left"};  // full justification as left
     const paragraph_layout *layout = p->base_paragraph;
     const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
     html3_elements elements;
+    elements.faces = &faces;
     if (bulleted) {
         put_text(out, "<UL><LI>");
     } else {
@@ -302,13 +348,15 @@ void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout
         put_char(out, '>');
     }
     const run_writer &runs =
-        memchr(p->text, 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
+        memchr(paragraph_text(p), 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
     character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);
     if (p->length == 0) put_text(out, "<BR>");
     close_character_runs(&walk, base);
     put_text(out, bulleted ? "</UL>\n" : "</P>\n");
 }
+
+}  // namespace
 
 void write_html3_word(FILE *out, const word_file *file) {
     const color white = {255, 255, 255};
@@ -329,7 +377,7 @@ void write_html3_texted(FILE *out, const texted_file *file) {
     const list *paragraphs = file->texted->paragraphs;
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
         const paragraph *p = list_at<paragraph>(paragraphs, i);
-        write_table_text(out, html3_preformatted_table, p->text, p->length);
+        write_table_text(out, html3_preformatted_table, paragraph_text(p), p->length);
         put_char(out, '\n');
     }
     put_text(out, "</PRE>\n</BODY>\n</HTML>\n");
@@ -342,7 +390,8 @@ int write_html3(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_html3_format(list *formats) {
+    // The writer reads the paragraphs' texts from the input (paragraph_text).
     const output_format html3 = {"HTML3", "HTML 3.2, not verified so probably not completely compliant",
-                                 write_html3};
+                                 write_html3, {.texts_in_model = false}};
     return add_list_element(formats, &html3);
 }

@@ -274,7 +274,7 @@ void write_title(FILE *out, const page_header *header) {
     if (first == nullptr) return;
     int blank_state = 0;
     put_text(out, "  <TITLE>");
-    write_html4_text(out, first->text, first->length, &blank_state);
+    write_html4_text(out, paragraph_text(first), first->length, &blank_state);
     put_text(out, "</TITLE>\n");
 }
 
@@ -402,8 +402,9 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // STYLE attribute, so text that no run covers needs no SPAN (unless a run
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
-    const run_writer &writer =
-        memchr(p->text, 8, p->length) != nullptr ? html4_run_writer_with_rules : html4_run_writer;
+    const run_writer &writer = memchr(paragraph_text(p), 8, p->length) != nullptr
+                                   ? html4_run_writer_with_rules
+                                   : html4_run_writer;
     character_run_walk walk = start_character_runs(out, writer, paragraph_character, &runs);
     write_character_runs(&walk, p);
     close_character_runs(&walk, paragraph_character);
@@ -439,6 +440,8 @@ int write_html4(const char *output_name, const psion_file *file, const char *typ
 }
 
 status_code register_html4_format(list *formats) {
-    const output_format html4 = {"HTML4", "HTML 4.0 with cascading style sheets", write_html4};
+    // The writer reads the paragraphs' texts from the input (paragraph_text).
+    const output_format html4 = {"HTML4", "HTML 4.0 with cascading style sheets", write_html4,
+                                 {.texts_in_model = false}};
     return add_list_element(formats, &html4);
 }

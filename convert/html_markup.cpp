@@ -39,30 +39,6 @@ void write_html_attribute_text(std::string *out, const char *text) {
     attribute_text(out, text);
 }
 
-namespace {
-
-// The two lower-case hexadecimal digits of every byte, in the byte's place.
-constexpr struct hex_pairs {
-    char digits[512];
-    constexpr hex_pairs() : digits() {
-        constexpr char hex[] = "0123456789abcdef";
-        for (int byte = 0; byte < 256; byte++) {
-            digits[2 * byte] = hex[byte >> 4];
-            digits[2 * byte + 1] = hex[byte & 15];
-        }
-    }
-} html_hex_pairs;
-
-}  // namespace
-
-char *make_html_color(char *to, const color *c) {
-    *to = '#';
-    memcpy(to + 1, html_hex_pairs.digits + 2 * c->red, 2);
-    memcpy(to + 3, html_hex_pairs.digits + 2 * c->green, 2);
-    memcpy(to + 5, html_hex_pairs.digits + 2 * c->blue, 2);
-    return to + 7;
-}
-
 void write_html_color(FILE *out, const color *c) {
     char text[7];
     put_bytes(out, text, static_cast<size_t>(make_html_color(text, c) - text));

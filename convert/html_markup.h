@@ -33,8 +33,27 @@ constexpr const char *html_text_entry(int byte) {
 // not through formatted output, which would cost more than the rest of a
 // run's markup.
 void write_html_color(FILE *out, const color *c);
+// The two lower-case hexadecimal digits of every byte, in the byte's place.
+struct html_hex_pairs {
+    char digits[512];
+    constexpr html_hex_pairs() : digits() {
+        constexpr char hex[] = "0123456789abcdef";
+        for (int byte = 0; byte < 256; byte++) {
+            digits[2 * byte] = hex[byte >> 4];
+            digits[2 * byte + 1] = hex[byte & 15];
+        }
+    }
+};
+inline constexpr html_hex_pairs html_hex_digit_pairs;
+
 // The same seven characters at to, without a terminating zero; returns their end.
-char *make_html_color(char *to, const color *c);
+inline char *make_html_color(char *to, const color *c) {
+    *to = '#';
+    memcpy(to + 1, html_hex_digit_pairs.digits + 2 * c->red, 2);
+    memcpy(to + 3, html_hex_digit_pairs.digits + 2 * c->green, 2);
+    memcpy(to + 5, html_hex_digit_pairs.digits + 2 * c->blue, 2);
+    return to + 7;
+}
 
 // Writes text for a double-quoted attribute value: '"', '&', '<' and '>'
 // as character references, every other byte as it is.

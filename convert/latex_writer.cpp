@@ -1045,8 +1045,9 @@ void write_latex_texted(FILE *out, const texted_file *file) {
         put(out, &s, "\\mbox{}");
         column = 0;
         const paragraph *p = list_at<paragraph>(paragraphs, i);
-        for (const char *c = p->text; *c != '\0'; c++)
-            write_preformatted_byte(out, &s, static_cast<uint8_t>(*c), &column);
+        const char *text = paragraph_text(p);
+        for (uint32_t k = 0; k < p->length; k++)
+            write_preformatted_byte(out, &s, static_cast<uint8_t>(text[k]), &column);
     }
     put(out, &s, "\n\\end{flushleft}\n\n");
     fputs("\\end{document}", out);
@@ -1063,6 +1064,8 @@ int write_latex(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_latex_format(list *formats) {
-    const output_format latex = {"LaTeX", "LaTeX conversion to article class", write_latex};
+    // The writer reads the paragraphs' texts from the input (paragraph_text).
+    const output_format latex = {"LaTeX", "LaTeX conversion to article class", write_latex,
+                                 {.texts_in_model = false}};
     return add_list_element(formats, &latex);
 }

@@ -167,13 +167,31 @@ void end_on_input_gone(int) {
     _exit(1);
 }
 
-// While the parse reads a mapped input, a read of a page that is gone ends
-// the run as a read error of the input instead of a crash.
+// While the parse and the writer read a mapped input, a read of a page that
+// is gone ends the run as a read error of the input instead of a crash.
 void catch_input_gone(bool on) {
     struct sigaction action {};
     action.sa_handler = on ? end_on_input_gone : SIG_DFL;
     sigemptyset(&action.sa_mask);
     sigaction(SIGBUS, &action, nullptr);
+}
+
+// Ends the run when the input is no longer what the buffer was made from:
+// a mapped file that shrank or that another program wrote meanwhile. Its
+// bytes that the parse or the writer read may be old ones, new ones or (for
+// those gone) zeros, so what was made of them is not the file's: the run
+// says so and fails, whatever it wrote.
+void check_input() {
+    switch (check_buffer_input(run.data)) {
+    case BUFFER_INPUT_SOUND:
+        return;
+    case BUFFER_INPUT_GONE:
+        fputs(input_gone_line, stderr);
+        finish(1);
+    case BUFFER_INPUT_CHANGED:
+        fprintf(stderr, "%s: changed while it was converted\n", input_label());
+        finish(1);
+    }
 }
 
 void make_input_gone_line() {
@@ -254,9 +272,11 @@ int main(int argc, char **argv) {
     const parse_needs needs = text_format != nullptr ? text_format->needs : parse_needs{};
     bool parsed =
         parse_psion_file_for(run.data, needs, &run.parsed) == STATUS_OK && run.parsed->type != 0;
-    // The model holds copies of what it takes from the input: the writers
-    // read no page of it.
-    catch_input_gone(false);
+    // A text writer's model leaves the paragraphs' texts in the input, which
+    // the writer reads again (through the buffer's window, which reads a
+    // mapped file without faulting its pages in): the input stays until the
+    // end, and is checked once the writer is done.
+    check_input();
     if (!parsed) {
         fputs("Parse error\n", stderr);
         finish(1);
@@ -274,5 +294,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "Output format `%s' not permitted for this file type\n", run.type_name);
         finish(1);
     }
+    check_input();
+    catch_input_gone(false);
     finish(0);
 }

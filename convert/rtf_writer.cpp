@@ -355,6 +355,7 @@ int write_rtf(const char *output_name, const psion_file *file, const char * /*ty
 }
 
 status_code register_rtf_format(list *formats) {
-    const output_format rtf = {"RTF", "Rich Text Format", write_rtf};
+    // The writer reads the paragraphs' texts from the input (paragraph_text).
+    const output_format rtf = {"RTF", "Rich Text Format", write_rtf, {.texts_in_model = false}};
     return add_list_element(formats, &rtf);
 }

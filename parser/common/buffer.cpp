@@ -1,11 +1,14 @@
 // The byte buffer: the input file as one list of bytes addressed by absolute
 // offset, mapped when it is a regular file, read into reserved room when it
-// is a pipe or a device.
+// is a pipe or a device; and the window through which a mapped file is read
+// again without faulting its pages in.
 #include "common/buffer.h"
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <fcntl.h>
@@ -19,6 +22,77 @@ namespace {
 // The most bytes a buffer holds: its length and every offset are 32 bits,
 // as a Psion file's offsets are.
 constexpr uint64_t LARGEST_BUFFER = UINT32_MAX;
+
+// The window's block: at least this size, in whole large pages; for a file
+// of at most SMALL_WINDOW bytes, a block of the heap of the file's size (a
+// large page costs the zeroing of 2 MB at its first write, more than the
+// reading of such a file).
+constexpr size_t WINDOW_SIZE = LARGE_PAGE_SIZE;
+constexpr size_t SMALL_WINDOW = 64 * 1024;
+
+}  // namespace
+
+namespace {
+
+file_stamp stamp_of(const struct stat &status) {
+    return {static_cast<int64_t>(status.st_size), static_cast<int64_t>(status.st_mtim.tv_sec),
+            static_cast<int64_t>(status.st_mtim.tv_nsec)};
+}
+
+// Reads count bytes of the mapped file at offset in the buffer into
+// destination with pread; the bytes read, fewer where the file ends
+// sooner or a read fails.
+uint32_t read_file_bytes(const buffer *b, uint32_t offset, uint32_t count, uint8_t *destination) {
+    uint32_t done = 0;
+    while (b->file >= 0 && done < count) {
+        ssize_t got = pread(b->file, destination + done, count - done,
+                            static_cast<off_t>(b->file_offset + offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += static_cast<uint32_t>(got);
+    }
+    return done;
+}
+
+void release_window_block(buffer_window *w) {
+    if (w->block == nullptr) return;
+    if (w->in_large_pages) {
+        munmap(w->block, w->size);
+    } else {
+        free(w->block);
+    }
+    w->block = nullptr;
+}
+
+void free_window(buffer_window *w) {
+    if (w == nullptr) return;
+    release_window_block(w);
+    delete w;
+}
+
+// The window with a block of at least count bytes; none when no block can
+// be had.
+buffer_window *window_for(const buffer *b, uint32_t count) {
+    buffer_window *w = b->window;
+    if (w == nullptr) {
+        w = b->window = new (std::nothrow) buffer_window{};
+        if (w == nullptr) return nullptr;
+    }
+    if (w->block != nullptr && w->size >= count) return w;
+    const size_t length = get_buffer_length(b);
+    const size_t wanted = count > WINDOW_SIZE ? count : length < WINDOW_SIZE ? length : WINDOW_SIZE;
+    const bool large = wanted > SMALL_WINDOW;
+    const size_t size =
+        large ? (wanted + LARGE_PAGE_SIZE - 1) / LARGE_PAGE_SIZE * LARGE_PAGE_SIZE : wanted;
+    void *block = large ? map_large_page_block(size) : malloc(size);
+    if (block == nullptr) return nullptr;
+    release_window_block(w);
+    w->block = static_cast<uint8_t *>(block);
+    w->size = size;
+    w->in_large_pages = large;
+    w->start = w->count = 0;
+    return w;
+}
 
 // The bytes of the regular file behind stream, of the status given, from
 // where the stream stands (the position counts what the stream has
@@ -46,6 +120,7 @@ bool map_rest_of_file(buffer *b, FILE *stream, const struct stat &status, off_t 
     }
     b->mapping = mapping;
     b->mapping_size = size;
+    b->stamp = stamp_of(status);
     b->file = fcntl(fileno(stream), F_DUPFD_CLOEXEC, 0);
     b->file_offset = static_cast<size_t>(position);
     b->data->data = static_cast<uint8_t *>(mapping) + position;
@@ -87,6 +162,8 @@ bool is_view(const buffer *b) {
 // Drops the mapping and the room of a buffer that is a view (the view goes
 // with them).
 void unmap(buffer *b) {
+    free_window(b->window);
+    b->window = nullptr;
     b->data->data = nullptr;
     b->data->count = 0;
     if (b->mapping != nullptr) munmap(b->mapping, b->mapping_size);
@@ -199,12 +276,42 @@ void release_buffer_pages(const buffer *b, uint32_t offset, uint32_t count) {
 
 void copy_buffer_bytes(const buffer *b, uint32_t offset, uint32_t count, void *destination) {
     uint8_t *to = static_cast<uint8_t *>(destination);
-    uint32_t done = 0;
-    while (b->file >= 0 && done < count) {
-        ssize_t got = pread(b->file, to + done, count - done,
-                            static_cast<off_t>(b->file_offset + offset + done));
-        if (got <= 0) break;
-        done += static_cast<uint32_t>(got);
-    }
+    uint32_t done = read_file_bytes(b, offset, count, to);
     if (done < count) memcpy(to + done, get_buffer_byte(b, offset + done), count - done);
+}
+
+bool buffer_bytes_in_memory(const buffer *b) {
+    return b->mapping == nullptr || b->file < 0;
+}
+
+const uint8_t *read_buffer_window(const buffer *b, uint32_t offset, uint32_t count) {
+    const uint32_t length = get_buffer_length(b);
+    if (offset > length || count > length - offset) return nullptr;
+    if (buffer_bytes_in_memory(b)) return get_buffer_byte(b, offset);
+    buffer_window *w = window_for(b, count);
+    if (w == nullptr) return get_buffer_byte(b, offset);
+    const uint32_t wanted =
+        length - offset < w->size ? length - offset : static_cast<uint32_t>(w->size);
+    const uint32_t got = read_file_bytes(b, offset, wanted, w->block);
+    if (got < wanted) {
+        // What the file no longer gives is not made up from anything stale.
+        memset(w->block + got, 0, wanted - got);
+        w->fault = true;
+    }
+    w->start = offset;
+    w->count = wanted;
+    return w->block;
+}
+
+buffer_input_state check_buffer_input(const buffer *b) {
+    if (b->mapping == nullptr || b->file < 0) return BUFFER_INPUT_SOUND;
+    if (b->window != nullptr && b->window->fault) return BUFFER_INPUT_GONE;
+    struct stat status {};
+    if (fstat(b->file, &status) != 0) return BUFFER_INPUT_GONE;
+    const file_stamp now = stamp_of(status);
+    if (now.size < b->stamp.size) return BUFFER_INPUT_GONE;
+    if (now.size != b->stamp.size || now.modified_seconds != b->stamp.modified_seconds ||
+        now.modified_nanoseconds != b->stamp.modified_nanoseconds)
+        return BUFFER_INPUT_CHANGED;
+    return BUFFER_INPUT_SOUND;
 }

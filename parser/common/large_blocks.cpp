@@ -54,3 +54,20 @@ void give_back_pages(const void *block, size_t size) {
     size_t length = whole_pages(block, size, &first);
     if (length > 0) madvise(first, length, MADV_DONTNEED);
 }
+
+void *map_large_page_block(size_t size) {
+    const size_t mapped = size + LARGE_PAGE_SIZE;
+    void *mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
+                         -1, 0);
+    if (mapping == MAP_FAILED) return nullptr;
+    const uintptr_t at = reinterpret_cast<uintptr_t>(mapping);
+    const uintptr_t start = (at + LARGE_PAGE_SIZE - 1) & ~(uintptr_t{LARGE_PAGE_SIZE} - 1);
+    // The room before and after the aligned block goes back at once.
+    if (start > at) munmap(mapping, start - at);
+    if (at + mapped > start + size)
+        munmap(reinterpret_cast<void *>(start + size), at + mapped - (start + size));
+#ifdef MADV_HUGEPAGE
+    madvise(reinterpret_cast<void *>(start), size, MADV_HUGEPAGE);
+#endif
+    return reinterpret_cast<void *>(start);
+}

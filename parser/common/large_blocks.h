@@ -26,3 +26,12 @@ void advise_large_block(void *block, size_t size);
 // Gives back the whole pages among size bytes at block, which a mapping of
 // a file maps again from the file at their next read.
 void give_back_pages(const void *block, size_t size);
+
+// The size of a large page, on which map_large_page_block aligns.
+constexpr size_t LARGE_PAGE_SIZE = 2 * 1024 * 1024;
+
+// A fresh zero mapping of size bytes, a multiple of LARGE_PAGE_SIZE, that
+// starts on a large page and is advised for large pages, so that each large
+// page of it costs one fault when it is first written; none when there is
+// no room. munmap releases it.
+void *map_large_page_block(size_t size);

@@ -93,6 +93,13 @@ status_code resize_list(list *l, uint32_t needed) {
         }
         memcpy(block, l->data, static_cast<size_t>(l->count) * l->element_size);
         release_record(l->data, block_size(l));
+    } else if (l->capacity == 0 && l->count != 0) {
+        // A view's elements lie in a block it does not own: they are copied.
+        block = list_block_allocator(nullptr, capacity * l->element_size);
+        if (block == nullptr) {
+            return STATUS_NO_MEMORY;
+        }
+        memcpy(block, l->data, static_cast<size_t>(l->count) * l->element_size);
     } else {
         block = list_block_allocator(l->capacity != 0 ? l->data : nullptr,
                                      capacity * l->element_size);
@@ -117,8 +124,10 @@ status_code make_list_room(list *l, uint32_t needed) {
     if (block == nullptr) {
         return STATUS_NO_MEMORY;
     }
-    if (l->capacity != 0) {
+    if (l->count != 0) {
         memcpy(block, l->data, static_cast<size_t>(l->count) * l->element_size);
+    }
+    if (l->capacity != 0) {
         release_record(l->data, block_size(l));
     }
     l->data = block;
@@ -137,17 +146,6 @@ status_code add_list_element(list *l, const void *value) {
     memcpy(element_address(l, l->count), value, l->element_size);
     l->count++;
     return STATUS_OK;
-}
-
-void *get_list_element(const list *l, uint32_t index) {
-    if (index >= l->count) {
-        return nullptr;
-    }
-    return element_address(l, index);
-}
-
-uint32_t get_list_length(const list *l) {
-    return l->count;
 }
 
 void *get_list_element_from_end(const list *l, uint32_t index) {
@@ -207,7 +205,7 @@ status_code concat_lists_exactly(list *l, const list *other) {
     if (l->element_size != other->element_size) {
         return STATUS_FAILED;
     }
-    if (l->capacity != 0 || other->count == 0) {
+    if (l->capacity != 0 || l->count != 0 || other->count == 0) {
         return concat_lists(l, other);
     }
     size_t size = static_cast<size_t>(other->count) * l->element_size;
@@ -222,7 +220,8 @@ status_code concat_lists_exactly(list *l, const list *other) {
 }
 
 void fit_list(list *l) {
-    if (l->capacity == l->count) return;
+    // A view owns no block to fit.
+    if (l->capacity == l->count || l->capacity == 0) return;
     if (l->count == 0) {
         release_record(l->data, block_size(l));
         l->data = nullptr;

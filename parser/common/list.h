@@ -24,7 +24,10 @@ struct list {
     uint32_t count;         // elements in use
     uint32_t capacity;      // elements the block can hold
     uint32_t element_size;  // bytes per element, fixed at creation
-    void *data;             // the block; none while capacity is 0
+    // The block; none while capacity is 0, but in a view: count elements
+    // that lie in memory the list does not own (never released by it, and
+    // copied into a block of its own when the list grows).
+    void *data;
 };
 
 // Routine applied to one element (release routines take this form).
@@ -35,8 +38,15 @@ void free_list(list *l);
 void free_list_and_elements(list *l, element_routine release);
 void apply_to_list_elements(list *l, element_routine routine);
 status_code add_list_element(list *l, const void *value);
-void *get_list_element(const list *l, uint32_t index);
-uint32_t get_list_length(const list *l);
+// Both are inline: the readers and writers ask for an element or a length
+// for every paragraph and run.
+inline void *get_list_element(const list *l, uint32_t index) {
+    if (index >= l->count) return nullptr;
+    return static_cast<uint8_t *>(l->data) + static_cast<size_t>(index) * l->element_size;
+}
+inline uint32_t get_list_length(const list *l) {
+    return l->count;
+}
 void *get_list_element_from_end(const list *l, uint32_t index);
 int is_list_empty(const list *l);
 void empty_list(list *l);

@@ -9,6 +9,11 @@ struct parse_needs {
     // of a Layout section). Without them the runs are still checked, so
     // that every warning stands as it would, but no paragraph gets any.
     bool character_runs = true;
+    // The paragraph layouts whole. Without them a paragraph whose codes list
+    // is read at once takes its style's or type's layout with no more than
+    // the list's bullet: the list is still checked, so that every warning
+    // and failure stands as it would.
+    bool whole_paragraph_layouts = true;
     // The paragraph texts held by the model. Without them a paragraph keeps
     // where its text lies in the input, which the caller keeps as long as
     // the model and reads the texts from when it writes them.

@@ -11,6 +11,8 @@
 #include <new>
 #include <sys/mman.h>
 
+#include "common/large_blocks.h"
+
 namespace {
 
 // Records are cut in multiples of this, which every record of the model
@@ -23,7 +25,7 @@ constexpr size_t SIZE_CLASSES = LARGEST_RECORD / RECORD_ALIGNMENT;
 // numbers of them: a block's first write of each large page is one fault,
 // where 4 KB pages, or a block that is not aligned to them, would fault
 // every 4 KB.
-constexpr size_t LARGE_PAGE = 2 * 1024 * 1024;
+constexpr size_t LARGE_PAGE = LARGE_PAGE_SIZE;
 // The arena of a small file starts with a small block of 4 KB pages: a
 // large page costs the zeroing of 2 MB at its first write, more than such
 // a file's whole conversion.
@@ -60,24 +62,9 @@ size_t rounded_up(size_t size, size_t unit) {
 // pages, when size is a multiple of LARGE_PAGE; else a mapping of 4 KB
 // pages. None when there is no room for it.
 char *map_block(size_t size) {
-    if (size % LARGE_PAGE != 0) {
-        void *mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                             -1, 0);
-        return mapping == MAP_FAILED ? nullptr : static_cast<char *>(mapping);
-    }
-    const size_t mapped = size + LARGE_PAGE;
-    void *mapping = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS,
-                         -1, 0);
-    if (mapping == MAP_FAILED) return nullptr;
-    const uintptr_t at = reinterpret_cast<uintptr_t>(mapping);
-    const uintptr_t start = rounded_up(at, LARGE_PAGE);
-    // The room before and after the aligned block goes back at once.
-    if (start > at) munmap(mapping, start - at);
-    if (at + mapped > start + size) munmap(reinterpret_cast<void *>(start + size), at + mapped - (start + size));
-#ifdef MADV_HUGEPAGE
-    madvise(reinterpret_cast<void *>(start), size, MADV_HUGEPAGE);
-#endif
-    return reinterpret_cast<char *>(start);
+    if (size % LARGE_PAGE == 0) return static_cast<char *>(map_large_page_block(size));
+    void *mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return mapping == MAP_FAILED ? nullptr : static_cast<char *>(mapping);
 }
 
 }  // namespace

@@ -658,11 +658,18 @@ character_layout *new_character_layout_of(const character_value &v) {
 bool decode_character_layout_list(const buffer *b, uint32_t offset, const character_layout *base,
                                   layout_pool *pool, character_layout **result, uint32_t *length) {
     const uint8_t *begin = nullptr, *end = nullptr;
-    if (!list_within(b, offset, &begin, &end)) return false;
+    if (!list_within(b, offset, &begin, &end) ||
+        !decode_character_codes(begin, end, base, pool, result))
+        return false;
+    *length = static_cast<uint32_t>(end - begin) + 4;
+    return true;
+}
+
+bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
+                            layout_pool *pool, character_layout **result) {
     character_value v = value_of_base(pool->character_base, base);
     bool changed = false;
     if (!apply_character_codes(pool, begin, end, v, &changed)) return false;
-    *length = static_cast<uint32_t>(end - begin) + 4;
     if (!changed) {
         *result = share(base);
         return true;
@@ -676,6 +683,54 @@ bool decode_character_layout_list(const buffer *b, uint32_t offset, const charac
     if (!made) return false;
     keep_layout(pool->character, made, hash);
     *result = made;
+    return true;
+}
+
+namespace {
+
+// What apply_character_codes takes of each code, for a list that is only
+// checked: the bytes of its data and the highest value of a one-byte
+// choice (0xFF for any value, and for data of more bytes); a code of no
+// data size is not taken, a font is a length byte N of at least 1 and N
+// bytes behind it.
+struct character_code_row {
+    uint8_t size;
+    uint8_t highest;
+};
+constexpr uint8_t FONT_DATA = 0xFF;
+constexpr uint8_t FIRST_CHARACTER_CODE = 0x18;
+constexpr character_code_row character_code_rows[] = {
+    {1, 0xFF},                 // 0x18, without effect
+    {3, 0xFF},                 // 0x19 colour
+    {3, 0xFF},                 // 0x1A background colour
+    {1, 0xFF},                 // 0x1B, without effect
+    {4, 0xFF},                 // 0x1C size
+    {1, 1},                    // 0x1D italic
+    {1, 1},                    // 0x1E bold
+    {1, SUPER_SUB_SUBSCRIPT},  // 0x1F
+    {1, 1},                    // 0x20 underline
+    {1, 1},                    // 0x21 strikethrough
+    {FONT_DATA, 0},            // 0x22 font
+    {1, 0xFF},                 // 0x23, without effect
+    {1, 0},                    // 0x24, 0 expected
+};
+
+}  // namespace
+
+bool check_character_codes(const uint8_t *at, const uint8_t *end) {
+    while (at < end) {
+        const unsigned row = static_cast<unsigned>(*at++) - FIRST_CHARACTER_CODE;
+        if (row >= sizeof character_code_rows / sizeof character_code_rows[0]) return false;
+        const character_code_row code = character_code_rows[row];
+        const size_t room = static_cast<size_t>(end - at);
+        if (code.size == FONT_DATA) {
+            if (room == 0 || *at == 0 || room < *at + 1u) return false;
+            at += *at + 1u;
+        } else {
+            if (room < code.size || *at > code.highest) return false;
+            at += code.size;
+        }
+    }
     return true;
 }
 
@@ -708,6 +763,47 @@ bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragr
     if (!tabs) return false;
     paragraph_layout *made = new_paragraph_layout_of(v, base, changes, tabs);
     if (!made) return false;
+    *result = made;
+    return true;
+}
+
+bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
+                                  layout_pool *pool, paragraph_layout **result, uint32_t *length) {
+    const uint8_t *begin = nullptr, *end = nullptr;
+    if (!list_within(b, offset, &begin, &end)) return false;
+    const paragraph_value &base_value = value_of_base(pool->paragraph_base, base);
+    paragraph_value v = base_value;
+    paragraph_changes changes;
+    if (!apply_paragraph_codes(pool, begin, end, v, changes)) return false;
+    // The copy of the tabs that the whole layout would take is counted all
+    // the same: a file that would exhaust the budget fails alike.
+    if (changes.tabs &&
+        !take_copy_budget(sizeof(tab_settings) +
+                          static_cast<uint64_t>(get_list_length(base->tabs->extras)) * sizeof(tab)))
+        return false;
+    *length = static_cast<uint32_t>(end - begin) + 4;
+    if (!changes.bullet) {
+        *result = share(base);
+        return true;
+    }
+    paragraph_value bulleted = base_value;
+    bulleted.bullet_on = v.bullet_on;
+    bulleted.bullet_font_size = v.bullet_font_size;
+    bulleted.bullet_character = v.bullet_character;
+    bulleted.bullet_indent = v.bullet_indent;
+    memcpy(bulleted.bullet_color, v.bullet_color, sizeof bulleted.bullet_color);
+    bulleted.bullet_font = v.bullet_font;
+    const uint64_t hash = hash_of(bulleted);
+    if (paragraph_layout *equal = find_layout(pool->paragraph, bulleted, hash)) {
+        *result = share(equal);
+        return true;
+    }
+    paragraph_changes bullet_alone;
+    bullet_alone.bullet = true;
+    paragraph_layout *made =
+        new_paragraph_layout_of(bulleted, base, bullet_alone, share_tab_settings(base->tabs));
+    if (!made) return false;
+    keep_layout(pool->paragraph, made, hash);
     *result = made;
     return true;
 }

@@ -32,7 +32,21 @@ void free_layout_pool(layout_pool *pool);
 // when the list is left to the codes list reader.
 bool decode_character_layout_list(const buffer *b, uint32_t offset, const character_layout *base,
                                   layout_pool *pool, character_layout **result, uint32_t *length);
+// decode_character_layout_list of the codes of a list that lie from begin
+// to end.
+bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
+                            layout_pool *pool, character_layout **result);
+// Whether decode_character_layout_list would take the codes of a list that
+// lie from at to end (but for memory): they are checked as the decoder
+// checks them, and nothing is made of them.
+bool check_character_codes(const uint8_t *at, const uint8_t *end);
 bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
+                                  layout_pool *pool, paragraph_layout **result, uint32_t *length);
+// decode_paragraph_layout_list for a reader of the bullet alone: the list is
+// checked as that one checks it (its copy of tab settings counted against
+// the parse's copy budget), but the layout given is base with no more than
+// the bullet that the list sets.
+bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
                                   layout_pool *pool, paragraph_layout **result, uint32_t *length);
 
 // A layout of the caller's (one that the codes list reader made) exchanged

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "common/diagnostics.h"
+#include "common/parse_needs.h"
 #include "common/buffer.h"
 #include "common/encodings.h"
 #include "text/applied_codes.h"
@@ -30,6 +31,13 @@ struct layout_read {
     list *paragraphs;
     const word_styles_section *styles;
     bool styled;
+    // Whether the paragraphs get their runs: without, each in-line element
+    // is checked as far as its reports need, and nothing is made of it.
+    bool keep_runs;
+    // The decoder of the paragraphs' own codes lists read at once: the whole
+    // layout, or the bullet alone where that is all the caller reads.
+    bool (*decode_paragraph)(const buffer *, uint32_t, const paragraph_layout *, layout_pool *,
+                             paragraph_layout **, uint32_t *);
     list *types;   // of paragraph_type
     list *counts;  // of element_count: one for each paragraph element read
     // The codes lists that the codes list reader applied so far: a paragraph
@@ -60,6 +68,8 @@ constexpr uint32_t PASSED_PIECE = 2u << 20;
 // them again): once the memo is full, a document whose lists hardly repeat
 // would otherwise hold the whole section in memory beside its model.
 void give_back_passed_pages(layout_read &r, const reader_cursor &c) {
+    // Most calls, within a piece of what was given back last, end here.
+    if (c.position < static_cast<uint64_t>(r.given_back) + PASSED_PIECE) return;
     const uint32_t from = std::max(r.given_back, remembered_end(r.applied));
     if (c.position < from || c.position - from < PASSED_PIECE) return;
     release_buffer_pages(c.b, from, c.position - from);
@@ -354,8 +364,7 @@ bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
     if (!style) return false;
     paragraph_layout *layout = nullptr;
     uint32_t length = 0;
-    if (!decode_paragraph_layout_list(c.b, at + 5, style->paragraph, r.pool, &layout, &length))
-        return false;
+    if (!r.decode_paragraph(c.b, at + 5, style->paragraph, r.pool, &layout, &length)) return false;
     const uint64_t count_at = at + 5ull + length + (r.styled ? 1 : 0);
     const uint8_t *in_lines = bytes_within(c.b, count_at, 4);
     if (!in_lines || append_list_element(r.counts, element_count{static_cast<int32_t>(long_at(in_lines)),
@@ -363,9 +372,11 @@ bool take_paragraph_element(layout_read &r, reader_cursor &c, uint32_t index) {
         free_paragraph_layout(layout);
         return false;
     }
-    set_base_layouts(p, style->character, style->paragraph, static_cast<int16_t>(number));
+    free_character_layout(p->base_character);
     free_paragraph_layout(p->base_paragraph);
+    p->base_character = share_character_layout(style->character);
     p->base_paragraph = layout;
+    p->base_style = static_cast<int16_t>(number);
     c.field = static_cast<uint32_t>(count_at);
     c.position = static_cast<uint32_t>(count_at + 4);
     return true;
@@ -447,37 +458,62 @@ status_code read_in_line_element(layout_read &r, reader_cursor &c, const paragra
         run.length = static_cast<uint32_t>(text_length - *run_position);
     }
     *run_position += run.length;
+    if (!r.keep_runs) {
+        free_character_layout(run.layout);
+        return STATUS_OK;
+    }
     status = append_list_element(r.runs, run);
     if (status != STATUS_OK) free_character_layout(run.layout);
     return status;
 }
 
-// The in-line element at the cursor read at once into a run of paragraph p,
-// while no trace is shown: true when it is read; false, with nothing
-// changed, when it is one that reports (a type not known, a run past the
-// text's end, a list that the quick decoder leaves) or bytes that the
-// buffer has not, left to read_in_line_element.
-bool take_in_line_element(layout_read &r, reader_cursor &c, const paragraph *p,
-                          int64_t text_length, int64_t *run_position) {
-    const uint32_t at = c.position;
-    const uint8_t *fields = bytes_within(c.b, at, 5);
-    if (!fields || fields[0] > INLINE_ELEMENT_OBJECT) return false;
-    const uint32_t characters = long_at(fields + 1);
-    if (*run_position + characters > text_length) return false;
-    in_line_layout run{nullptr, characters};
-    uint32_t length = 0;
-    if (!decode_character_layout_list(c.b, at + 5, p->base_character, r.pool, &run.layout, &length))
-        return false;
-    if (append_list_element(r.runs, run) != STATUS_OK) {
-        free_character_layout(run.layout);
-        return false;
+// Up to most in-line elements at the cursor read at once into runs of
+// paragraph p, whose runs so far reach *run_position, while no trace is
+// shown: the number read, the cursor behind the last as read_in_line_element
+// leaves it. The pass stops at an element that reports (a type not known, a
+// run past the text's end, a list that the quick decoder leaves), one that
+// the buffer has not or a run that cannot be had, left to
+// read_in_line_element. Without keep the elements are only checked.
+template <bool keep>
+uint32_t pass_in_line_elements(layout_read &r, reader_cursor &c, const paragraph *p,
+                               int64_t text_length, int64_t *run_position, uint32_t most) {
+    const list *bytes = c.b->data;
+    const uint8_t *data = static_cast<const uint8_t *>(bytes->data);
+    const uint64_t size = bytes->count;
+    int64_t position = *run_position;
+    uint64_t at = c.position;
+    uint32_t passed = 0;
+    for (; passed < most; passed++) {
+        // The type, the run's length and the codes list's byte count.
+        if (at + 9 > size || data[at] > INLINE_ELEMENT_OBJECT) break;
+        const uint32_t characters = long_at(data + at + 1);
+        const uint32_t codes = long_at(data + at + 5);
+        const uint64_t next = at + 9 + codes;
+        if (position + characters > text_length || codes > 0x7FFFFFFF || next > size) break;
+        if constexpr (keep) {
+            in_line_layout run{nullptr, characters};
+            if (!decode_character_codes(data + at + 9, data + next, p->base_character, r.pool,
+                                        &run.layout))
+                break;
+            if (append_list_element(r.runs, run) != STATUS_OK) {
+                free_character_layout(run.layout);
+                break;
+            }
+        } else if (!check_character_codes(data + at + 9, data + next)) {
+            break;
+        }
+        position += characters;
+        c.field = static_cast<uint32_t>(at + 5);
+        if (data[at] == INLINE_ELEMENT_OBJECT) {
+            c.field = static_cast<uint32_t>(next);
+            at = next + 16;
+        } else {
+            at = next;
+        }
+        c.position = static_cast<uint32_t>(at);
     }
-    *run_position += characters;
-    // Where the fields read last lie, as read_in_line_element leaves them.
-    c.field = at + 5;
-    c.position = at + 5 + length;
-    if (fields[0] == INLINE_ELEMENT_OBJECT) skip_bytes(c, 16);
-    return true;
+    *run_position = position;
+    return passed;
 }
 
 status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
@@ -498,6 +534,18 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
         // Starting one before the text lets the runs cover its end as well.
         int64_t run_position = -1;
         for (int32_t run = 0; run < count->in_lines; run++) {
+            if (quick) {
+                const int64_t left = std::max<int64_t>(0, elements - read);
+                const uint32_t most =
+                    static_cast<uint32_t>(std::min<int64_t>(count->in_lines - run, left));
+                const uint32_t passed =
+                    r.keep_runs
+                        ? pass_in_line_elements<true>(r, c, p, text_length, &run_position, most)
+                        : pass_in_line_elements<false>(r, c, p, text_length, &run_position, most);
+                run += static_cast<int32_t>(passed);
+                read += passed;
+                if (run == count->in_lines) break;
+            }
             cursor_progress(c, "Element %d: Paragraph %d, element %d", static_cast<int>(read),
                             static_cast<int>(i), run);
             if (read >= elements) {
@@ -508,17 +556,18 @@ status_code read_in_line_elements(layout_read &r, reader_cursor &c) {
                 break;
             }
             read++;
-            if (quick && take_in_line_element(r, c, p, text_length, &run_position)) continue;
             at_depth(c, r, ELEMENT_DEPTH);
             status = read_in_line_element(r, c, p, text_length, &run_position);
             at_depth(c, r, LIST_DEPTH);
             if (status != STATUS_OK) break;
         }
         // The paragraph gets the runs read, also when one failed.
-        status_code handed = get_list_length(r.runs) == 0 ? STATUS_OK : own_in_lines(p);
-        if (handed == STATUS_OK) handed = concat_lists_exactly(p->in_lines, r.runs);
-        if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
-        empty_list(r.runs);
+        status_code handed = STATUS_OK;
+        if (get_list_length(r.runs) != 0) {
+            handed = add_in_lines(p, r.runs);
+            if (handed != STATUS_OK) apply_to_list_elements(r.runs, free_in_line_layout_contents);
+            empty_list(r.runs);
+        }
         RETURN_IF_FAILED(status);
         RETURN_IF_FAILED(handed);
         give_back_passed_pages(r, c);
@@ -564,8 +613,11 @@ status_code read_layout_section(const buffer *b, int level, uint32_t offset, uin
                                            "End of layout section (total length: %08x)",
                                            "Reading of Layout Section failed"};
     return read_into(b, level, offset, texts, length, [&](reader_cursor &c) {
-        layout_read r{c.level, paragraphs, styles, styled != 0, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, c.position};
+        const parse_needs &needs = current_parse_needs();
+        layout_read r{c.level, paragraphs, styles, styled != 0, needs.character_runs,
+                      needs.whole_paragraph_layouts ? decode_paragraph_layout_list
+                                                    : decode_paragraph_bullet_list,
+                      nullptr, nullptr, nullptr, nullptr, nullptr, c.position};
         status_code status = read_layout_parts(r, c);
         // What only the reading needed goes; the paragraphs keep their changes.
         if (r.types) free_list_and_elements(r.types, free_paragraph_type_contents);

@@ -1,19 +1,36 @@
 // The Text section reader: splits the text at every 0x06 into paragraphs,
-// whose texts share one block and whose base layouts share one default pair.
+// whose texts share one block (or stay in the input, for a parse whose
+// caller reads them from there) and whose base layouts share one default
+// pair. The text is read once: one pass finds every 0x06 and every zero byte.
 #include "text/text_section.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "common/diagnostics.h"
 #include "common/encodings.h"
-#include "text/paragraph.h"
+#include "common/large_blocks.h"
+#include "common/parse_needs.h"
+#include "common/record_arena.h"
 #include "common/reader_support.h"
+#include "text/paragraph.h"
 
 namespace {
 
-// The text is copied out of the input in pieces of this size.
+// The text is copied out of the input, or read through its window, in
+// pieces of this size.
 constexpr uint32_t TEXT_PIECE = 2u << 20;
+// The paragraph list's room is made for the number of paragraphs that this
+// many bytes at the start of the text promise for the whole.
+constexpr uint32_t SAMPLE = 64u << 10;
+constexpr uint32_t NO_ZERO = UINT32_MAX;
 
 // What the paragraphs of one text take from the reader: the storage of
 // their texts and the default layouts that they all share.
@@ -23,117 +40,295 @@ struct text_parts {
     paragraph_layout *base_paragraph;
 };
 
-// Appends the paragraph of length bytes (its string length) that starts at
-// text (its NUL already set), holding the storage, and reports it.
-status_code add_paragraph(list *paragraphs, text_parts &parts, char *text, uint32_t length,
-                          int level, uint32_t offset, bool last) {
-    RETURN_IF_FAILED(report_printable(text, [&](const char *shown) {
-        int number = static_cast<int>(get_list_length(paragraphs));
-        int characters = static_cast<int>(length) + 1;
-        if (last) {
-            report_debug(level, offset, "Last line: %d characters", characters);
-            report_debug(level, offset, "Last line: `%s'", shown);
-        } else {
-            report_debug(level, offset, "Line %d: %d characters", number, characters);
-            report_debug(level, offset, "Line %d: `%s'", number, shown);
-        }
-    }));
-    paragraph p{};
-    p.text = text;
-    p.length = length;
-    p.replacements = parts.storage->replacements;
-    p.in_lines = parts.storage->no_runs;
-    p.storage = parts.storage;
-    RETURN_IF_FAILED(add_list_element(paragraphs, &p));
-    parts.storage->users++;
+// Where the split of a text stands.
+struct text_split {
+    list *paragraphs;
+    text_parts *parts;
+    const buffer *b;
+    uint32_t start;     // the text's offset in the buffer
+    uint32_t count;     // its bytes that the buffer holds
+    char *first;        // where the paragraphs' texts point for the text's first byte
+    char *copy;         // the storage's block, whose 0x06 become NULs; none in the input
+    uint32_t line;      // where the current paragraph starts
+    uint32_t zero;      // its first zero byte, or NO_ZERO
+    uint32_t last_end;  // the 0x06 that ended the last paragraph
+    bool window_moved;  // the input's window was read elsewhere since the piece
+};
+
+// The 0x06 among count bytes.
+uint32_t count_separators(const uint8_t *bytes, uint32_t count) {
+    uint32_t separators = 0;
+    for (const void *at = bytes, *end = bytes + count;
+         (at = memchr(at, 0x06, static_cast<size_t>(static_cast<const uint8_t *>(end) -
+                                                    static_cast<const uint8_t *>(at)))) != nullptr;
+         at = static_cast<const uint8_t *>(at) + 1)
+        separators++;
+    return separators;
+}
+
+// The count bytes of the text from at on, in pieces; the bytes of the
+// storage where it has them, else through the input's window.
+template <typename Piece>
+void for_each_piece(const text_split &s, uint32_t at, uint32_t end, Piece &&piece) {
+    while (at < end) {
+        const uint32_t size = end - at < TEXT_PIECE ? end - at : TEXT_PIECE;
+        const uint8_t *bytes = s.copy ? reinterpret_cast<const uint8_t *>(s.copy) + at
+                                      : window_buffer_bytes(s.b, s.start + at, size);
+        piece(bytes, at, size);
+        at += size;
+    }
+}
+
+uint32_t separators_between(const text_split &s, uint32_t at, uint32_t end) {
+    uint32_t separators = 0;
+    for_each_piece(s, at, end, [&](const uint8_t *bytes, uint32_t, uint32_t size) {
+        separators += count_separators(bytes, size);
+    });
+    return separators;
+}
+
+// Room in the list for every paragraph of the text, made at once, so that a
+// long list is not moved as it grows and faults its pages in one by one:
+// for as many as its first bytes promise, and a quarter more. A text that
+// has more (its start was not like the rest) gets room for exactly the
+// paragraphs from at on, counted, the list moving once.
+[[gnu::noinline]] status_code make_room(text_split &s, uint32_t at) {
+    list *paragraphs = s.paragraphs;
+    uint64_t room = 0;
+    if (paragraphs->count == 0 && at == 0) {
+        const uint32_t sample = s.count < SAMPLE ? s.count : SAMPLE;
+        const uint64_t found = separators_between(s, 0, sample) + 1;
+        room = sample == s.count ? found : found * s.count / sample * 5 / 4 + 64;
+        if (room > static_cast<uint64_t>(s.count) + 1) room = static_cast<uint64_t>(s.count) + 1;
+    } else {
+        room = separators_between(s, at, s.count) + 1;
+    }
+    s.window_moved = true;
+    room += paragraphs->count;
+    if (room > UINT32_MAX) return STATUS_NO_MEMORY;
+    // The arena's room that a moved list left costs no memory once its
+    // pages are back.
+    void *before =
+        paragraphs->capacity != 0 && arena_holds(paragraphs->data) ? paragraphs->data : nullptr;
+    const size_t before_size = static_cast<size_t>(paragraphs->capacity) * sizeof(paragraph);
+    RETURN_IF_FAILED(make_list_room(paragraphs, static_cast<uint32_t>(room)));
+    if (before != nullptr && before != paragraphs->data) give_back_pages(before, before_size);
     return STATUS_OK;
 }
 
-// Copies the count bytes of text, which lie at offset in the buffer, and a
-// NUL into the storage's texts, a piece at a time: the input's pages of each
-// piece that the copy brought in are given back once it is copied, so that
-// the text is never held twice whole.
-void copy_text_out(char *texts, const buffer *b, uint32_t offset, uint32_t count) {
-    for (uint32_t at = 0; at < count;) {
-        uint32_t piece = count - at < TEXT_PIECE ? count - at : TEXT_PIECE;
-        copy_buffer_bytes(b, offset + at, piece, texts + at);
-        release_buffer_pages(b, offset + at, piece);
-        at += piece;
+// Appends the paragraph that ends before end (a 0x06, or the end of the
+// text). Its shares of the storage and the default layouts are counted
+// once the split is done (count_shares).
+inline status_code add_paragraph(text_split &s, uint32_t end) {
+    list *paragraphs = s.paragraphs;
+    if (paragraphs->count == paragraphs->capacity) RETURN_IF_FAILED(make_room(s, s.line));
+    const text_parts &parts = *s.parts;
+    paragraph &p = static_cast<paragraph *>(paragraphs->data)[paragraphs->count++];
+    p.text = s.first + s.line;
+    p.base_character = parts.base_character;
+    p.base_paragraph = parts.base_paragraph;
+    p.base_style = 0;
+    p.length = (s.zero < end ? s.zero : end) - s.line;
+    p.in_lines = parts.storage->no_runs;
+    p.replacements = parts.storage->replacements;
+    p.storage = parts.storage;
+    return STATUS_OK;
+}
+
+// Gives the storage and the default layouts a holder for each paragraph
+// that points to them, as share_character_layout and share_paragraph_layout
+// would one at a time.
+void count_shares(const text_split &s) {
+    const uint32_t made = get_list_length(s.paragraphs);
+    s.parts->storage->users += made;
+    s.parts->base_character->shares += made;
+    s.parts->base_paragraph->shares += made;
+}
+
+// The piece again after the room for the list was counted, which may have
+// read other bytes of the text into the input's window.
+const uint8_t *piece_again(text_split &s, uint32_t at, uint32_t count) {
+    s.window_moved = false;
+    return s.copy ? reinterpret_cast<const uint8_t *>(s.copy) + at
+                  : window_buffer_bytes(s.b, s.start + at, count);
+}
+
+// What the byte at i of the piece that starts at the text's byte at does:
+// a 0x06 ends a paragraph, the first zero byte of a paragraph ends its
+// length.
+inline status_code mark_found(text_split &s, const uint8_t *&bytes, uint32_t at, uint32_t count,
+                              uint32_t i) {
+    if (bytes[i] == 0) {
+        if (s.zero == NO_ZERO) s.zero = at + i;
+        return STATUS_OK;
     }
-    texts[count] = '\0';
+    const uint32_t end = at + i;
+    RETURN_IF_FAILED(add_paragraph(s, end));
+    if (s.copy) s.copy[end] = '\0';
+    s.last_end = end;
+    s.line = end + 1;
+    s.zero = NO_ZERO;
+    if (s.window_moved) bytes = piece_again(s, at, count);
+    return STATUS_OK;
 }
 
-// Room in the list for a paragraph per 0x06 in the count bytes of text and
-// one after them, made at once: a long list grown a paragraph at a time
-// would be moved as it grows and fault its pages in one by one.
-status_code make_room(list *paragraphs, const char *text, uint32_t count) {
-    uint32_t separators = 0;
-    for (const char *at = text, *end = text + count;
-         (at = static_cast<const char *>(memchr(at, 0x06, static_cast<size_t>(end - at)))) != nullptr;
-         at++)
-        separators++;
-    return make_list_room(paragraphs, get_list_length(paragraphs) + separators + 1);
+// The marks (0x06 and zero bytes) among the bytes from i on, one at a time.
+inline status_code split_bytes(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count,
+                               uint32_t i) {
+    for (; i < count; i++)
+        if (bytes[i] == 0x06 || bytes[i] == 0) RETURN_IF_FAILED(mark_found(s, bytes, at, count, i));
+    return STATUS_OK;
 }
 
-// Splits the count bytes of the storage at every 0x06, the way a
+// Each piece is tested sixty-four bytes at a time for either mark, and the
+// places of the marks in a block that has any are taken from a mask of a
+// bit a byte; the bytes after the last whole block one at a time.
+#if defined(__x86_64__)
+__attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, const uint8_t *bytes,
+                                                             uint32_t at, uint32_t count) {
+    const __m256i separator = _mm256_set1_epi8(0x06);
+    const __m256i zero = _mm256_setzero_si256();
+    uint32_t i = 0;
+    for (; count - i >= 64; i += 64) {
+        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i));
+        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i + 32));
+        const __m256i low_marks =
+            _mm256_or_si256(_mm256_cmpeq_epi8(low, separator), _mm256_cmpeq_epi8(low, zero));
+        const __m256i high_marks =
+            _mm256_or_si256(_mm256_cmpeq_epi8(high, separator), _mm256_cmpeq_epi8(high, zero));
+        const __m256i any = _mm256_or_si256(low_marks, high_marks);
+        if (_mm256_testz_si256(any, any)) continue;
+        const uint32_t low_mask = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks));
+        const uint32_t high_mask = static_cast<uint32_t>(_mm256_movemask_epi8(high_marks));
+        uint64_t mask = low_mask | static_cast<uint64_t>(high_mask) << 32;
+        for (; mask != 0; mask &= mask - 1)
+            RETURN_IF_FAILED(
+                mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
+    }
+    return split_bytes(s, bytes, at, count, i);
+}
+#endif
+
+#if defined(__SSE2__)
+// The marks among sixteen bytes.
+inline __m128i marks_of(const uint8_t *block) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
+    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)),
+                        _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+}
+
+inline uint64_t mask_of(__m128i marks, int shift) {
+    return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(marks))) << shift;
+}
+
+status_code split_piece_sse2(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+    uint32_t i = 0;
+    for (; count - i >= 64; i += 64) {
+        const __m128i m0 = marks_of(bytes + i), m1 = marks_of(bytes + i + 16),
+                      m2 = marks_of(bytes + i + 32), m3 = marks_of(bytes + i + 48);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0)
+            continue;
+        uint64_t mask = mask_of(m0, 0) | mask_of(m1, 16) | mask_of(m2, 32) | mask_of(m3, 48);
+        for (; mask != 0; mask &= mask - 1)
+            RETURN_IF_FAILED(
+                mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
+    }
+    return split_bytes(s, bytes, at, count, i);
+}
+#endif
+
+// Goes through count bytes of the text that start at its byte at, in one
+// pass that finds both marks: with AVX2 where the processor has it, with
+// the SSE2 that every x86-64 processor has elsewhere.
+status_code split_piece(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+#if defined(__x86_64__)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) return split_piece_avx2(s, bytes, at, count);
+#endif
+#if defined(__SSE2__)
+    return split_piece_sse2(s, bytes, at, count);
+#else
+    return split_bytes(s, bytes, at, count, 0);
+#endif
+}
+
+// A printable copy of count bytes of text, for the debug lines.
+std::string printable(const char *text, uint32_t count) {
+    std::string shown(text, count);
+    for (char &c : shown)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) c = '.';
+    return shown;
+}
+
+// The reports of the paragraphs that the split made: each paragraph's debug
+// lines at its 0x06, and the warning before those of a last paragraph
+// without one. Only the warning stands unless debug lines are shown.
+void report_lines(const text_split &s, int level, bool last_line) {
+    const uint32_t n = get_list_length(s.paragraphs);
+    const uint32_t ended = last_line ? n - 1 : n;
+    const bool debug = is_report_shown(MESSAGE_DEBUG);
+    for (uint32_t i = 0; debug && i < ended; i++) {
+        const paragraph *p = list_at<paragraph>(s.paragraphs, i);
+        // Its 0x06 is the byte before the next paragraph, or the last one.
+        const paragraph *next = i + 1 < n ? list_at<paragraph>(s.paragraphs, i + 1) : nullptr;
+        const uint32_t end =
+            next ? static_cast<uint32_t>(next->text - s.first) - 1 : s.last_end;
+        const std::string shown = printable(paragraph_text(p), p->length);
+        report_debug(level, s.start + end, "Line %d: %d characters", static_cast<int>(i),
+                     static_cast<int>(p->length) + 1);
+        report_debug(level, s.start + end, "Line %d: `%s'", static_cast<int>(i), shown.c_str());
+    }
+    if (!last_line) return;
+    const uint32_t at = s.start + s.line;
+    report_warning(level, at, "Last line does not end on EOL (%d characters left)",
+                   static_cast<int>(s.count - s.line));
+    if (!debug) return;
+    const paragraph *p = list_at<paragraph>(s.paragraphs, n - 1);
+    const std::string shown = printable(paragraph_text(p), p->length);
+    report_debug(level, at, "Last line: %d characters", static_cast<int>(p->length) + 1);
+    report_debug(level, at, "Last line: `%s'", shown.c_str());
+}
+
+// Splits the count bytes of the text at every 0x06, the way a
 // byte-at-a-time reading would; the bytes after the last 0x06 make a
 // paragraph only when the text is whole.
-status_code split_paragraphs(list *paragraphs, text_parts &parts, uint32_t count, int level,
-                             uint32_t start, bool whole) {
-    char *text = parts.storage->texts;
-    RETURN_IF_FAILED(make_room(paragraphs, text, count));
-    // A paragraph's length ends at its first zero byte, where the file has
-    // one: the first at or after a place, looked for once over the whole
-    // text (before the separators behind it become zeros), not in every
-    // paragraph.
-    uint32_t zero = 0;
-    bool looked = false;
-    const auto length_of = [&](uint32_t from, uint32_t end) {
-        if (!looked || zero < from) {
-            looked = true;
-            const void *found = memchr(text + from, 0, count - from);
-            zero = found ? static_cast<uint32_t>(static_cast<const char *>(found) - text) : count;
-        }
-        return (zero < end ? zero : end) - from;
-    };
-    uint32_t line_start = 0;
-    while (line_start < count) {
-        void *end = memchr(text + line_start, 0x06, count - line_start);
-        if (!end) break;
-        uint32_t at = static_cast<uint32_t>(static_cast<char *>(end) - text);
-        const uint32_t length = length_of(line_start, at);
-        text[at] = '\0';
-        RETURN_IF_FAILED(
-            add_paragraph(paragraphs, parts, text + line_start, length, level, start + at, false));
-        line_start = at + 1;
-    }
-    if (whole && line_start < count) {
-        report_warning(level, start + line_start,
-                       "Last line does not end on EOL (%d characters left)",
-                       static_cast<int>(count - line_start));
-        RETURN_IF_FAILED(add_paragraph(paragraphs, parts, text + line_start,
-                                       length_of(line_start, count), level, start + line_start,
-                                       true));
-    }
+status_code split_paragraphs(text_split &s, int level, bool whole) {
+    status_code status = STATUS_OK;
+    for_each_piece(s, 0, s.count, [&](const uint8_t *bytes, uint32_t at, uint32_t size) {
+        if (status == STATUS_OK) status = split_piece(s, bytes, at, size);
+    });
+    const bool last_line = whole && s.line < s.count;
+    if (status == STATUS_OK && last_line) status = add_paragraph(s, s.count);
+    count_shares(s);
+    RETURN_IF_FAILED(status);
+    report_lines(s, level, last_line);
     return STATUS_OK;
 }
 
-// Gives every paragraph what a finished paragraph has, with shares of one
-// pair of default layouts.
-status_code complete_paragraphs(list *paragraphs, text_parts &parts, int level, uint32_t start) {
-    if (!(parts.base_character = new_default_character_layout()) ||
-        !(parts.base_paragraph = new_default_paragraph_layout()))
-        return STATUS_NO_MEMORY;
-    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
-        paragraph *p = list_at<paragraph>(paragraphs, i);
-        if (!p) {
-            report_warning(level, start, "Massive memory corruption");
-            return STATUS_NO_MEMORY;
-        }
-        p->base_character = share_character_layout(parts.base_character);
-        p->base_paragraph = share_paragraph_layout(parts.base_paragraph);
-        RETURN_IF_FAILED(complete_paragraph(p));
+// The storage of the count bytes of text at start: a copy of them in the
+// model, its input's pages given back a piece at a time as they are copied
+// so that the text is never held twice whole; or, for a caller that reads
+// the texts from the input, the input itself.
+status_code store_text(text_split &s, text_parts &parts) {
+    if (!current_parse_needs().texts_in_model) {
+        // A buffer whose bytes are in memory of its own hands out its own.
+        const buffer *source = buffer_bytes_in_memory(s.b) ? nullptr : s.b;
+        if (!(parts.storage = new_paragraph_storage_in(source))) return STATUS_NO_MEMORY;
+        s.first = s.count ? const_cast<char *>(reinterpret_cast<const char *>(
+                                get_buffer_byte(s.b, s.start)))
+                          : nullptr;
+        return STATUS_OK;
     }
+    if (!(parts.storage = new_paragraph_storage(s.count))) return STATUS_NO_MEMORY;
+    char *texts = parts.storage->texts;
+    for (uint32_t at = 0; at < s.count;) {
+        uint32_t piece = s.count - at < TEXT_PIECE ? s.count - at : TEXT_PIECE;
+        copy_buffer_bytes(s.b, s.start + at, piece, texts + at);
+        release_buffer_pages(s.b, s.start + at, piece);
+        at += piece;
+    }
+    texts[s.count] = '\0';
+    s.first = s.copy = texts;
     return STATUS_OK;
 }
 
@@ -151,15 +346,17 @@ status_code read_text_parts(list *paragraphs, reader_cursor &c, text_parts &part
     uint32_t readable = start >= length ? 0 : (count < length - start ? count : length - start);
     read_bytes(c.b, c.level, start, readable, &status);
     RETURN_IF_FAILED(status);
-    if (!(parts.storage = new_paragraph_storage(readable))) return STATUS_NO_MEMORY;
-    copy_text_out(parts.storage->texts, c.b, start, readable);
+    if (!(parts.base_character = new_default_character_layout()) ||
+        !(parts.base_paragraph = new_default_paragraph_layout()))
+        return STATUS_NO_MEMORY;
+    text_split s{paragraphs, &parts, c.b, start, readable, nullptr, nullptr, 0, NO_ZERO, 0, false};
+    RETURN_IF_FAILED(store_text(s, parts));
     if (readable < count) {
-        RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, readable, c.level, start, false));
+        RETURN_IF_FAILED(split_paragraphs(s, c.level, false));
         read_byte(c.b, c.level, start + readable, &status);
         return status;
     }
-    RETURN_IF_FAILED(split_paragraphs(paragraphs, parts, count, c.level, start, true));
-    RETURN_IF_FAILED(complete_paragraphs(paragraphs, parts, c.level, start));
+    RETURN_IF_FAILED(split_paragraphs(s, c.level, true));
     skip_bytes(c, count);
     return STATUS_OK;
 }

@@ -80,6 +80,47 @@ TEST(AsciiWriter, BulletedParagraphsStartWithTheirBullet) {
     EXPECT_EQ(r.out, "\n\n* apples\n\no pears\n\nplums\n\n\n\n");
 }
 
+// The plain-text parse makes no run and of a paragraph's layout only its
+// bullet, yet a file whose in-line elements and codes lists warn gives the
+// warnings, traces and failure of every other type, and its bullets.
+TEST(AsciiWriter, AFileWhoseLayoutWarnsWarnsAsForEveryOtherType) {
+    kit::word_plan plan = kit::word_with({"apples", "pears", "plums"});
+    auto &elements = plan.layout->paragraphs;
+    elements[0].paragraph.indent_left(2.0).bullet(kit::bullet_bytes(
+        10, 'o', true, kit::color_bytes(0, 0, 0), kit::font_bytes("Symbol", 1)));
+    kit::codes bold, odd;
+    bold.bold();
+    odd.italic(3);  // out of range: the codes list reader's warning
+    elements[0].runs = {{3, bold, 1}, {4, {}, 2}};          // an object, an unknown type
+    elements[1].runs = {{2, odd, 0}, {9, bold, 0}};         // a run past the text's end
+    elements[2].paragraph.horizontal_justify(7).extra_tab(1.0, 1);  // out of range
+    elements[2].runs = {{6, bold, 0}};
+    plan.layout->element_count = 7;  // two more than there are
+    const kit::bytes file = kit::word_file(plan);
+    for (const std::vector<std::string> &options :
+         {std::vector<std::string>{}, {"-v"}, {"-d"}}) {
+        SCOPED_TRACE(options.empty() ? "plain" : options[0]);
+        std::vector<std::string> ascii = options, html = options;
+        ascii.insert(ascii.end(), {"-T", "ASCII"});
+        html.insert(html.end(), {"-T", "HTML3"});
+        const program_result plain = convert(file, ascii);
+        const program_result whole = convert(file, html);
+        EXPECT_EQ(plain.exit_code, 0);
+        EXPECT_EQ(plain.err, whole.err);
+        EXPECT_NE(plain.err.find("Layout section unknown inline type"), std::string::npos);
+        EXPECT_NE(plain.err.find("Layout section too many inlines"), std::string::npos);
+        EXPECT_EQ(plain.out, "\n\no apples\n\npears\n\nplums\n\n\n\n");
+    }
+    // A codes list that runs past its end fails both parses alike.
+    elements[1].runs[1].character.element(0x1C, {1});
+    const kit::bytes failing = kit::word_file(plan);
+    const program_result plain = convert(failing);
+    const program_result whole = convert(failing, {"-T", "HTML3"});
+    EXPECT_EQ(plain.exit_code, 1);
+    EXPECT_EQ(plain.err, whole.err);
+    EXPECT_NE(plain.err.find("Parse error"), std::string::npos);
+}
+
 TEST(AsciiWriter, EveryByteGoesThroughTheCharacterTable) {
     // Bytes 1 to 255 but 6 (which ends a paragraph), in one paragraph.
     std::string text;

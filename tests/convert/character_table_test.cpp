@@ -175,6 +175,36 @@ TEST(CharacterTable, TablesMadeInOnePlaceOneAfterTheOtherEachChangeTheirOwnBytes
               "0123456789abcdef0123456789abc>de&lt;0123456789abcdef");
 }
 
+namespace {
+
+// One block of changed bytes (the control bytes), and four.
+constexpr const char *dropping_controls(int byte) {
+    return byte < 32 ? "" : unchanged_byte(byte);
+}
+constexpr const char *escaping_four(int byte) {
+    switch (byte) {
+    case '!': return "&excl;";
+    case '#': return "&num;";
+    case '<': return "&lt;";
+    case '~': return "&tilde;";
+    default: return byte < 32 ? "" : unchanged_byte(byte);
+    }
+}
+
+}  // namespace
+
+// A table made where one of another count of blocks lay is tested against
+// all of its own blocks.
+TEST(CharacterTable, TablesOfOtherCountsOfBlocksMadeInOnePlaceEachChangeTheirOwnBytes) {
+    const std::string text = "0123456789abcdef0123456789abc<d!e#0123456789abcde~0123456789abcdef";
+    const std::string escaped =
+        "0123456789abcdef0123456789abc&lt;d&excl;e&num;0123456789abcde&tilde;0123456789abcdef";
+    EXPECT_EQ(through_table_made_here(dropping_controls, text), text);
+    EXPECT_EQ(through_table_made_here(escaping_four, text), escaped);
+    EXPECT_EQ(through_table_made_here(dropping_controls, text), text);
+    EXPECT_EQ(through_table_made_here(escaping_four, text), escaped);
+}
+
 TEST(OutputBytes, PiecesKeepTheirOrderWithTheStreamsOwnWritesAtEveryBuffering) {
     for (int mode : {_IOFBF, _IOLBF, _IONBF}) {
         FILE *out = tmpfile();

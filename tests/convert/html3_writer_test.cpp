@@ -4,11 +4,13 @@
 // names escaped in FACE, and the file types it refuses.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "html3_writer.h"
 #include "html_test_support.h"
+#include "parsed_file.h"
 #include "temp_files.h"
 
 namespace {
@@ -220,6 +222,37 @@ TEST(Html3Writer, EveryByteGoesThroughTheCharacterTable) {
               "<PRE>\n\n\n\t " + html_bytes_from(32) + "\n</PRE>\n");
     EXPECT_STREQ(html3_character_table[6], "<P>  ");
     EXPECT_STREQ(html3_character_table[0], "");
+}
+
+// The FONT elements of a page name its fonts by their records; a later page
+// whose font record lies where one of an earlier page lay, with another
+// name, names its own font.
+TEST(Html3Writer, AFontRecordWhereAnEarlierPagesLayNamesItsOwnFont) {
+    one_paragraph p;
+    p.text = "abcd";
+    p.runs = {{2, with([](kit::codes &c) { c.font("Arial", 1); })},
+              {2, with([](kit::codes &c) { c.font("Courier", 2); })}};
+    const parsed document = parse(p.file());
+    ASSERT_EQ(document.status, STATUS_OK);
+    temporary_directory directory;
+    const std::string output = directory.file("out.html");
+    const auto page = [&] {
+        EXPECT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
+        return body_of(read_file(output));
+    };
+    EXPECT_EQ(page(),
+              "<P ALIGN=left><FONT SIZE=2 COLOR=#000000 FACE=\"Arial, Sans-Serif\">ab</FONT>"
+              "<FONT SIZE=2 COLOR=#000000 FACE=\"Courier, Monospace\">cd</FONT></P>\n");
+    // The same records, now with other names (of the same lengths, in place).
+    const word_file *word = static_cast<const word_file *>(document.file->file);
+    const paragraph *first = list_at<paragraph>(word->paragraphs, 0);
+    for (uint32_t i = 0; i < get_list_length(first->in_lines); i++) {
+        char *name = list_at<in_line_layout>(first->in_lines, i)->layout->font->name;
+        memcpy(name, strcmp(name, "Arial") == 0 ? "Swiss" : "Elite  ", strlen(name));
+    }
+    EXPECT_EQ(page(),
+              "<P ALIGN=left><FONT SIZE=2 COLOR=#000000 FACE=\"Swiss, Sans-Serif\">ab</FONT>"
+              "<FONT SIZE=2 COLOR=#000000 FACE=\"Elite  , Monospace\">cd</FONT></P>\n");
 }
 
 TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {

@@ -322,6 +322,30 @@ TEST(Html4Writer, ARunsSizeIsAPercentageOfTheElementItStandsIn) {
               "font-weight:bold;\">b</SPAN></SPAN>c</P>\n");
 }
 
+TEST(Html4Writer, EachSizeAndEnclosingSizeHaveTheirOwnPercentage) {
+    // In the paragraph's 11 points: 22, 49, 22 in red, inside it 26 and
+    // inside that 22 again (of 26 now). The pairs 22 of 11, 49 of 11 and
+    // 22 of 26 fall in one place of the properties that the writer keeps,
+    // so each must be told from the one kept before it.
+    one_paragraph p;
+    p.text = "abcdefg";
+    p.normal_character.font_size(11);
+    kit::codes big, biggest, big_red, bigger, big_again;
+    big.font_size(22);
+    biggest.font_size(49);
+    big_red.font_size(22).text_color(255, 0, 0);
+    bigger.font_size(26).bold();
+    big_again.font_size(22).italic();
+    p.runs = {{1, big}, {1, {}}, {1, biggest}, {1, {}}, {1, big_red}, {1, bigger}, {1, big_again}};
+    EXPECT_EQ(body_of(converted(p.file(), html4)),
+              "<P><SPAN STYLE=\"font-size:200.0%;\">a</SPAN>b"
+              "<SPAN STYLE=\"font-size:445.5%;\">c</SPAN>d"
+              "<SPAN STYLE=\"font-size:200.0%;color:#ff0000;\">e"
+              "<SPAN STYLE=\"font-size:118.2%;font-weight:bold;color:#000000;\">f"
+              "<SPAN STYLE=\"font-size:84.6%;font-weight:normal;font-style:italic;\">g"
+              "</SPAN></SPAN></SPAN></P>\n");
+}
+
 TEST(Html4Writer, BulletsAndTheBlankRule) {
     html_page_batch pages;  // one run of the HTML parser for the pages below
     const struct {

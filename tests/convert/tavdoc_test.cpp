@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -286,6 +287,127 @@ TEST(Tavdoc, AnInputThatShrinksWhileItIsParsedIsAReadError) {
     EXPECT_EQ(code_of(status), 1);
     EXPECT_EQ(last_line(err), file + ": Input/output error");
     EXPECT_THAT(err, Not(HasSubstr("Parse error")));
+}
+
+namespace {
+
+// Sets the file's modification time to one long past, so that any write to
+// it afterwards gives it another.
+void date_back(const std::string &path) {
+    const timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// A text writer reads the paragraphs' texts from the file as it writes them.
+// Its first output comes after the parse; with standard output a pipe that
+// the test does not read on, tavdoc then waits there with megabytes of text
+// still to read, while the file is cut or written over. What it wrote is not
+// the file's: the run ends with the reason, never a crash, a hang or a
+// success.
+TEST(Tavdoc, AnInputThatShrinksOrChangesWhileItIsWrittenIsReported) {
+    struct change_case {
+        const char *name;
+        bool cut;
+        const char *reason;
+    };
+    temporary_directory dir;
+    const std::string document = as_string(kit::word_of_long_paragraphs(6u << 20));
+    for (const change_case &c : {change_case{"cut", true, "Input/output error"},
+                                 change_case{"written over", false, "changed while it was converted"}}) {
+        SCOPED_TRACE(c.name);
+        std::string file = dir.file("long.wrd");
+        std::string errors = dir.file("errors");
+        ASSERT_TRUE(write_file(file, document));
+        date_back(file);
+        int output[2];
+        ASSERT_EQ(pipe(output), 0);
+        std::vector<std::string> environment = child_environment({});
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(output[1], STDOUT_FILENO);
+            int error = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(error, STDERR_FILENO);
+            close(output[0]);
+            close(output[1]);
+            exec_child(TAVDOC_PATH, {"-T", "ASCII", file}, environment, "");
+        }
+        close(output[1]);
+        std::string out;
+        char block[65536];
+        pollfd readable{output[0], POLLIN, 0};
+        ASSERT_GT(poll(&readable, 1, 30000), 0);
+        ssize_t got = read(output[0], block, sizeof block);
+        ASSERT_GT(got, 0);
+        out.append(block, static_cast<size_t>(got));
+        if (c.cut) {
+            ASSERT_EQ(truncate(file.c_str(), 0), 0);
+        } else {
+            // The bytes in the middle of the text, the same number of them.
+            int in = open(file.c_str(), O_WRONLY);
+            ASSERT_GE(in, 0);
+            const std::string other(4096, '#');
+            ASSERT_EQ(pwrite(in, other.data(), other.size(), static_cast<off_t>(document.size() / 2)),
+                      static_cast<ssize_t>(other.size()));
+            close(in);
+        }
+        while (poll(&readable, 1, 30000) > 0 && (got = read(output[0], block, sizeof block)) > 0)
+            out.append(block, static_cast<size_t>(got));
+        close(output[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(code_of(status), 1);
+        EXPECT_EQ(read_file(errors), file + ": " + c.reason + "\n");
+    }
+}
+
+// The texts that a writer reads from a named file (through a window of 2 MB)
+// are those it reads from a pipe (held in memory): a paragraph longer than
+// the window, zero bytes (where a paragraph's text ends), a header and a
+// footer, in a Word file and a TextEd file, in every text type.
+TEST(Tavdoc, TextsReadFromTheFileAreThoseOfAPipe) {
+    std::string longer(5u << 19, ' ');
+    for (size_t i = 0; i < longer.size(); i++) longer[i] = static_cast<char>('a' + (i * 11) % 26);
+    const std::vector<std::string> texts = {"First", longer, std::string("seen\0unseen", 11), "",
+                                            std::string(1, '\0') + "gone", "Last"};
+    kit::word_plan word = kit::word_with(texts);
+    word.page.header = kit::header_with({"Top line", std::string("Top\0hidden", 10)});
+    word.page.footer = kit::header_with({"Bottom line"});
+    kit::texted_file_plan texted = kit::texted_with(texts);
+    texted.page.header = kit::header_with({"Heading"});
+    temporary_directory dir;
+    const struct {
+        const char *name;
+        std::string bytes;
+    } documents[] = {{"word.wrd", as_string(kit::word_file(word))},
+                     {"texted.txt", as_string(kit::texted_file(texted))}};
+    for (const auto &document : documents) {
+        std::string file = dir.file(document.name);
+        ASSERT_TRUE(write_file(file, document.bytes));
+        for (const char *type : {"ASCII", "HTML3", "HTML4", "LaTeX"}) {
+            SCOPED_TRACE(std::string(document.name) + " " + type);
+            program_result named = run_tavdoc({"-T", type, file});
+            program_result piped = run_tavdoc({"-T", type}, document.bytes);
+            EXPECT_EQ(named.exit_code, 0) << named.err;
+            EXPECT_EQ(piped.exit_code, 0) << piped.err;
+            // (The layouts give the lengths with the bytes after a zero byte:
+            // both warn alike.)
+            EXPECT_EQ(named.err, piped.err);
+            // Compared whole, shown by their sizes: they are megabytes long.
+            EXPECT_TRUE(named.out == piped.out) << named.out.size() << " " << piped.out.size();
+            EXPECT_GT(named.out.size(), longer.size());
+            for (const char *unseen : {"unseen", "gone", "hidden"})
+                EXPECT_EQ(named.out.find(unseen), std::string::npos) << unseen;
+        }
+    }
+    // A TextEd line in LaTeX ends with its length, not at a zero byte.
+    program_result latex = run_tavdoc({"-T", "LaTeX", dir.file("texted.txt")});
+    EXPECT_NE(latex.out.find("\\mbox{}First\\\\\n\\mbox{}"), std::string::npos);
+    program_result ascii = run_tavdoc({"-T", "ASCII", dir.file("word.wrd")});
+    EXPECT_TRUE(ascii.out == "Top line\n\nTop\n\n\n\nFirst\n\n" + longer + "\n\nseen\n\n\n\n\n\nLast\n\n\n\nBottom line\n\n")
+        << ascii.out.substr(0, 200);
 }
 
 namespace {

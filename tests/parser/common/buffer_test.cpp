@@ -1,6 +1,9 @@
 // The byte buffer: bounded byte access, reading a stream, a regular file
-// mapped from where its stream stands, and the largest length it holds.
+// mapped from where its stream stands, the largest length it holds, and the
+// window through which a mapped file is read again.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -154,4 +157,112 @@ TEST(Buffer, AFullBufferTakesNoMoreBytes) {
     EXPECT_EQ(get_buffer_length(b.get()), 0xffffffffu);
     EXPECT_EQ(*get_buffer_byte(b.get(), 4), 'n');
     fclose(in);
+}
+
+namespace {
+
+// A mapped buffer of the file at path.
+buffer_ptr mapped(const std::string &path) {
+    FILE *in = fopen(path.c_str(), "rb");
+    if (in == nullptr) return nullptr;
+    buffer_ptr b(new_buffer());
+    EXPECT_EQ(read_buffer_from_file(b.get(), in), STATUS_OK);
+    fclose(in);
+    EXPECT_NE(b->mapping, nullptr);
+    return b;
+}
+
+std::string window_text(const buffer *b, uint32_t offset, uint32_t count) {
+    const uint8_t *bytes = window_buffer_bytes(b, offset, count);
+    return bytes ? std::string(reinterpret_cast<const char *>(bytes), count) : "(none)";
+}
+
+std::string letters(size_t count) {
+    std::string bytes(count, 'a');
+    for (size_t i = 0; i < count; i++) bytes[i] = static_cast<char>('a' + (i * 7 + i / 4096) % 26);
+    return bytes;
+}
+
+// Sets the file's modification time to one long past, so that any write to
+// it afterwards gives it another.
+void date_back(const std::string &path) {
+    const timespec times[2] = {{946684800, 0}, {946684800, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+}  // namespace
+
+// A mapped file is read again through a window of its own, in any order and
+// for runs longer than the window, never past what the buffer holds; a
+// buffer whose bytes are its own hands out pointers into them.
+TEST(Buffer, TheWindowGivesTheBytesOfAMappedFileAndAPipesOwn) {
+    const std::string bytes = letters(5 * 1024 * 1024 + 17);
+    temporary_directory directory;
+    std::string path = directory.file("input");
+    ASSERT_TRUE(write_file(path, bytes));
+    buffer_ptr b = mapped(path);
+    ASSERT_NE(b, nullptr);
+    const uint32_t length = get_buffer_length(b.get());
+    struct run {
+        uint32_t offset;
+        uint32_t count;
+    };
+    for (const run r : {run{0, 10}, run{4 * 1024 * 1024, 4096}, run{100, 3 * 1024 * 1024},
+                        run{1, length - 1}, run{length - 5, 5}, run{2 * 1024 * 1024 - 3, 6},
+                        run{length, 0}}) {
+        SCOPED_TRACE(std::to_string(r.offset) + " + " + std::to_string(r.count));
+        EXPECT_EQ(window_text(b.get(), r.offset, r.count), bytes.substr(r.offset, r.count));
+        // The window's own bytes, not the mapping's.
+        if (r.count > 0) {
+            EXPECT_NE(window_buffer_bytes(b.get(), r.offset, r.count),
+                      get_buffer_byte(b.get(), r.offset));
+        }
+    }
+    EXPECT_EQ(window_buffer_bytes(b.get(), length - 5, 6), nullptr);
+    EXPECT_EQ(window_buffer_bytes(b.get(), length + 1, 0), nullptr);
+    EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_SOUND);
+
+    buffer_ptr own = make_buffer({'p', 's', 'i', 'o', 'n'});
+    EXPECT_TRUE(buffer_bytes_in_memory(own.get()));
+    EXPECT_FALSE(buffer_bytes_in_memory(b.get()));
+    EXPECT_EQ(window_buffer_bytes(own.get(), 1, 3), get_buffer_byte(own.get(), 1));
+    EXPECT_EQ(check_buffer_input(own.get()), BUFFER_INPUT_SOUND);
+}
+
+// A file that shrinks after it was mapped gives zeros for what it no longer
+// has, never its old bytes or a fault, and the buffer says that its input
+// is gone; one written meanwhile says that it changed.
+TEST(Buffer, AMappedFileThatShrinksOrChangesIsToldApart) {
+    const std::string bytes = letters(3 * 1024 * 1024);
+    temporary_directory directory;
+    std::string path = directory.file("input");
+    ASSERT_TRUE(write_file(path, bytes));
+    date_back(path);
+    {
+        buffer_ptr b = mapped(path);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(window_text(b.get(), 0, 16), bytes.substr(0, 16));
+        ASSERT_EQ(truncate(path.c_str(), 1024 * 1024), 0);
+        EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_GONE);
+        // Past the window read before: the file gives a megabyte, then nothing.
+        EXPECT_EQ(window_text(b.get(), 2 * 1024 * 1024 + 10, 8), std::string(8, '\0'));
+        EXPECT_EQ(window_text(b.get(), 1024 * 1024 - 4, 8), bytes.substr(1024 * 1024 - 4, 4) + std::string(4, '\0'));
+        EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_GONE);
+        // Grown back to its size, it stays gone: a window fell short.
+        ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(bytes.size())), 0);
+        EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_GONE);
+    }
+    ASSERT_TRUE(write_file(path, bytes));
+    date_back(path);
+    buffer_ptr b = mapped(path);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_SOUND);
+    FILE *out = fopen(path.c_str(), "r+b");
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(fseek(out, 2 * 1024 * 1024, SEEK_SET), 0);
+    ASSERT_GE(fputs("changed", out), 0);
+    ASSERT_EQ(fclose(out), 0);
+    EXPECT_EQ(check_buffer_input(b.get()), BUFFER_INPUT_CHANGED);
+    // What the window reads is the file's now: the change is all it can tell.
+    EXPECT_EQ(window_text(b.get(), 2 * 1024 * 1024, 7), "changed");
 }

@@ -250,3 +250,42 @@ TEST(List, ReadErrorAndFailedWriteAreReported) {
     EXPECT_EQ(write_list_to_file(data.get(), full), STATUS_FAILED);
     fclose(full);
 }
+
+// A view (capacity 0, its elements in memory it does not own) keeps its
+// elements whatever changes it, and never hands that memory back.
+TEST(List, AViewThatChangesKeepsItsElementsAndLeavesTheirMemory) {
+    static const uint8_t held[] = {1, 2, 3};
+    const auto view = [] {
+        list_ptr l(new_list(1));
+        l->data = const_cast<uint8_t *>(held);
+        l->count = 3;
+        return l;
+    };
+    list_ptr runs = bytes_list({7});
+    struct change {
+        const char *name;
+        status_code (*apply)(list *l, const list *other);
+        std::vector<uint8_t> after;
+    } const changes[] = {
+        {"an element added", [](list *l, const list *) -> status_code { uint8_t v = 9; return add_list_element(l, &v); },
+         {1, 2, 3, 9}},
+        {"room made", [](list *l, const list *) -> status_code { return make_list_room(l, 40); }, {1, 2, 3}},
+        {"resized", [](list *l, const list *) -> status_code { return resize_list(l, 40); }, {1, 2, 3}},
+        {"joined exactly", concat_lists_exactly, {1, 2, 3, 7}},
+        {"joined", concat_lists, {1, 2, 3, 7}},
+        {"fitted", [](list *l, const list *) -> status_code { fit_list(l); return STATUS_OK; }, {1, 2, 3}},
+    };
+    for (const change &c : changes) {
+        list_ptr l = view();
+        ASSERT_EQ(c.apply(l.get(), runs.get()), STATUS_OK) << c.name;
+        ASSERT_EQ(get_list_length(l.get()), c.after.size()) << c.name;
+        for (uint32_t i = 0; i < c.after.size(); i++)
+            EXPECT_EQ(*list_at<uint8_t>(l.get(), i), c.after[i]) << c.name << ", element " << i;
+        EXPECT_EQ(held[0], 1) << c.name;
+        if (l->capacity == 0) {
+            // Still the view: the list must not release what it never owned.
+            l->data = nullptr;
+            l->count = 0;
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "kit_word.h"
 #include "parser_support.h"
 #include "psion_file.h"
+#include "text/layout_decoder.h"
 #include "text/paragraph.h"
 #include "text/word_file.h"
 
@@ -217,4 +218,42 @@ TEST(LayoutDecoder, RunsThatNameFontsGetEachTheirOwnName) {
             EXPECT_EQ(run_of(f, 0, r)->font->screen_font, fonts[r].screen);
         }
     }
+}
+
+// A list that is only checked, for a reader that makes no run of it, is
+// taken exactly where the decoder takes it: lists of every character code
+// (and of codes beside them) with values around each one's bounds, of data
+// cut short and fonts of every length byte.
+TEST(LayoutDecoder, ACheckedListIsTakenWhereTheDecoderTakesIt) {
+    const uint8_t alphabet[] = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x17, 0x18, 0x19, 0x1A,
+                                0x1B, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24,
+                                0x25, 0x41, 0x7F, 0xFF};
+    character_layout *base = new_default_character_layout();
+    layout_pool *pool = new_layout_pool();
+    ASSERT_NE(pool, nullptr);
+    uint32_t seed = 12345, taken = 0, declined = 0;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    for (int i = 0; i < 40000; i++) {
+        const uint32_t count = next() % 9;
+        kit::bytes list = {static_cast<uint8_t>(count), 0, 0, 0};
+        for (uint32_t k = 0; k < count; k++) list.push_back(alphabet[next() % sizeof alphabet]);
+        // Some lists name a code first, so that most lists hold one.
+        if (count > 0 && next() % 2) list[4] = static_cast<uint8_t>(0x18 + next() % 13);
+        buffer_ptr b = make_buffer(list);
+        character_layout *decoded = nullptr;
+        uint32_t length = 0;
+        const bool decodes = decode_character_layout_list(b.get(), 0, base, pool, &decoded, &length);
+        const bool checks = check_character_codes(list.data() + 4, list.data() + list.size());
+        ASSERT_EQ(checks, decodes) << "list " << i << " of " << count << " bytes, first "
+                                   << (count ? static_cast<int>(list[4]) : -1);
+        (decodes ? taken : declined)++;
+        free_character_layout(decoded);
+    }
+    EXPECT_GT(taken, 5000u);
+    EXPECT_GT(declined, 5000u);
+    free_layout_pool(pool);
+    free_character_layout(base);
 }

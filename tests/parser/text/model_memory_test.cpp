@@ -162,8 +162,11 @@ TEST(ModelMemory, RunsOfTheSameFormatShareOneLayoutAndLieInABlockOfTheirNumber) 
     EXPECT_EQ(run(0, 0), run(1, 0));
     EXPECT_EQ(run(0, 1)->bold, 0);
     EXPECT_NE(run(0, 0), run(0, 1));
-    // The runs of a paragraph lie in a block of their number.
+    // The runs of a paragraph lie in a block of their number, cut in one
+    // record with their list.
     EXPECT_EQ(paragraph_of(f, 0).in_lines->capacity, 2u);
+    const list *runs = paragraph_of(f, 1).in_lines;
+    EXPECT_EQ(runs->data, reinterpret_cast<const char *>(runs) + sizeof(list));
 }
 
 // A parse makes the model's small records in an arena of the file's own,
@@ -496,6 +499,31 @@ TEST_P(TheBenchmarksShapes, PeakBelowTwiceTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(ModelMemory, TheBenchmarksShapes, testing::ValuesIn(shape_bounds),
                          shape_bound_name);
+
+// A text writer reads the paragraphs' texts from the file as it writes
+// them, so that the model holds no copy of them: a document of long
+// paragraphs, whose texts are nearly all of it, peaks at three quarters of
+// the file and 6 MB (the program, the model, the window of 2 MB the texts
+// are read through), where a copy beside the model took the whole file more;
+// HTML 4.0 keeps its markup in a large page of 2 MB more.
+TEST(ModelMemory, TextWritersHoldNoCopyOfTheTexts) {
+    temporary_directory directory;
+    std::string path = directory.file("long.wrd");
+    program_result made = run_program({.path = TAVKIT_PATH, .arguments = {"long", path}});
+    ASSERT_EQ(made.exit_code, 0) << made.err;
+    const long file_kilobytes = static_cast<long>(std::filesystem::file_size(path) / 1024);
+    const long before = resident_kilobytes();
+    for (const char *type : {"ASCII", "HTML3", "HTML4", "LaTeX"}) {
+        SCOPED_TRACE(type);
+        program_result converted = run_program(
+            {.path = TAVDOC_PATH, .arguments = {"-T", type, "-o", "/dev/null", path}});
+        EXPECT_EQ(converted.exit_code, 0) << converted.err;
+        const long markup = std::string(type) == "HTML4" ? 2 * 1024 : 0;
+        if (peak_is_measured() && converted.peak_kilobytes > before) {
+            EXPECT_LE(converted.peak_kilobytes, file_kilobytes * 3 / 4 + 6 * 1024 + markup);
+        }
+    }
+}
 
 // The model's memory comes in large pages: converting 8 MB of text to plain
 // text takes at most 150 page faults and 15 a megabyte of the file, where

@@ -1,11 +1,15 @@
 // The Text section reader: paragraphs split at 0x06, the last line without
 // one, empty paragraphs, neutral layouts, failures at the end of the file and
-// a text of megabytes copied out of a mapped file.
+// a text of megabytes copied out of a mapped file, and texts left in the
+// input for a caller that reads them from there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "common/encodings.h"
+#include "common/parse_needs.h"
 #include "kit_word.h"
 #include "text/paragraph.h"
 #include "parser_support.h"
@@ -161,4 +165,102 @@ TEST(TextSection, ALargeTextReadFromAMappedFileComesOutWhole) {
     // The input's pages of the text were given back; reading them maps them again.
     for (uint32_t i = 0; i < section.size(); i += 4093)
         ASSERT_EQ(*get_buffer_byte(b.get(), static_cast<uint32_t>(before.size()) + i), section[i]) << i;
+}
+
+namespace {
+
+// A parse that leaves the texts in the input, for the life of the record.
+struct texts_left_in_input {
+    texts_left_in_input() { set_parse_needs(parse_needs{.texts_in_model = false}); }
+    ~texts_left_in_input() { set_parse_needs(parse_needs{}); }
+    texts_left_in_input(const texts_left_in_input &) = delete;
+    texts_left_in_input &operator=(const texts_left_in_input &) = delete;
+};
+
+struct split_result {
+    std::vector<std::string> texts;  // by paragraph_text and length
+    std::vector<std::string> trace;
+};
+
+split_result split_of(const buffer *b, uint32_t offset, bool in_input) {
+    split_result result;
+    diagnostics_capture capture;
+    list *paragraphs = nullptr;
+    status_code status = STATUS_FAILED;
+    {
+        std::unique_ptr<texts_left_in_input> left;
+        if (in_input) left = std::make_unique<texts_left_in_input>();
+        status = read_text_section(b, 0, offset, nullptr, &paragraphs);
+    }
+    EXPECT_EQ(status, STATUS_OK);
+    for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+        const paragraph *p = list_at<paragraph>(paragraphs, i);
+        result.texts.emplace_back(paragraph_text(p), p->length);
+        if (!in_input) continue;
+        // The text is where its bytes lie in the input: nothing was copied.
+        EXPECT_EQ(p->storage->texts, nullptr);
+        EXPECT_LE(get_buffer_offset(b, p->text) + p->length, get_buffer_length(b));
+        EXPECT_EQ(p->storage->source, buffer_bytes_in_memory(b) ? nullptr : b);
+    }
+    result.trace = trace_lines(capture);
+    free_paragraph_list(paragraphs);
+    return result;
+}
+
+}  // namespace
+
+// A parse whose caller reads the texts from the input leaves them there and
+// gives the paragraphs, lengths, warnings and debug lines that the copies
+// give: from a buffer of its own and from a mapped file, whose texts the
+// window reads; with zero bytes, a paragraph longer than the window, and a
+// start unlike the rest (a long paragraph, then many short ones, more than
+// the room its start promised).
+TEST(TextSection, TextsLeftInTheInputReadAsTheCopies) {
+    std::string zeros = std::string("\0a\x06" "bc\x06" "d\0\0e\x06" "fg\x06" "h\0", 16);
+    std::string longer(3u << 20, 'x');
+    for (size_t i = 0; i < longer.size(); i++) longer[i] = static_cast<char>('a' + (i * 13) % 26);
+    longer[(2u << 20) + 5] = '\0';
+    // Its room counted, past the window that holds the paragraph it is in.
+    std::string unlike(70000, 'q');
+    for (int i = 0; i < 90000; i++) unlike += std::string(i % 61, 'r') + "\x06";
+    struct text_case {
+        const char *name;
+        std::string text;
+    };
+    const text_case cases[] = {{"empty", ""},
+                               {"zeros", zeros},
+                               {"no end", "abc"},
+                               {"ends", "\x06\x06"},
+                               {"longer than the window", longer + "\x06tail"},
+                               {"zero at the start of a piece",
+                                std::string(2u << 20, 'y') + std::string(1, '\0') + "z\x06"},
+                               {"start unlike the rest", unlike}};
+    const std::string before(4099, '\x06');
+    temporary_directory directory;
+    for (const text_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        kit::writer w;
+        w.raw(kit::bytes(before.begin(), before.end()));
+        w.x_indicator(static_cast<uint32_t>(c.text.size())).raw(kit::bytes(c.text.begin(), c.text.end()));
+        const uint32_t offset = static_cast<uint32_t>(before.size());
+        buffer_ptr own = make_buffer(w.data);
+        const split_result copies = split_of(own.get(), offset, false);
+        EXPECT_EQ(copies.texts.size(), static_cast<size_t>(std::count(c.text.begin(), c.text.end(), '\x06')) +
+                                           (c.text.empty() || c.text.back() == '\x06' ? 0 : 1));
+        const split_result left = split_of(own.get(), offset, true);
+        EXPECT_EQ(left.texts, copies.texts);
+        EXPECT_EQ(left.trace, copies.trace);
+        std::string path = directory.file("text");
+        ASSERT_TRUE(write_file(path, std::string(w.data.begin(), w.data.end())));
+        FILE *in = fopen(path.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        buffer_ptr file(new_buffer());
+        ASSERT_EQ(read_buffer_from_file(file.get(), in), STATUS_OK);
+        fclose(in);
+        ASSERT_NE(file->mapping, nullptr);
+        const split_result mapped = split_of(file.get(), offset, true);
+        EXPECT_EQ(mapped.texts, copies.texts);
+        EXPECT_EQ(mapped.trace, copies.trace);
+        EXPECT_EQ(check_buffer_input(file.get()), BUFFER_INPUT_SOUND);
+    }
 }
