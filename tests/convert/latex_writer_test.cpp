@@ -598,28 +598,44 @@ TEST(LatexWriter, EveryByteAtEveryPlace) {
 }
 
 // The bytes whose strings can join, or be joined by, a neighbour, before
-// every byte, directly or across a dropped byte or a blank, in the first
-// block and in a text's last bytes.
-TEST(LatexWriter, JoiningBytesBeforeEveryByte) {
+// every byte, directly or across a dropped byte or a blank (a test each, so
+// that each stays short under the sanitizers), in the first block and in a
+// text's last bytes.
+namespace {
+
+struct joint {
+    const char *name;
+    const char *between;  // what stands between the joining byte and the next
+};
+
+class LatexJoining : public ::testing::TestWithParam<joint> {};
+
+}  // namespace
+
+TEST_P(LatexJoining, JoiningBytesBeforeEveryByte) {
     const give_back_memory given_back;
     const std::string joining = std::string("-,`'<>!?[*\x07\x91\x92\x93\x94\x96\x97\xA1\xAD\xBF") +
                                 "\x01" "\x09" "\x10" "\x20";
+    const char *between = GetParam().between;
     for (unsigned char first : joining) {
         std::vector<std::string> texts;  // a document for each first byte
-        for (const char *between : {"", "\x01", " "}) {
-            for (unsigned char second : text_bytes()) {
-                for (size_t place : {size_t{0}, size_t{61}}) {
-                    std::string text = "q" + std::string(place, 'x');
-                    text += static_cast<char>(first);
-                    text += between;
-                    text += static_cast<char>(second);
-                    texts.push_back(text + std::string(place % 7, 'y'));
-                }
+        for (unsigned char second : text_bytes()) {
+            for (size_t place : {size_t{0}, size_t{61}}) {
+                std::string text = "q" + std::string(place, 'x');
+                text += static_cast<char>(first);
+                text += between;
+                text += static_cast<char>(second);
+                texts.push_back(text + std::string(place % 7, 'y'));
             }
         }
         check_texts(texts, AFTER_A_RUN);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Between, LatexJoining,
+                         ::testing::Values(joint{"directly", ""}, joint{"across_a_dropped_byte", "\x01"},
+                                           joint{"across_a_blank", " "}),
+                         [](const ::testing::TestParamInfo<joint> &param) { return std::string(param.param.name); });
 
 // Lines that reach their limit at every place of a block, in letters,
 // blanks, strings of the table and ligature characters: the cut before the
