@@ -427,8 +427,19 @@ bool take_font(layout_pool *pool, const uint8_t *&at, const uint8_t *end, font *
     return true;
 }
 
+// A font's data, only checked: a length byte N of at least 1 and N bytes
+// behind it, as font_at takes them.
+bool skip_font(const uint8_t *&at, const uint8_t *end) {
+    const size_t room = static_cast<size_t>(end - at);
+    if (room == 0 || *at == 0 || room < *at + 1u) return false;
+    at += *at + 1u;
+    return true;
+}
+
 // The character codes from at to end applied to v; *changed when one of
-// them sets a property.
+// them sets a property. Without find_fonts a font is only checked (the
+// pool may be none): the list is taken or refused as the decoder would.
+template <bool find_fonts = true>
 bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *end,
                            character_value &v, bool *changed) {
     uint8_t ignored = 0;
@@ -447,7 +458,13 @@ bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *
         case 0x1F: taken = take_choice(at, end, SUPER_SUB_SUBSCRIPT, &v.super_sub); break;
         case 0x20: taken = take_choice(at, end, 1, &v.underline); break;
         case 0x21: taken = take_choice(at, end, 1, &v.strikethrough); break;
-        case 0x22: taken = take_font(pool, at, end, &v.text_font); break;
+        case 0x22:
+            if constexpr (find_fonts) {
+                taken = take_font(pool, at, end, &v.text_font);
+            } else {
+                taken = skip_font(at, end);
+            }
+            break;
         case 0x24: taken = take_choice(at, end, 0, &ignored); break;  // 0 expected
         default: break;
         }
@@ -686,52 +703,10 @@ bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const char
     return true;
 }
 
-namespace {
-
-// What apply_character_codes takes of each code, for a list that is only
-// checked: the bytes of its data and the highest value of a one-byte
-// choice (0xFF for any value, and for data of more bytes); a code of no
-// data size is not taken, a font is a length byte N of at least 1 and N
-// bytes behind it.
-struct character_code_row {
-    uint8_t size;
-    uint8_t highest;
-};
-constexpr uint8_t FONT_DATA = 0xFF;
-constexpr uint8_t FIRST_CHARACTER_CODE = 0x18;
-constexpr character_code_row character_code_rows[] = {
-    {1, 0xFF},                 // 0x18, without effect
-    {3, 0xFF},                 // 0x19 colour
-    {3, 0xFF},                 // 0x1A background colour
-    {1, 0xFF},                 // 0x1B, without effect
-    {4, 0xFF},                 // 0x1C size
-    {1, 1},                    // 0x1D italic
-    {1, 1},                    // 0x1E bold
-    {1, SUPER_SUB_SUBSCRIPT},  // 0x1F
-    {1, 1},                    // 0x20 underline
-    {1, 1},                    // 0x21 strikethrough
-    {FONT_DATA, 0},            // 0x22 font
-    {1, 0xFF},                 // 0x23, without effect
-    {1, 0},                    // 0x24, 0 expected
-};
-
-}  // namespace
-
 bool check_character_codes(const uint8_t *at, const uint8_t *end) {
-    while (at < end) {
-        const unsigned row = static_cast<unsigned>(*at++) - FIRST_CHARACTER_CODE;
-        if (row >= sizeof character_code_rows / sizeof character_code_rows[0]) return false;
-        const character_code_row code = character_code_rows[row];
-        const size_t room = static_cast<size_t>(end - at);
-        if (code.size == FONT_DATA) {
-            if (room == 0 || *at == 0 || room < *at + 1u) return false;
-            at += *at + 1u;
-        } else {
-            if (room < code.size || *at > code.highest) return false;
-            at += code.size;
-        }
-    }
-    return true;
+    character_value unused{};
+    bool changed = false;
+    return apply_character_codes<false>(nullptr, at, end, unused, &changed);
 }
 
 bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
