@@ -12,7 +12,7 @@
 
 #include <csignal>
 #include <dirent.h>
-#include <fstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -515,8 +515,18 @@ int processes_naming(const std::string &path) {
     int found = 0;
     DIR *proc = opendir("/proc");
     while (dirent *entry = proc == nullptr ? nullptr : readdir(proc)) {
-        std::ifstream file(std::string("/proc/") + entry->d_name + "/cmdline");
-        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        // A process may end between the listing and the read: its read then
+        // fails (ESRCH), and it names nothing.
+        std::string line;
+        int fd = open((std::string("/proc/") + entry->d_name + "/cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd >= 0) {
+            char block[4096];
+            ssize_t got;
+            while ((got = read(fd, block, sizeof block)) > 0) {
+                line.append(block, static_cast<size_t>(got));
+            }
+            close(fd);
+        }
         found += line.find(path + '\0') != std::string::npos && line.find("ncpd") != std::string::npos;
     }
     if (proc != nullptr) {
