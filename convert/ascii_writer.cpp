@@ -74,6 +74,7 @@ status_code register_ascii_format(list *formats) {
     output_format ascii = {"ASCII", "Plain text without much layout", write_ascii};
     ascii.needs.character_runs = false;
     ascii.needs.whole_paragraph_layouts = false;
+    ascii.needs.paragraph_alignment = false;
     ascii.needs.texts_in_model = false;
     return add_list_element(formats, &ascii);
 }

@@ -48,10 +48,17 @@ using run_text_routine = void (*)(FILE *out, const character_table &table, const
                                   size_t count, void *state);
 
 // What a writer brings to the walk; no text routine: write_table_text.
+// A writer whose change from a layout record to that same record writes
+// nothing, and whose text comes out the same in one piece or in several,
+// may let the walk join runs: a run whose layout is the one of the run
+// before is then written with it, without a change and in one piece of
+// text (the parse shares the layouts that differ only in fields that the
+// writer does not read, parse_needs).
 struct run_writer {
     const character_table *table;
     layout_change_routine change;
     run_text_routine text = nullptr;
+    bool joins_equal_runs = false;
 };
 
 // The walk over one paragraph: its output, writer, current layout, flags and

@@ -50,10 +50,23 @@ bool same_font_and_size(const character_layout *a, const character_layout *b) {
 // so a record found here has the text made for its name. A font not found
 // takes the text kept for its name and screen font (made_font_text), which
 // then goes in here in the place of its record.
+//
+// Beside them, the whole opening FONT tags written last, by what each is
+// made of (the font's record, the size's step and the colour): a page's
+// runs take a few tags again and again, and one found costs a copy.
+struct html3_font_tag {
+    const font *f = nullptr;  // none: the place is empty
+    uint32_t key;             // the size's digit and the colour (font_tag_key)
+    uint32_t length;
+    char text[112];
+};
+
 struct html3_faces {
     static constexpr size_t PLACES = 16;
     const font *fonts[PLACES] = {};
     std::string texts[PLACES];
+    static constexpr size_t TAG_PLACES = 64;
+    html3_font_tag tags[TAG_PLACES];
 };
 
 // The inline elements of a paragraph, which nest: each closes in the
@@ -232,20 +245,44 @@ const std::string &face_text(html3_faces &faces, const font *f) {
     return faces.texts[place];
 }
 
+uint32_t font_tag_key(char size_digit, const color *c) {
+    return static_cast<uint32_t>(static_cast<uint8_t>(size_digit)) << 24 |
+           static_cast<uint32_t>(c->red) << 16 | static_cast<uint32_t>(c->green) << 8 | c->blue;
+}
+
+size_t font_tag_place(const font *f, uint32_t key) {
+    const uint64_t mixed = (reinterpret_cast<uintptr_t>(f) / alignof(font) + key) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 58) % html3_faces::TAG_PLACES;
+}
+
 void write_font_element(FILE *out, html3_faces &faces, const character_layout *to) {
+    const char size_digit = html3_font_size(to->font_size)[0];
+    const uint32_t key = font_tag_key(size_digit, to->color);
+    html3_font_tag &kept = faces.tags[font_tag_place(to->font, key)];
+    if (kept.f == to->font && kept.key == key) {
+        put_bytes(out, kept.text, kept.length);
+        return;
+    }
     // "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, and the
     // face, in one piece where it fits.
     static constexpr char start[] = "<FONT SIZE=";
     char tag[128];
     memcpy(tag, start, sizeof start - 1);
     char *end = tag + sizeof start - 1;
-    *end++ = html3_font_size(to->font_size)[0];
+    *end++ = size_digit;
     memcpy(end, " COLOR=", 7);
     end = make_html_color(end + 7, to->color);
     const std::string &face = face_text(faces, to->font);
     if (face.size() <= static_cast<size_t>(tag + sizeof tag - end)) {
         memcpy(end, face.data(), face.size());
-        put_bytes(out, tag, static_cast<size_t>(end - tag) + face.size());
+        const size_t length = static_cast<size_t>(end - tag) + face.size();
+        put_bytes(out, tag, length);
+        if (length <= sizeof kept.text) {
+            memcpy(kept.text, tag, length);
+            kept.length = static_cast<uint32_t>(length);
+            kept.key = key;
+            kept.f = to->font;
+        }
     } else {
         put_bytes(out, tag, static_cast<size_t>(end - tag));
         put_bytes(out, face.data(), face.size());
@@ -269,10 +306,12 @@ namespace {
 
 // A paragraph's text is split at every byte 6, so only a page break (8)
 // stands inside one; the runs of a paragraph without one are written
-// through the table as they are.
-constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change};
+// through the table as they are. A change to the layout that is open writes
+// nothing, and the text is the same in any pieces: runs of one layout are
+// written as one.
+constexpr run_writer html3_runs = {&html3_character_table, write_html3_layout_change, nullptr, true};
 constexpr run_writer html3_runs_with_breaks = {&html3_character_table, write_html3_layout_change,
-                                               write_html3_text};
+                                               write_html3_text, true};
 
 // A TextEd document's text: its lines as they stand, in a PRE element, so
 // that a program keeps its indentation, tabs and blank lines in a
@@ -390,8 +429,13 @@ int write_html3(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_html3_format(list *formats) {
-    // The writer reads the paragraphs' texts from the input (paragraph_text).
-    const output_format html3 = {"HTML3", "HTML 3.2, not verified so probably not completely compliant",
-                                 write_html3, {.texts_in_model = false}};
+    // The writer reads the paragraphs' texts from the input (paragraph_text),
+    // of a paragraph's layout its bullet and alignment, and of the runs'
+    // layouts all but the background colour.
+    output_format html3 = {"HTML3", "HTML 3.2, not verified so probably not completely compliant",
+                           write_html3};
+    html3.needs.whole_paragraph_layouts = false;
+    html3.needs.character_fields = CHARACTER_FIELDS_ALL & ~CHARACTER_FIELD_BACKGROUND_COLOR;
+    html3.needs.texts_in_model = false;
     return add_list_element(formats, &html3);
 }

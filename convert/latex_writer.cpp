@@ -840,8 +840,11 @@ void write_latex_text(FILE *out, const character_table &table, const char *bytes
         write_text_of_run<false>(out, table, bytes, count, s, underline);
 }
 
+// A change between layouts of the same attributes writes nothing, and the
+// text keeps its state from one piece to the next: runs of one layout are
+// written as one.
 constexpr run_writer latex_runs = {&latex_character_table, write_latex_layout_change,
-                                   write_latex_text};
+                                   write_latex_text, true};
 
 bool has_underline(const list *paragraphs) {
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
@@ -1064,8 +1067,13 @@ int write_latex(const char *output_name, const psion_file *file, const char * /*
 }
 
 status_code register_latex_format(list *formats) {
-    // The writer reads the paragraphs' texts from the input (paragraph_text).
-    const output_format latex = {"LaTeX", "LaTeX conversion to article class", write_latex,
-                                 {.texts_in_model = false}};
+    // The writer reads the paragraphs' texts from the input (paragraph_text),
+    // of a paragraph's layout its bullet, and of the runs' layouts italic,
+    // bold and underline.
+    output_format latex = {"LaTeX", "LaTeX conversion to article class", write_latex};
+    latex.needs.whole_paragraph_layouts = false;
+    latex.needs.paragraph_alignment = false;
+    latex.needs.character_fields = CHARACTER_FIELD_ITALIC | CHARACTER_FIELD_BOLD | CHARACTER_FIELD_UNDERLINE;
+    latex.needs.texts_in_model = false;
     return add_list_element(formats, &latex);
 }

@@ -10,6 +10,7 @@
 
 #include "common/copy_budget.h"
 #include "common/list.h"
+#include "common/parse_needs.h"
 #include "common/record_arena.h"
 
 namespace {
@@ -309,10 +310,57 @@ struct layout_pool {
     known_bases<paragraph_layout, paragraph_value> paragraph_base;
     named_font fonts[NAMED_FONTS];
     uint32_t next_font;  // the entry to fill next, round the ring
+    // The parse's caller reads only some fields of the runs' layouts
+    // (parse_needs): the bytes of a value that it reads are ones here.
+    unsigned read_fields;  // character_field bits
+    character_value kept_fields;
+    // Without whole paragraph layouts: whether the alignment is taken too.
+    bool takes_alignment;
 };
 
+namespace {
+
+character_value kept_fields_of(unsigned fields) {
+    character_value kept{};
+    const auto keep = [fields](unsigned field, auto &member) {
+        if (fields & field) memset(&member, 0xFF, sizeof member);
+    };
+    keep(CHARACTER_FIELD_SIZE, kept.font_size);
+    keep(CHARACTER_FIELD_ITALIC, kept.italic);
+    keep(CHARACTER_FIELD_BOLD, kept.bold);
+    keep(CHARACTER_FIELD_SUPER_SUB, kept.super_sub);
+    keep(CHARACTER_FIELD_UNDERLINE, kept.underline);
+    keep(CHARACTER_FIELD_STRIKETHROUGH, kept.strikethrough);
+    keep(CHARACTER_FIELD_TEXT_COLOR, kept.text_color);
+    keep(CHARACTER_FIELD_BACKGROUND_COLOR, kept.background_color);
+    keep(CHARACTER_FIELD_FONT, kept.text_font);
+    return kept;
+}
+
+// The value with the fields that nobody reads taken from base, a word at a
+// time.
+void keep_read_fields(character_value &v, const character_value &base, const character_value &kept) {
+    constexpr size_t WORDS = sizeof(character_value) / sizeof(uint64_t);
+    static_assert(WORDS * sizeof(uint64_t) == sizeof(character_value));
+    uint64_t own[WORDS], from[WORDS], mask[WORDS];
+    memcpy(own, &v, sizeof own);
+    memcpy(from, &base, sizeof from);
+    memcpy(mask, &kept, sizeof mask);
+    for (size_t i = 0; i < WORDS; i++) own[i] = (own[i] & mask[i]) | (from[i] & ~mask[i]);
+    memcpy(&v, own, sizeof own);
+}
+
+}  // namespace
+
 layout_pool *new_layout_pool() {
-    return new (std::nothrow) layout_pool{};
+    layout_pool *pool = new (std::nothrow) layout_pool{};
+    if (!pool) return nullptr;
+    const parse_needs &needs = current_parse_needs();
+    const unsigned fields = needs.character_fields & CHARACTER_FIELDS_ALL;
+    pool->read_fields = fields;
+    pool->kept_fields = kept_fields_of(fields);
+    pool->takes_alignment = needs.paragraph_alignment;
+    return pool;
 }
 
 void free_layout_pool(layout_pool *pool) {
@@ -436,12 +484,31 @@ bool skip_font(const uint8_t *&at, const uint8_t *end) {
     return true;
 }
 
-// The character codes from at to end applied to v; *changed when one of
-// them sets a property. Without find_fonts a font is only checked (the
-// pool may be none): the list is taken or refused as the decoder would.
+// The field (character_field) that each character code from 0x18 on sets;
+// 0 for a setting without effect.
+constexpr unsigned FIRST_CHARACTER_CODE = 0x18;
+constexpr unsigned character_code_fields[] = {
+    0,                                 // 0x18
+    CHARACTER_FIELD_TEXT_COLOR,        // 0x19
+    CHARACTER_FIELD_BACKGROUND_COLOR,  // 0x1A
+    0,                                 // 0x1B
+    CHARACTER_FIELD_SIZE,              // 0x1C
+    CHARACTER_FIELD_ITALIC,            // 0x1D
+    CHARACTER_FIELD_BOLD,              // 0x1E
+    CHARACTER_FIELD_SUPER_SUB,         // 0x1F
+    CHARACTER_FIELD_UNDERLINE,         // 0x20
+    CHARACTER_FIELD_STRIKETHROUGH,     // 0x21
+    CHARACTER_FIELD_FONT,              // 0x22
+    0,                                 // 0x23
+    0,                                 // 0x24
+};
+
+// The character codes from at to end applied to v; *changed gets the field
+// of each that sets a property. Without find_fonts a font is only checked
+// (the pool may be none): the list is taken or refused as the decoder would.
 template <bool find_fonts = true>
 bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *end,
-                           character_value &v, bool *changed) {
+                           character_value &v, unsigned *changed) {
     uint8_t ignored = 0;
     while (at < end) {
         const uint8_t id = *at++;
@@ -469,7 +536,7 @@ bool apply_character_codes(layout_pool *pool, const uint8_t *at, const uint8_t *
         default: break;
         }
         if (!taken) return false;
-        if (id != 0x18 && id != 0x1B && id != 0x23 && id != 0x24) *changed = true;
+        *changed |= character_code_fields[id - FIRST_CHARACTER_CODE];  // taken: 0x18 to 0x24
     }
     return true;
 }
@@ -684,9 +751,17 @@ bool decode_character_layout_list(const buffer *b, uint32_t offset, const charac
 
 bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
                             layout_pool *pool, character_layout **result) {
-    character_value v = value_of_base(pool->character_base, base);
-    bool changed = false;
+    const character_value &base_value = value_of_base(pool->character_base, base);
+    character_value v = base_value;
+    unsigned changed = 0;
     if (!apply_character_codes(pool, begin, end, v, &changed)) return false;
+    // Codes of fields that nobody reads leave them as base has them; where
+    // some are not read, a run that is base in all that is read shares it
+    // (and is written with its neighbours).
+    if (changed != 0 && pool->read_fields != CHARACTER_FIELDS_ALL) {
+        if (changed & ~pool->read_fields) keep_read_fields(v, base_value, pool->kept_fields);
+        if (same(v, base_value)) changed = 0;
+    }
     if (!changed) {
         *result = share(base);
         return true;
@@ -705,7 +780,7 @@ bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const char
 
 bool check_character_codes(const uint8_t *at, const uint8_t *end) {
     character_value unused{};
-    bool changed = false;
+    unsigned changed = 0;
     return apply_character_codes<false>(nullptr, at, end, unused, &changed);
 }
 
@@ -757,24 +832,28 @@ bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragr
                           static_cast<uint64_t>(get_list_length(base->tabs->extras)) * sizeof(tab)))
         return false;
     *length = static_cast<uint32_t>(end - begin) + 4;
-    if (!changes.bullet) {
+    const bool aligned = pool->takes_alignment && v.horizontal_justify != base_value.horizontal_justify;
+    if (!changes.bullet && !aligned) {
         *result = share(base);
         return true;
     }
     paragraph_value bulleted = base_value;
-    bulleted.bullet_on = v.bullet_on;
-    bulleted.bullet_font_size = v.bullet_font_size;
-    bulleted.bullet_character = v.bullet_character;
-    bulleted.bullet_indent = v.bullet_indent;
-    memcpy(bulleted.bullet_color, v.bullet_color, sizeof bulleted.bullet_color);
-    bulleted.bullet_font = v.bullet_font;
+    if (changes.bullet) {
+        bulleted.bullet_on = v.bullet_on;
+        bulleted.bullet_font_size = v.bullet_font_size;
+        bulleted.bullet_character = v.bullet_character;
+        bulleted.bullet_indent = v.bullet_indent;
+        memcpy(bulleted.bullet_color, v.bullet_color, sizeof bulleted.bullet_color);
+        bulleted.bullet_font = v.bullet_font;
+    }
+    if (aligned) bulleted.horizontal_justify = v.horizontal_justify;
     const uint64_t hash = hash_of(bulleted);
     if (paragraph_layout *equal = find_layout(pool->paragraph, bulleted, hash)) {
         *result = share(equal);
         return true;
     }
     paragraph_changes bullet_alone;
-    bullet_alone.bullet = true;
+    bullet_alone.bullet = changes.bullet;
     paragraph_layout *made =
         new_paragraph_layout_of(bulleted, base, bullet_alone, share_tab_settings(base->tabs));
     if (!made) return false;

@@ -42,10 +42,11 @@ bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const char
 bool check_character_codes(const uint8_t *at, const uint8_t *end);
 bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
                                   layout_pool *pool, paragraph_layout **result, uint32_t *length);
-// decode_paragraph_layout_list for a reader of the bullet alone: the list is
-// checked as that one checks it (its copy of tab settings counted against
-// the parse's copy budget), but the layout given is base with no more than
-// the bullet that the list sets.
+// decode_paragraph_layout_list for a reader of the bullet (and, where the
+// parse's needs ask for it, the alignment) alone: the list is checked as
+// that one checks it (its copy of tab settings counted against the parse's
+// copy budget), but the layout given is base with no more than the bullet
+// and alignment that the list sets.
 bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragraph_layout *base,
                                   layout_pool *pool, paragraph_layout **result, uint32_t *length);
 

@@ -61,21 +61,26 @@ struct walked_paragraph {
     walked_paragraph &operator=(const walked_paragraph &) = delete;
 };
 
-// The walk from a base layout of size 0, with or without its closing change.
-std::string walk(const walked_paragraph &w, bool close) {
+// The walk of a writer from a base layout of size 0, with or without its
+// closing change.
+std::string walk_with(const run_writer &writer, const paragraph &p, bool close) {
     character_layout *base = new_default_character_layout();
     base->font_size = 0;
     char *text = nullptr;
     size_t size = 0;
     FILE *out = open_memstream(&text, &size);
-    character_run_walk run = start_character_runs(out, recording, base);
-    write_character_runs(&run, &w.p);
+    character_run_walk run = start_character_runs(out, writer, base);
+    write_character_runs(&run, &p);
     if (close) close_character_runs(&run, base);
     fclose(out);
     std::string result(text, size);
     free(text);
     free_character_layout(base);
     return result;
+}
+
+std::string walk(const walked_paragraph &w, bool close) {
+    return walk_with(recording, w.p, close);
 }
 
 }  // namespace
@@ -167,6 +172,100 @@ TEST(CharacterRunWalk, TheWritersStateReachesBothRoutines) {
     EXPECT_EQ(seen.changes, "24110");
     EXPECT_EQ(seen.text, "abcd");  // the bytes themselves: the text routine owns the table
     free_character_layout(base);
+}
+
+namespace {
+
+// A writer that lets the walk join runs of one layout record: each change
+// as in record_change, each piece of text in parentheses, so that the
+// pieces show.
+void record_piece(FILE *out, const character_table &table, const char *bytes, size_t count,
+                  void * /*state*/) {
+    fputc('(', out);
+    write_table_text(out, table, bytes, count);
+    fputc(')', out);
+}
+constexpr run_writer joining = {&capitals, record_change, record_piece, true};
+constexpr run_writer not_joining = {&capitals, record_change, record_piece};
+
+// A paragraph whose runs take the layouts named by their sizes: runs of one
+// name share one record, and name 1 is the paragraph's own layout; a name
+// in capitals (a size of 10 and more) is a record of its own of that size
+// less 10, equal in value to the one of the small name but another record.
+struct shared_paragraph {
+    paragraph p{};
+    std::vector<character_layout *> made;
+    shared_paragraph(const char *text, std::vector<std::pair<uint32_t, int>> runs) {
+        p.text = strdup(text);
+        p.length = static_cast<uint32_t>(strlen(text));
+        complete_paragraph(&p);
+        p.base_character->font_size = 1;
+        for (const auto &[length, name] : runs) {
+            in_line_layout run{nullptr, length};
+            if (name == 1) {
+                run.layout = share_character_layout(p.base_character);
+            } else {
+                character_layout *&record = layout_named(name);
+                run.layout = share_character_layout(record);
+            }
+            add_list_element(p.in_lines, &run);
+        }
+    }
+    character_layout *&layout_named(int name) {
+        for (character_layout *&l : made)
+            if (static_cast<int>(l->font_size) + (l->strikethrough ? 10 : 0) == name) return l;
+        character_layout *l = new_default_character_layout();
+        l->font_size = static_cast<float>(name % 10);
+        l->strikethrough = name >= 10;  // another record, and a field the recording does not show
+        made.push_back(l);
+        return made.back();
+    }
+    ~shared_paragraph() {
+        free_paragraph_contents(&p);
+        for (character_layout *l : made) free_character_layout(l);
+    }
+    shared_paragraph(const shared_paragraph &) = delete;
+    shared_paragraph &operator=(const shared_paragraph &) = delete;
+};
+
+}  // namespace
+
+// A writer that joins runs gets a run whose layout record is the one of the
+// run before without a change, its text in one piece with the text before;
+// a record of equal value is still a change, and so is the first run.
+TEST(CharacterRunWalk, RunsOfOneLayoutRecordAreWrittenAsOne) {
+    const struct {
+        const char *what;
+        const char *text;
+        std::vector<std::pair<uint32_t, int>> runs;
+        std::string joined;
+        std::string apart;  // the same paragraph for a writer that does not join
+    } cases[] = {
+        {"two runs of one record", "abcdef", {{2, 2}, {3, 2}, {1, 4}},
+         "[0>2 0](ABCDE)[2>4 0](F)[4>0 2]",
+         "[0>2 0](AB)[2>2 0](CDE)[2>4 0](F)[4>0 2]"},
+        {"a record of equal value is another layout", "abcd", {{2, 2}, {2, 12}},
+         "[0>2 0](AB)[2>2 0](CD)[2>0 2]", "[0>2 0](AB)[2>2 0](CD)[2>0 2]"},
+        {"a run of no characters between runs of one record", "abcd", {{2, 2}, {0, 4}, {2, 2}},
+         "[0>2 0](AB)[2>4 4][4>2 0](CD)[2>0 2]", "[0>2 0](AB)[2>4 4]()[4>2 0](CD)[2>0 2]"},
+        {"runs of no characters of the record before", "ab", {{0, 2}, {0, 2}, {2, 2}},
+         "[0>2 4](AB)[2>0 2]", "[0>2 4]()[2>2 4]()[2>2 0](AB)[2>0 2]"},
+        {"the text past the runs in the paragraph's own layout, after a run of it", "abcd", {{2, 1}},
+         "[0>1 0](ABCD)[1>0 2]", "[0>1 0](AB)[1>1 0](CD)[1>0 2]"},
+        {"the text past the runs after a run of another layout", "abcd", {{2, 2}},
+         "[0>2 0](AB)[2>1 0](CD)[1>0 2]", "[0>2 0](AB)[2>1 0](CD)[1>0 2]"},
+        {"no runs: one change and one piece", "ab", {}, "[0>1 0](AB)[1>0 2]",
+         "[0>1 0][1>1 0](AB)[1>0 2]"},
+        {"no runs and no text: no piece", "", {}, "[0>1 0][1>0 2]", "[0>1 0][1>0 2]"},
+        {"runs stating more than the text", "abc", {{2, 2}, {900, 2}, {5, 4}},
+         "[0>2 0](ABC)[2>4 4][4>0 2]", "[0>2 0](AB)[2>2 0](C)[2>4 4]()[4>0 2]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        shared_paragraph w(c.text, c.runs);
+        EXPECT_EQ(walk_with(joining, w.p, true), c.joined);
+        EXPECT_EQ(walk_with(not_joining, w.p, true), c.apart);
+    }
 }
 
 TEST(CharacterTable, EntriesAndLengthsComeFromTheEntryRoutine) {

@@ -255,6 +255,56 @@ TEST(Html3Writer, AFontRecordWhereAnEarlierPagesLayNamesItsOwnFont) {
               "<FONT SIZE=2 COLOR=#000000 FACE=\"Elite  , Monospace\">cd</FONT></P>\n");
 }
 
+// A page keeps the FONT tags it wrote by what they are made of (font, size
+// step, colour), in places that tags share: each run still opens its own,
+// however the runs come back to tags written before, and a tag too long to
+// keep is written whole each time.
+TEST(Html3Writer, EachRunOpensItsOwnFontTagWhereverTagsAreKept) {
+    const std::string long_name(120, 'L');  // a tag longer than the writer's piece
+    const std::string longer_name(80, 'M');  // a tag longer than a kept place
+    const struct {
+        std::string name;
+        uint8_t screen;
+        const char *face;
+    } fonts[] = {{"Arial", 1, "Sans-Serif"}, {"Courier", 2, "Monospace"}, {"Times", 0, "Serif"},
+                 {long_name, 0, "Serif"}, {longer_name, 0, "Serif"}};
+    const struct {
+        double points;
+        char step;
+    } sizes[] = {{8, '1'}, {12, '3'}, {20, '6'}};
+    one_paragraph p;
+    p.text.clear();
+    std::string expected = "<P ALIGN=left>";
+    // 5 fonts x 3 sizes x 12 colours, twice over in another order: more
+    // tags than there are places, tags that come back, never two runs in a
+    // row of one tag.
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < 5 * 3 * 12; i++) {
+            const int k = round == 0 ? i : (i * 37) % (5 * 3 * 12);
+            const auto &f = fonts[k % 5];
+            const auto &size = sizes[(k / 5) % 3];
+            const uint8_t red = static_cast<uint8_t>(16 * (k / 15));
+            kit::codes c;
+            c.font(f.name, f.screen).font_size(size.points).text_color(red, 0x0A, 0xB0);
+            p.runs.push_back({1, c});
+            p.text += 'x';
+            char colour[8];
+            snprintf(colour, sizeof colour, "#%02x0ab0", red);
+            if (i > 0 || round > 0) expected += "</FONT>";
+            expected += std::string("<FONT SIZE=") + size.step + " COLOR=" + colour + " FACE=\"" + f.name +
+                        ", " + f.face + "\">x";
+        }
+    }
+    p.runs_reach_end = true;
+    expected += "</FONT></P>\n";
+    const parsed document = parse(p.file());
+    ASSERT_EQ(document.status, STATUS_OK);
+    temporary_directory directory;
+    const std::string output = directory.file("out.html");
+    ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
+    EXPECT_EQ(body_of(read_file(output)), expected);
+}
+
 TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
     temporary_directory directory;
     std::string output = directory.file("out.html");

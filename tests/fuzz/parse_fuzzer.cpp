@@ -58,7 +58,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     parse_needs plain_text;
     plain_text.character_runs = false;
     plain_text.whole_paragraph_layouts = false;
-    if (parse_outcome(b, parse_needs{}) != parse_outcome(b, plain_text)) __builtin_trap();
+    plain_text.paragraph_alignment = false;
+    // Parses that read some fields of the layouts (the LaTeX writer's and
+    // the HTML 3.2 writer's) warn and end alike too.
+    parse_needs attributes;
+    attributes.whole_paragraph_layouts = false;
+    attributes.paragraph_alignment = false;
+    attributes.character_fields = CHARACTER_FIELD_ITALIC | CHARACTER_FIELD_BOLD | CHARACTER_FIELD_UNDERLINE;
+    parse_needs aligned;
+    aligned.whole_paragraph_layouts = false;
+    aligned.character_fields = CHARACTER_FIELDS_ALL & ~CHARACTER_FIELD_BACKGROUND_COLOR;
+    const auto whole = parse_outcome(b, parse_needs{});
+    if (whole != parse_outcome(b, plain_text) || whole != parse_outcome(b, attributes) ||
+        whole != parse_outcome(b, aligned))
+        __builtin_trap();
     free_buffer(b);
     return 0;
 }

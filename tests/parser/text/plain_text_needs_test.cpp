@@ -26,6 +26,7 @@ const parse_needs plain_text_needs = [] {
     parse_needs needs;
     needs.character_runs = false;
     needs.whole_paragraph_layouts = false;
+    needs.paragraph_alignment = false;
     return needs;
 }();
 
