@@ -13,15 +13,10 @@ void write_text(character_run_walk *walk, const char *bytes, size_t count) {
     if (writer->text != nullptr)
         writer->text(walk->out, *writer->table, bytes, count, walk->state);
     else
-        write_table_text(walk->out, *writer->table, bytes, count);
+        write_table_text(walk->out, walk->loop, bytes, count);
 }
 
 }  // namespace
-
-character_run_walk start_character_runs(FILE *out, const run_writer &writer,
-                                        const character_layout *start, void *state) {
-    return {out, &writer, start, 0, state};
-}
 
 size_t run_text_count(size_t length, size_t position, uint32_t run_length) {
     return run_length < length - position ? run_length : length - position;

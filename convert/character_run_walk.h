@@ -70,11 +70,16 @@ struct character_run_walk {
     const character_layout *current;
     int flags;
     void *state;
+    table_text_loop loop;  // the table's, for a writer without a text routine
 };
 
 // A walk whose current layout is start and whose flags are 0.
-character_run_walk start_character_runs(FILE *out, const run_writer &writer,
-                                        const character_layout *start, void *state = nullptr);
+inline character_run_walk start_character_runs(FILE *out, const run_writer &writer,
+                                               const character_layout *start, void *state = nullptr) {
+    character_run_walk walk{out, &writer, start, 0, state, {writer.table, nullptr, 0}};
+    if (writer.text == nullptr) walk.loop = choose_table_text_loop(*writer.table);
+    return walk;
+}
 
 // The text bytes that a run of run_length covers when the runs before it
 // have covered position of the text's length bytes: its length, cut at the

@@ -122,6 +122,12 @@ void write_through(FILE *out, const character_table &table, const char *bytes, s
 
 }  // namespace
 
+const text_loop::blank_entry text_loop::no_blank{{}, 0, nullptr};
+
+table_text_loop choose_table_text_loop(const character_table &table) {
+    return {&table, writer_for(table, false, table.longest), table.longest};
+}
+
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count) {
     write_through(out, table, bytes, count, nullptr, nullptr, 0);
 }

@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output_bytes.h"
+
 // A test of sixteen bytes at once for whether a table passes them all
 // unchanged: four blocks of bytes (block_lengths bytes from block_starts; a
 // length may be 0) hold every byte that the table changes. A block may hold
@@ -149,6 +151,38 @@ constexpr character_table make_character_table(Entry entry) {
 
 // Writes count bytes of text, each as the table's string for it.
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count);
+
+namespace text_loop {
+struct blank_entry;
+extern const blank_entry no_blank;  // for a loop without the blank rule
+// The text loop (text_loop.h).
+using bytes_writer = char *(*)(char *o, const character_table &table, const uint8_t *at,
+                               size_t count, bool &after_blank, const blank_entry &blank);
+}  // namespace text_loop
+
+// The text loop of a table chosen once, for a writer that writes many short
+// texts through one table (a paragraph's runs): each text then costs the
+// loop alone where the room left in the stream's buffer takes it.
+struct table_text_loop {
+    const character_table *table;
+    text_loop::bytes_writer write;
+    size_t widest;  // the longest entry
+};
+
+table_text_loop choose_table_text_loop(const character_table &table);
+
+// write_table_text through a loop chosen before.
+inline void write_table_text(FILE *out, const table_text_loop &loop, const char *bytes, size_t count) {
+    size_t room = 0;
+    char *o = output_room(out, &room);
+    if (count != 0 && count * loop.widest + 32 <= room) {
+        bool after_blank = false;
+        take_output_room(out, loop.write(o, *loop.table, reinterpret_cast<const uint8_t *>(bytes), count,
+                                         after_blank, text_loop::no_blank));
+    } else {
+        write_table_text(out, *loop.table, bytes, count);
+    }
+}
 
 // The same, but a blank (32) that follows a blank is written as blank_text,
 // a text that stays as it is while the program runs (a literal).
