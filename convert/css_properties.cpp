@@ -107,10 +107,9 @@ int compare_css_colors(const color *a, const color *b) {
     return a == b || (a->red == b->red && a->green == b->green && a->blue == b->blue) ? 0 : 1;
 }
 
-int compare_css_character_layouts(const character_layout *a, const character_layout *b) {
-    // Runs of one format share one layout. The fields in the layout's own
-    // block are compared before the fonts, which lie in blocks of their own.
-    if (a == b) return 0;
+int compare_css_character_values(const character_layout *a, const character_layout *b) {
+    // The fields in the layout's own block are compared before the fonts,
+    // which lie in blocks of their own.
     return a->italic == b->italic && a->bold == b->bold && a->super_sub == b->super_sub &&
                    a->underline == b->underline && a->strikethrough == b->strikethrough &&
                    a->font_size == b->font_size && !compare_css_colors(a->color, b->color) &&
@@ -121,6 +120,8 @@ int compare_css_character_layouts(const character_layout *a, const character_lay
 }
 
 int compare_css_borders(const border *a, const border *b) {
+    // Sides of one kind share one border record.
+    if (a == b && a != nullptr) return 0;
     return a != nullptr && a->kind == b->kind && !compare_css_colors(a->color, b->color) &&
                    a->thickness == b->thickness
                ? 0
@@ -203,9 +204,28 @@ std::string make_font_family_property(const font *f) {
     return text;
 }
 
+// The text of a font's family, kept by its name and screen font; and in
+// front of that, by the font record it was asked for last, since a run's
+// font is one of a few records that the parse shares. A record may give
+// its place to another of a later document: the name and screen font tell.
 const std::string &font_family_text(const font *f) {
     static thread_local made_font_texts families;
-    return made_font_text(families, f, make_font_family_property);
+    struct asked {
+        const font *record = nullptr;
+        uint8_t screen_font = 0;
+        std::string name;
+        std::string text;
+    };
+    static thread_local asked last[16];
+    asked &place = last[(reinterpret_cast<uintptr_t>(f) / alignof(font)) % std::size(last)];
+    if (place.record == f && place.screen_font == f->screen_font && place.name == f->name)
+        return place.text;
+    const std::string &text = made_font_text(families, f, make_font_family_property);
+    place.record = f;
+    place.screen_font = f->screen_font;
+    place.name = f->name;
+    place.text = text;
+    return place.text;
 }
 
 // The properties of a character layout against a base, written to a
@@ -306,6 +326,11 @@ void append_character_css(markup_text &text, const character_layout *base,
     character_css(&text, base, layout, enclosing);
 }
 
+void append_character_css(room_text &text, const character_layout *base,
+                          const character_layout *layout, const character_layout *enclosing) {
+    character_css(&text, base, layout, enclosing);
+}
+
 namespace {
 
 template <typename Out>
@@ -359,10 +384,19 @@ char *add_text(char *to, std::string_view text) {
 }
 
 // A border's properties, made in one piece: a paragraph whose borders
-// differ from its style's has three properties for each side.
+// differ from its style's has three properties for each side. Most sides
+// are as their style's: they are told apart before the room for the
+// properties is set up.
+template <typename Out>
+[[gnu::noinline]] void make_border_css(Out out, std::string_view side, const border *b);
+
 template <typename Out>
 void border_css(Out out, std::string_view side, const border *base, const border *b) {
-    if (!compare_css_borders(base, b)) return;
+    if (compare_css_borders(base, b)) make_border_css(out, side, b);
+}
+
+template <typename Out>
+void make_border_css(Out out, std::string_view side, const border *b) {
     // Room for the three properties; a side's name longer than the four
     // sides' takes room of its own.
     static constexpr size_t most_side = 8;
@@ -401,6 +435,11 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
 }
 
 void append_paragraph_layout_css(markup_text &text, const paragraph_layout *base,
+                                 const paragraph_layout *layout) {
+    paragraph_css(&text, base, layout);
+}
+
+void append_paragraph_layout_css(room_text &text, const paragraph_layout *base,
                                  const paragraph_layout *layout) {
     paragraph_css(&text, base, layout);
 }

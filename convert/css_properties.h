@@ -20,7 +20,11 @@ const char *get_css_family_by_font_name(const char *name);
 
 // 0 when equal, 1 when they differ.
 int compare_css_colors(const color *a, const color *b);
-int compare_css_character_layouts(const character_layout *a, const character_layout *b);
+int compare_css_character_values(const character_layout *a, const character_layout *b);
+// Runs of one format share one layout: the same record is told without a call.
+inline int compare_css_character_layouts(const character_layout *a, const character_layout *b) {
+    return a == b ? 0 : compare_css_character_values(a, b);
+}
 // An absent a always differs.
 int compare_css_borders(const border *a, const border *b);
 int compare_css_paragraph_layouts(const paragraph_layout *a, const paragraph_layout *b);
@@ -37,6 +41,11 @@ void write_character_css(FILE *out, const character_layout *base, const characte
 // The same properties added to the end of text.
 void append_character_css(markup_text &text, const character_layout *base,
                           const character_layout *layout, const character_layout *enclosing);
+// The same properties made in a room of a fixed size, which the HTML 4.0
+// writer's kept markup fills: a piece that does not fit is left out and
+// the text marked overflowed, to be made again another way.
+void append_character_css(room_text &text, const character_layout *base,
+                          const character_layout *layout, const character_layout *enclosing);
 // "font-size:" size as a percentage of the enclosing layout's size (of 12
 // points when there is none or it has no size), never negative, "%;".
 void write_css_font_size(FILE *out, float size, const character_layout *enclosing);
@@ -44,6 +53,8 @@ void write_paragraph_layout_css(FILE *out, const paragraph_layout *base,
                                 const paragraph_layout *layout);
 // The same properties added to the end of text.
 void append_paragraph_layout_css(markup_text &text, const paragraph_layout *base,
+                                 const paragraph_layout *layout);
+void append_paragraph_layout_css(room_text &text, const paragraph_layout *base,
                                  const paragraph_layout *layout);
 void write_border_css(FILE *out, const char *side, const border *base, const border *b);
 // "text-align:" the alignment of a horizontal_justify value (0 to 3), ";".

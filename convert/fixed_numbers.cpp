@@ -41,26 +41,26 @@ size_t format_fixed(char *text, double value, int decimals) {
         const uint64_t half = uint64_t{1} << (shift - 1);
         if (rest > half || (rest == half && (rounded & 1) != 0)) rounded++;
     }
-    // The decimals and the integer part, their digits made from the last;
-    // then the minus, the integer part, the point and the decimals.
-    char decimal_digits[3];
-    for (int i = decimals - 1; i >= 0; i--) {
-        decimal_digits[i] = static_cast<char>('0' + rounded % 10);
+    // The digits from the last, with the point after the decimals, end at
+    // the middle of a room whose first half takes the longest text (twenty
+    // digits, the point and a minus); the text is moved as one piece of
+    // half the room, which needs no call.
+    char room[48];
+    char *const end = room + 24;
+    memset(end, 0, 24);  // moved with the text, after its end
+    char *first = end;
+    for (int i = 0; i < decimals; i++) {
+        *--first = static_cast<char>('0' + rounded % 10);
         rounded /= 10;
     }
-    char digits[20];
-    size_t count = 0;
+    if (decimals > 0) *--first = '.';
     do {
-        digits[count++] = static_cast<char>('0' + rounded % 10);
+        *--first = static_cast<char>('0' + rounded % 10);
         rounded /= 10;
     } while (rounded != 0);
-    size_t length = 0;
-    if (negative) text[length++] = '-';
-    while (count > 0) text[length++] = digits[--count];
-    if (decimals > 0) {
-        text[length++] = '.';
-        for (int i = 0; i < decimals; i++) text[length++] = decimal_digits[i];
-    }
+    if (negative) *--first = '-';
+    const size_t length = static_cast<size_t>(end - first);
+    memcpy(text, first, 24);
     text[length] = '\0';
     return length;
 }

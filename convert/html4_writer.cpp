@@ -92,19 +92,30 @@ html4_made_text &made_text(html4_made_text *made, size_t count, const void *outs
 
 // Puts the markup that make adds to a text, made in the place for the two
 // layouts and kept there for them if it fits (a place whose markup did not
-// fit keeps none); or, without places, made on the stack.
+// fit keeps none, and the markup is made again on the stack); or, without
+// places, made on the stack.
 template <typename Make>
 [[gnu::noinline]] void put_new_made_text(FILE *out, html4_made_text *made, const void *outside,
                                          const void *layout, const Make &make) {
+    if (made != nullptr) {
+        room_text kept{made->text, made->text + sizeof made->text};
+        make(kept);
+        if (!kept.overflowed) {
+            const size_t length = static_cast<size_t>(kept.at - made->text);
+            put_bytes(out, made->text, length);
+            made->outside = outside;
+            made->layout = layout;
+            made->length = static_cast<uint32_t>(length);
+            return;
+        }
+        made->outside = nullptr;
+        made->layout = nullptr;
+        made->length = 0;
+    }
     char room[256];
-    markup_text text = made != nullptr ? markup_text(made->text, sizeof made->text)
-                                       : markup_text(room, sizeof room);
+    markup_text text(room, sizeof room);
     make(text);
     put_text(out, text.text());
-    if (made == nullptr) return;
-    made->outside = text.spilled ? nullptr : outside;
-    made->layout = text.spilled ? nullptr : layout;
-    made->length = text.spilled ? 0 : static_cast<uint32_t>(text.length);
 }
 
 // Puts the markup kept among count places for the two layouts, or else the
@@ -132,7 +143,7 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
         return;
     }
     const html4_page &page = *runs.page;
-    put_made_text(out, page.made_spans, page.made_span_count, outside, to, [&](markup_text &text) {
+    put_made_text(out, page.made_spans, page.made_span_count, outside, to, [&](auto &text) {
         put_text(&text, "<SPAN STYLE=\"");
         append_character_css(text, outside, to, outside);
         put_text(&text, "\">");
@@ -144,7 +155,7 @@ void write_span_tag(FILE *out, html4_runs &runs, const character_layout *outside
 void write_paragraph_css(FILE *out, html4_page &page, const paragraph_layout *base,
                          const paragraph_layout *layout) {
     put_made_text(out, page.made_styles, page.made_style_count, base, layout,
-                  [&](markup_text &text) { append_paragraph_layout_css(text, base, layout); });
+                  [&](auto &text) { append_paragraph_layout_css(text, base, layout); });
 }
 
 // Whether text in layout to would be drawn with a decoration of layout from

@@ -115,3 +115,30 @@ inline void put_text(markup_text *out, std::string_view text) {
 inline void put_char(markup_text *out, char c) {
     put_bytes(out, &c, 1);
 }
+
+// Markup made in a room of a fixed size, without a string to spill to:
+// each piece is checked against the room's end alone. A piece that does
+// not fit is left out and the text marked overflowed; its maker then makes
+// it again in a markup_text.
+struct room_text {
+    char *at;
+    char *end;
+    bool overflowed = false;
+};
+
+inline void put_bytes(room_text *out, const char *bytes, size_t count) {
+    if (count <= static_cast<size_t>(out->end - out->at)) {
+        memcpy(out->at, bytes, count);
+        out->at += count;
+        return;
+    }
+    out->overflowed = true;
+}
+
+inline void put_text(room_text *out, std::string_view text) {
+    put_bytes(out, text.data(), text.size());
+}
+
+inline void put_char(room_text *out, char c) {
+    put_bytes(out, &c, 1);
+}

@@ -272,6 +272,23 @@ TEST(CssProperties, FontNamesThatCannotStandUnquotedAreWrittenAsStrings) {
     }
 }
 
+// The family text is kept by the font record it was made for; a record
+// whose name or screen font is no longer what it was (one freed and taken
+// again by another document's font) gets a text of its own.
+TEST(CssProperties, AFontRecordThatChangesGetsTheFamilyOfWhatItIsNow) {
+    font f{strdup("Arial"), 1};
+    const auto family = [&] { return written([&](FILE *out) { write_css_font_family(out, &f); }); };
+    EXPECT_EQ(family(), "font-family:Arial,sans-serif,sans-serif;");
+    EXPECT_EQ(family(), "font-family:Arial,sans-serif,sans-serif;");
+    rename_font(&f, "Courier");
+    EXPECT_EQ(family(), "font-family:Courier,monospace,sans-serif;");
+    f.screen_font = 2;
+    EXPECT_EQ(family(), "font-family:Courier,monospace,monospace;");
+    rename_font(&f, "Arial");
+    EXPECT_EQ(family(), "font-family:Arial,sans-serif,monospace;");
+    free(f.name);
+}
+
 TEST(HtmlMarkup, ColoursAreSevenCharactersOfLowerCaseHexadecimal) {
     for (int byte = 0; byte < 256; byte++) {
         for (int channel = 0; channel < 3; channel++) {
