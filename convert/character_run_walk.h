@@ -76,7 +76,7 @@ struct character_run_walk {
 // A walk whose current layout is start and whose flags are 0.
 inline character_run_walk start_character_runs(FILE *out, const run_writer &writer,
                                                const character_layout *start, void *state = nullptr) {
-    character_run_walk walk{out, &writer, start, 0, state, {writer.table, nullptr, 0}};
+    character_run_walk walk{out, &writer, start, 0, state, {writer.table, nullptr, 0, {{}, 0, nullptr}}};
     if (writer.text == nullptr) walk.loop = choose_table_text_loop(*writer.table);
     return walk;
 }

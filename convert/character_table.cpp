@@ -122,10 +122,15 @@ void write_through(FILE *out, const character_table &table, const char *bytes, s
 
 }  // namespace
 
-const text_loop::blank_entry text_loop::no_blank{{}, 0, nullptr};
-
 table_text_loop choose_table_text_loop(const character_table &table) {
-    return {&table, writer_for(table, false, table.longest), table.longest};
+    return {&table, writer_for(table, false, table.longest), table.longest, {{}, 0, nullptr}};
+}
+
+table_text_loop choose_table_text_loop_with_blanks(const character_table &table,
+                                                   const char *blank_text) {
+    const blank_entry blank = blank_entry_for(blank_text, strlen(blank_text));
+    const size_t widest = table.longest > blank.length ? table.longest : blank.length;
+    return {&table, writer_for(table, true, widest), widest, blank};
 }
 
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count) {

@@ -153,8 +153,12 @@ constexpr character_table make_character_table(Entry entry) {
 void write_table_text(FILE *out, const character_table &table, const char *bytes, size_t count);
 
 namespace text_loop {
-struct blank_entry;
-extern const blank_entry no_blank;  // for a loop without the blank rule
+// The text that a blank after a blank stands for, as a table entry.
+struct blank_entry {
+    char slot[8];  // its first eight bytes, zeros after its end
+    size_t length;
+    const char *text;  // none: no blank rule
+};
 // The text loop (text_loop.h).
 using bytes_writer = char *(*)(char *o, const character_table &table, const uint8_t *at,
                                size_t count, bool &after_blank, const blank_entry &blank);
@@ -166,23 +170,15 @@ using bytes_writer = char *(*)(char *o, const character_table &table, const uint
 struct table_text_loop {
     const character_table *table;
     text_loop::bytes_writer write;
-    size_t widest;  // the longest entry
+    size_t widest;  // the longest entry, of the table or the blank text
+    text_loop::blank_entry blank;
 };
 
 table_text_loop choose_table_text_loop(const character_table &table);
-
-// write_table_text through a loop chosen before.
-inline void write_table_text(FILE *out, const table_text_loop &loop, const char *bytes, size_t count) {
-    size_t room = 0;
-    char *o = output_room(out, &room);
-    if (count != 0 && count * loop.widest + 32 <= room) {
-        bool after_blank = false;
-        take_output_room(out, loop.write(o, *loop.table, reinterpret_cast<const uint8_t *>(bytes), count,
-                                         after_blank, text_loop::no_blank));
-    } else {
-        write_table_text(out, *loop.table, bytes, count);
-    }
-}
+// The same for write_table_text_with_blanks and a blank text that stays as
+// it is while the program runs (a literal).
+table_text_loop choose_table_text_loop_with_blanks(const character_table &table,
+                                                   const char *blank_text);
 
 // The same, but a blank (32) that follows a blank is written as blank_text,
 // a text that stays as it is while the program runs (a literal).
@@ -197,4 +193,23 @@ inline void write_table_text_with_blanks(FILE *out, const character_table &table
                                          const char *blank_text) {
     write_table_text_with_blanks(out, table, bytes, count, blank_state, blank_text,
                                  __builtin_strlen(blank_text));
+}
+
+// write_table_text through a loop chosen before; with the blank rule, the
+// blank state as write_table_text_with_blanks keeps it.
+inline void write_table_text(FILE *out, const table_text_loop &loop, const char *bytes, size_t count,
+                             int *blank_state = nullptr) {
+    size_t room = 0;
+    char *o = output_room(out, &room);
+    if (count != 0 && count * loop.widest + 32 <= room) {
+        bool after_blank = blank_state != nullptr && *blank_state != 0;
+        take_output_room(out, loop.write(o, *loop.table, reinterpret_cast<const uint8_t *>(bytes), count,
+                                         after_blank, loop.blank));
+        if (blank_state != nullptr) *blank_state = after_blank ? 1 : 0;
+    } else if (loop.blank.text != nullptr) {
+        write_table_text_with_blanks(out, *loop.table, bytes, count, blank_state, loop.blank.text,
+                                     loop.blank.length);
+    } else {
+        write_table_text(out, *loop.table, bytes, count);
+    }
 }

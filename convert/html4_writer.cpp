@@ -307,7 +307,10 @@ constexpr run_writer html4_run_writer_with_rules = {&html4_character_table,
 }  // namespace
 
 void write_html4_text(FILE *out, const char *bytes, size_t count, int *blank_state) {
-    write_table_text_with_blanks(out, html4_character_table, bytes, count, blank_state, "&nbsp;");
+    // The loop for the table and its blank text, chosen once: a page's runs
+    // are many short texts.
+    static const table_text_loop loop = choose_table_text_loop_with_blanks(html4_character_table, "&nbsp;");
+    write_table_text(out, loop, bytes, count, blank_state);
 }
 
 std::string css_class_name(const char *style_name) {

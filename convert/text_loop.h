@@ -26,12 +26,7 @@
 
 namespace text_loop {
 
-// The text that a blank after a blank stands for, as a table entry.
-struct blank_entry {
-    char slot[8];  // its first eight bytes, zeros after its end
-    size_t length;
-    const char *text;
-};
+// blank_entry: character_table.h.
 
 // Writes the count bytes at at to o, which has room for count times the
 // longest entry (of the table or the blank text) and thirty-two bytes more;
