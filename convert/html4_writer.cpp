@@ -295,14 +295,17 @@ constexpr character_table html4_character_table = make_character_table(html4_ent
 
 namespace {
 
+// A change to the layout being written writes nothing, and the text keeps
+// its blank state from one piece to the next: runs of one layout are
+// written as one.
 constexpr run_writer html4_run_writer = {&html4_character_table, write_html4_layout_change,
-                                         write_html4_text_of_runs};
+                                         write_html4_text_of_runs, true};
 // A paragraph's text is split at every byte 6; one with a page break (8)
 // has its text written by the routine that puts a rule between two P
 // elements.
 constexpr run_writer html4_run_writer_with_rules = {&html4_character_table,
                                                     write_html4_layout_change,
-                                                    write_html4_run_text};
+                                                    write_html4_run_text, true};
 
 }  // namespace
 

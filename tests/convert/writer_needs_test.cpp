@@ -69,6 +69,62 @@ TEST(WriterNeeds, EachTextTypeWritesFromItsOwnParseWhatItWritesFromTheWholeModel
     EXPECT_GT(compared, 40);
 }
 
+namespace {
+
+kit::codes codes_of(void (*set)(kit::codes &)) {
+    kit::codes c;
+    set(c);
+    return c;
+}
+
+// One paragraph of text whose runs have the lengths given, each with the
+// codes of its own entry: runs of one list of codes are one layout record.
+kit::bytes one_paragraph(const std::string &text, const std::vector<std::pair<uint32_t, kit::codes>> &runs) {
+    kit::word_plan plan = kit::word_with({text});
+    plan.layout->paragraphs[0].runs.clear();
+    for (const auto &[length, codes] : runs) plan.layout->paragraphs[0].runs.push_back({length, codes, 0});
+    return kit::word_file(plan);
+}
+
+}  // namespace
+
+// Runs of one layout are written as one: a text cut into runs of the same
+// codes comes out as the text of one run does, in every text type, with
+// blanks, joining characters and a page break where the runs meet.
+TEST(WriterNeeds, RunsOfOneLayoutComeOutAsOneRun) {
+    list_ptr formats(new_list(sizeof(output_format)));
+    ASSERT_EQ(register_output_formats(formats.get()), STATUS_OK);
+    temporary_directory folder;
+    const std::string path = folder.path() + "/out";
+    const kit::codes bold = codes_of([](kit::codes &c) { c.bold(); });
+    const kit::codes under = codes_of([](kit::codes &c) { c.underline().text_color(1, 2, 3); });
+    const struct {
+        const char *what;
+        std::string text;
+        std::vector<uint32_t> cuts;  // the lengths of the runs the text is cut into
+        kit::codes codes;
+    } cases[] = {
+        {"blanks where the runs meet", "ab  cd   ef", {3, 1, 4, 4}, bold},
+        {"dashes and quotes where the runs meet", "a--b``c''d", {2, 1, 3, 2, 3}, bold},
+        {"underlined blanks", "a  b c", {2, 2, 3}, under},
+        {"a page break where the runs meet", std::string("ab") + '\x08' + "cd", {2, 1, 2}, under},
+        {"runs of no characters between", "abcd", {2, 0, 0, 3}, bold},
+    };
+    for (const char *type : {"ASCII", "HTML3", "HTML4", "LaTeX", "RTF"}) {
+        const output_format *row = find_output_format(formats.get(), type);
+        ASSERT_NE(row, nullptr) << type;
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(type) + ": " + c.what);
+            std::vector<std::pair<uint32_t, kit::codes>> cut, whole;
+            for (uint32_t length : c.cuts) cut.push_back({length, c.codes});
+            whole.push_back({static_cast<uint32_t>(c.text.size()) + 1, c.codes});
+            const std::string one = written(*row, row->needs, one_paragraph(c.text, whole), path);
+            ASSERT_NE(one, "not parsed");
+            EXPECT_EQ(written(*row, row->needs, one_paragraph(c.text, cut), path), one);
+        }
+    }
+}
+
 // The types that read less than the whole model say so: these are the
 // parses the comparison above proves.
 TEST(WriterNeeds, TheTypesThatReadLessSayWhatTheyLeaveOut) {
