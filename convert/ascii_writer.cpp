@@ -76,5 +76,6 @@ status_code register_ascii_format(list *formats) {
     ascii.needs.whole_paragraph_layouts = false;
     ascii.needs.paragraph_alignment = false;
     ascii.needs.texts_in_model = false;
+    ascii.needs.page_breaks = false;
     return add_list_element(formats, &ascii);
 }

@@ -387,7 +387,7 @@ void write_paragraph(FILE *out, const paragraph *p, const character_layout *base
         put_char(out, '>');
     }
     const run_writer &runs =
-        memchr(paragraph_text(p), 8, p->length) != nullptr ? html3_runs_with_breaks : html3_runs;
+        paragraph_has_page_break(p) ? html3_runs_with_breaks : html3_runs;
     character_run_walk walk = start_character_runs(out, runs, base, &elements);
     write_character_runs(&walk, p);
     if (p->length == 0) put_text(out, "<BR>");

@@ -419,7 +419,7 @@ void write_html4_paragraph(FILE *out, const paragraph *p, const word_file *file,
     // STYLE attribute, so text that no run covers needs no SPAN (unless a run
     // took a decoration from the element); the closing change closes every
     // SPAN still open.
-    const run_writer &writer = memchr(paragraph_text(p), 8, p->length) != nullptr
+    const run_writer &writer = paragraph_has_page_break(p)
                                    ? html4_run_writer_with_rules
                                    : html4_run_writer;
     character_run_walk walk = start_character_runs(out, writer, paragraph_character, &runs);

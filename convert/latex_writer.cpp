@@ -1075,5 +1075,6 @@ status_code register_latex_format(list *formats) {
     latex.needs.paragraph_alignment = false;
     latex.needs.character_fields = CHARACTER_FIELD_ITALIC | CHARACTER_FIELD_BOLD | CHARACTER_FIELD_UNDERLINE;
     latex.needs.texts_in_model = false;
+    latex.needs.page_breaks = false;
     return add_list_element(formats, &latex);
 }

@@ -38,6 +38,9 @@ struct parse_needs {
     // nobody reads share one layout (and may be written as one). Lists read
     // field by field (those that report) still give every field.
     unsigned character_fields = CHARACTER_FIELDS_ALL;
+    // Whether the Text section's split notes which paragraphs hold a page
+    // break (paragraph_has_page_break then need not look for one).
+    bool page_breaks = true;
     // The paragraph texts held by the model. Without them a paragraph keeps
     // where its text lies in the input, which the caller keeps as long as
     // the model and reads the texts from when it writes them.

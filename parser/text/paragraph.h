@@ -59,6 +59,9 @@ struct paragraph {
     character_layout *base_character;  // may be shared (share_character_layout)
     paragraph_layout *base_paragraph;  // may be shared (share_paragraph_layout)
     int16_t base_style;  // 0 the normal style, 1 to 255 a named style
+    // Whether the text holds a page break (8), where the Text section's
+    // split found it out (paragraph_has_page_break).
+    uint8_t page_breaks;
     // The string length of text (the bytes before its first NUL), set where
     // the text is made, so that no writer has to count it.
     uint32_t length;
@@ -76,6 +79,18 @@ struct paragraph {
 const char *paragraph_text_in_source(const paragraph *p);
 inline const char *paragraph_text(const paragraph *p) {
     return p->storage && p->storage->source ? paragraph_text_in_source(p) : p->text;
+}
+
+enum : uint8_t {
+    PAGE_BREAKS_UNKNOWN = 0,  // a paragraph made elsewhere
+    PAGE_BREAKS_NONE = 1,
+    PAGE_BREAKS_SOME = 2,
+};
+
+// Whether the paragraph's text (its length bytes) holds a page break.
+inline bool paragraph_has_page_break(const paragraph *p) {
+    if (p->page_breaks != PAGE_BREAKS_UNKNOWN) return p->page_breaks == PAGE_BREAKS_SOME;
+    return __builtin_memchr(paragraph_text(p), 8, p->length) != nullptr;
 }
 
 // Gives a paragraph holding only its text what every finished paragraph

@@ -51,6 +51,8 @@ struct text_split {
     char *copy;         // the storage's block, whose 0x06 become NULs; none in the input
     uint32_t line;      // where the current paragraph starts
     uint32_t zero;      // its first zero byte, or NO_ZERO
+    uint32_t page_break;  // its first page break (8), or NO_ZERO
+    bool notes_breaks;    // whether page breaks are looked for (parse_needs)
     uint32_t last_end;  // the 0x06 that ended the last paragraph
     bool window_moved;  // the input's window was read elsewhere since the piece
 };
@@ -128,7 +130,11 @@ inline status_code add_paragraph(text_split &s, uint32_t end) {
     p.base_character = parts.base_character;
     p.base_paragraph = parts.base_paragraph;
     p.base_style = 0;
-    p.length = (s.zero < end ? s.zero : end) - s.line;
+    const uint32_t text_end = s.zero < end ? s.zero : end;
+    p.length = text_end - s.line;
+    p.page_breaks = !s.notes_breaks              ? PAGE_BREAKS_UNKNOWN
+                    : s.page_break < text_end ? PAGE_BREAKS_SOME
+                                              : PAGE_BREAKS_NONE;
     p.in_lines = parts.storage->no_runs;
     p.replacements = parts.storage->replacements;
     p.storage = parts.storage;
@@ -155,11 +161,16 @@ const uint8_t *piece_again(text_split &s, uint32_t at, uint32_t count) {
 
 // What the byte at i of the piece that starts at the text's byte at does:
 // a 0x06 ends a paragraph, the first zero byte of a paragraph ends its
-// length.
+// length, and its first page break is noted, so that a writer need not
+// look for one.
 inline status_code mark_found(text_split &s, const uint8_t *&bytes, uint32_t at, uint32_t count,
                               uint32_t i) {
     if (bytes[i] == 0) {
         if (s.zero == NO_ZERO) s.zero = at + i;
+        return STATUS_OK;
+    }
+    if (bytes[i] == 8) {
+        if (s.page_break == NO_ZERO) s.page_break = at + i;
         return STATUS_OK;
     }
     const uint32_t end = at + i;
@@ -168,15 +179,19 @@ inline status_code mark_found(text_split &s, const uint8_t *&bytes, uint32_t at,
     s.last_end = end;
     s.line = end + 1;
     s.zero = NO_ZERO;
+    s.page_break = NO_ZERO;
     if (s.window_moved) bytes = piece_again(s, at, count);
     return STATUS_OK;
 }
 
-// The marks (0x06 and zero bytes) among the bytes from i on, one at a time.
+// The marks (0x06, zero bytes and page breaks) among the bytes from i on,
+// one at a time.
+template <bool breaks>
 inline status_code split_bytes(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count,
                                uint32_t i) {
     for (; i < count; i++)
-        if (bytes[i] == 0x06 || bytes[i] == 0) RETURN_IF_FAILED(mark_found(s, bytes, at, count, i));
+        if (bytes[i] == 0x06 || bytes[i] == 0 || (breaks && bytes[i] == 8))
+            RETURN_IF_FAILED(mark_found(s, bytes, at, count, i));
     return STATUS_OK;
 }
 
@@ -184,18 +199,25 @@ inline status_code split_bytes(text_split &s, const uint8_t *bytes, uint32_t at,
 // places of the marks in a block that has any are taken from a mask of a
 // bit a byte; the bytes after the last whole block one at a time.
 #if defined(__x86_64__)
+// The marks among thirty-two bytes: 0x06, zero bytes and, where the parse
+// notes them, page breaks.
+template <bool breaks>
+__attribute__((target("avx2"))) inline __m256i marks_avx2(__m256i v) {
+    const __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(0x06)),
+                                          _mm256_cmpeq_epi8(v, _mm256_setzero_si256()));
+    if constexpr (breaks) return _mm256_or_si256(marks, _mm256_cmpeq_epi8(v, _mm256_set1_epi8(8)));
+    return marks;
+}
+
+template <bool breaks>
 __attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, const uint8_t *bytes,
                                                              uint32_t at, uint32_t count) {
-    const __m256i separator = _mm256_set1_epi8(0x06);
-    const __m256i zero = _mm256_setzero_si256();
     uint32_t i = 0;
     for (; count - i >= 64; i += 64) {
-        const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i));
-        const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i + 32));
         const __m256i low_marks =
-            _mm256_or_si256(_mm256_cmpeq_epi8(low, separator), _mm256_cmpeq_epi8(low, zero));
+            marks_avx2<breaks>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i)));
         const __m256i high_marks =
-            _mm256_or_si256(_mm256_cmpeq_epi8(high, separator), _mm256_cmpeq_epi8(high, zero));
+            marks_avx2<breaks>(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(bytes + i + 32)));
         const __m256i any = _mm256_or_si256(low_marks, high_marks);
         if (_mm256_testz_si256(any, any)) continue;
         const uint32_t low_mask = static_cast<uint32_t>(_mm256_movemask_epi8(low_marks));
@@ -205,27 +227,31 @@ __attribute__((target("avx2"))) status_code split_piece_avx2(text_split &s, cons
             RETURN_IF_FAILED(
                 mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
     }
-    return split_bytes(s, bytes, at, count, i);
+    return split_bytes<breaks>(s, bytes, at, count, i);
 }
 #endif
 
 #if defined(__SSE2__)
 // The marks among sixteen bytes.
+template <bool breaks>
 inline __m128i marks_of(const uint8_t *block) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block));
-    return _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)),
-                        _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    const __m128i marks = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(0x06)),
+                                       _mm_cmpeq_epi8(v, _mm_setzero_si128()));
+    if constexpr (breaks) return _mm_or_si128(marks, _mm_cmpeq_epi8(v, _mm_set1_epi8(8)));
+    return marks;
 }
 
 inline uint64_t mask_of(__m128i marks, int shift) {
     return static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(marks))) << shift;
 }
 
+template <bool breaks>
 status_code split_piece_sse2(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
     uint32_t i = 0;
     for (; count - i >= 64; i += 64) {
-        const __m128i m0 = marks_of(bytes + i), m1 = marks_of(bytes + i + 16),
-                      m2 = marks_of(bytes + i + 32), m3 = marks_of(bytes + i + 48);
+        const __m128i m0 = marks_of<breaks>(bytes + i), m1 = marks_of<breaks>(bytes + i + 16),
+                      m2 = marks_of<breaks>(bytes + i + 32), m3 = marks_of<breaks>(bytes + i + 48);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(m0, m1), _mm_or_si128(m2, m3))) == 0)
             continue;
         uint64_t mask = mask_of(m0, 0) | mask_of(m1, 16) | mask_of(m2, 32) | mask_of(m3, 48);
@@ -233,23 +259,29 @@ status_code split_piece_sse2(text_split &s, const uint8_t *bytes, uint32_t at, u
             RETURN_IF_FAILED(
                 mark_found(s, bytes, at, count, i + static_cast<uint32_t>(__builtin_ctzll(mask))));
     }
-    return split_bytes(s, bytes, at, count, i);
+    return split_bytes<breaks>(s, bytes, at, count, i);
 }
 #endif
 
 // Goes through count bytes of the text that start at its byte at, in one
-// pass that finds both marks: with AVX2 where the processor has it, with
+// pass that finds every mark: with AVX2 where the processor has it, with
 // the SSE2 that every x86-64 processor has elsewhere.
-status_code split_piece(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+template <bool breaks>
+status_code split_piece_of(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
 #if defined(__x86_64__)
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) return split_piece_avx2(s, bytes, at, count);
+    if (avx2) return split_piece_avx2<breaks>(s, bytes, at, count);
 #endif
 #if defined(__SSE2__)
-    return split_piece_sse2(s, bytes, at, count);
+    return split_piece_sse2<breaks>(s, bytes, at, count);
 #else
-    return split_bytes(s, bytes, at, count, 0);
+    return split_bytes<breaks>(s, bytes, at, count, 0);
 #endif
+}
+
+status_code split_piece(text_split &s, const uint8_t *bytes, uint32_t at, uint32_t count) {
+    return s.notes_breaks ? split_piece_of<true>(s, bytes, at, count)
+                          : split_piece_of<false>(s, bytes, at, count);
 }
 
 // A printable copy of count bytes of text, for the debug lines.
@@ -349,7 +381,8 @@ status_code read_text_parts(list *paragraphs, reader_cursor &c, text_parts &part
     if (!(parts.base_character = new_default_character_layout()) ||
         !(parts.base_paragraph = new_default_paragraph_layout()))
         return STATUS_NO_MEMORY;
-    text_split s{paragraphs, &parts, c.b, start, readable, nullptr, nullptr, 0, NO_ZERO, 0, false};
+    text_split s{paragraphs, &parts, c.b, start, readable, nullptr, nullptr, 0, NO_ZERO, NO_ZERO,
+                 current_parse_needs().page_breaks, 0, false};
     RETURN_IF_FAILED(store_text(s, parts));
     if (readable < count) {
         RETURN_IF_FAILED(split_paragraphs(s, c.level, false));

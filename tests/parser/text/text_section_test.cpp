@@ -264,3 +264,41 @@ TEST(TextSection, TextsLeftInTheInputReadAsTheCopies) {
         EXPECT_EQ(check_buffer_input(file.get()), BUFFER_INPUT_SOUND);
     }
 }
+
+// The split notes which paragraphs hold a page break (8) within their
+// length, in the blocks it tests at once and in the bytes after them, where
+// the parse asks for it; elsewhere a paragraph does not know, and looking
+// for a break reads its text.
+TEST(TextSection, TheSplitNotesWhichParagraphsHoldAPageBreak) {
+    const std::string long_plain(150, 'x');
+    std::string with_break = long_plain;
+    with_break[70] = 8;  // inside a block of sixty-four
+    std::string last_break = long_plain;
+    last_break.back() = 8;  // among the bytes after the last block
+    const std::string text = std::string("a\x08" "b\x06" "c\x06" "\x06", 7) + with_break + "\x06" +
+                             std::string("d\0\x08\x06", 4) + long_plain + "\x06" + last_break +
+                             "\x06" + std::string("\x08\x06", 2);
+    const bool expected[] = {true, false, false, true, false, false, true, true};
+    for (bool notes : {true, false}) {
+        SCOPED_TRACE(notes ? "noted" : "not noted");
+        parse_needs needs;
+        needs.page_breaks = notes;
+        set_parse_needs(needs);
+        kit::writer w;
+        w.x_indicator(static_cast<uint32_t>(text.size())).raw(kit::bytes(text.begin(), text.end()));
+        buffer_ptr b = make_buffer(w.data);
+        list *paragraphs = nullptr;
+        uint32_t length = 0;
+        ASSERT_EQ(read_text_section(b.get(), 0, 0, &length, &paragraphs), STATUS_OK);
+        ASSERT_EQ(get_list_length(paragraphs), std::size(expected));
+        for (uint32_t i = 0; i < get_list_length(paragraphs); i++) {
+            const paragraph *p = list_at<paragraph>(paragraphs, i);
+            EXPECT_EQ(p->page_breaks, notes ? (expected[i] ? PAGE_BREAKS_SOME : PAGE_BREAKS_NONE)
+                                            : PAGE_BREAKS_UNKNOWN)
+                << i;
+            EXPECT_EQ(paragraph_has_page_break(p), expected[i]) << i;
+        }
+        free_paragraph_list(paragraphs);
+        set_parse_needs(parse_needs{});
+    }
+}
