@@ -172,24 +172,34 @@ paragraph_layout *share(const paragraph_layout *l) {
 }
 
 // The table: a fixed number of slots, each the upper half of a layout's
-// hash (made odd, so that 0 marks a free slot) and the layout, in two
-// arrays of one block, of which a look-up reads nearly only the hashes. A
-// layout's first slot is named by the lower half of its hash. The block
-// comes zero from the parse's arena, whose pages cost nothing until the
-// slots on them are filled.
+// hash (made odd, so that 0 marks a free slot) and the layout, in arrays of
+// one block, of which a look-up reads nearly only the hashes. A layout's
+// first slot is named by the lower half of its hash. The block comes zero
+// from the parse's arena, whose pages cost nothing until the slots on them
+// are filled.
 constexpr uint32_t SLOTS = 1u << 12;
 // The most layouts kept: half the slots, so that a look-up of a layout
 // that is not kept ends after a few slots.
 constexpr uint32_t MOST_KEPT = SLOTS / 2;
 
-template <typename L>
+// Whether a table holds each layout's value beside it, so that a look-up
+// compares the value held instead of working out the kept layout's: the
+// character table, looked up for nearly every run. A paragraph value is four
+// times the size and looked up once a paragraph at most.
+template <typename V>
+constexpr bool holds_values = sizeof(V) <= 32;
+
+template <typename L, typename V>
 struct pool_table {
     uint32_t *hashes = nullptr;  // none before the first layout
     L **layouts = nullptr;
+    V *values = nullptr;  // with holds_values<V>
     uint32_t used = 0;
 };
 
-constexpr size_t table_size = SLOTS * (sizeof(uint32_t) + sizeof(void *));
+template <typename V>
+constexpr size_t table_size =
+    SLOTS * (sizeof(uint32_t) + sizeof(void *) + (holds_values<V> ? sizeof(V) : 0));
 
 uint32_t slot_hash(uint64_t hash) {
     return static_cast<uint32_t>(hash >> 32) | 1;
@@ -200,43 +210,56 @@ uint32_t first_slot(uint64_t hash) {
 }
 
 template <typename L, typename V>
-L *find_layout(const pool_table<L> &table, const V &value, uint64_t hash) {
+bool holds_value(const pool_table<L, V> &table, uint32_t at, const V &value) {
+    if constexpr (holds_values<V>) {
+        return same(table.values[at], value);
+    } else {
+        return same(value_of(table.layouts[at]), value);
+    }
+}
+
+template <typename L, typename V>
+L *find_layout(const pool_table<L, V> &table, const V &value, uint64_t hash) {
     if (!table.hashes) return nullptr;
     const uint32_t wanted = slot_hash(hash);
     for (uint32_t at = first_slot(hash);; at = (at + 1) & (SLOTS - 1)) {
         const uint32_t held = table.hashes[at];
         if (held == 0) return nullptr;
-        if (held == wanted && same(value_of(table.layouts[at]), value)) return table.layouts[at];
+        if (held == wanted && holds_value(table, at, value)) return table.layouts[at];
     }
 }
 
-template <typename L>
-void free_table(pool_table<L> &table) {
+template <typename L, typename V>
+void free_table(pool_table<L, V> &table) {
     if (!table.hashes) return;
     for (uint32_t i = 0; i < SLOTS; i++) {
         if (table.hashes[i]) release(table.layouts[i]);
     }
-    release_record(table.hashes, table_size);
+    release_record(table.hashes, table_size<V>);
 }
 
-// Keeps a share of the layout, whose value hashes to hash. Nothing is kept
-// when the table is full or memory is short: the pool keeps the formats met
-// first, which in a text whose formats repeat are the ones that do, and in
-// one whose formats hardly repeat would otherwise cost room beside the
-// model for nearly every run.
-template <typename L>
-void keep_layout(pool_table<L> &table, L *layout, uint64_t hash) {
+// Keeps a share of the layout, whose value (value) hashes to hash. Nothing
+// is kept when the table is full or memory is short: the pool keeps the
+// formats met first, which in a text whose formats repeat are the ones that
+// do, and in one whose formats hardly repeat would otherwise cost room
+// beside the model for nearly every run.
+template <typename L, typename V>
+void keep_layout(pool_table<L, V> &table, L *layout, const V &value, uint64_t hash) {
     if (table.used == MOST_KEPT) return;
     if (!table.hashes) {
-        void *block = allocate_zeroed_large_record(table_size);
+        void *block = allocate_zeroed_large_record(table_size<V>);
         if (!block) return;
+        char *bytes = static_cast<char *>(block);
         table.hashes = static_cast<uint32_t *>(block);
-        table.layouts = reinterpret_cast<L **>(static_cast<char *>(block) + SLOTS * sizeof(uint32_t));
+        table.layouts = reinterpret_cast<L **>(bytes + SLOTS * sizeof(uint32_t));
+        if constexpr (holds_values<V>)
+            table.values = reinterpret_cast<V *>(bytes + SLOTS * (sizeof(uint32_t) + sizeof(void *)));
     }
     uint32_t at = first_slot(hash);
     while (table.hashes[at] != 0) at = (at + 1) & (SLOTS - 1);
     table.hashes[at] = slot_hash(hash);
     table.layouts[at] = share(layout);
+    if constexpr (holds_values<V>) table.values[at] = value;
     table.used++;
 }
 
@@ -303,11 +326,17 @@ void forget_bases(known_bases<L, V> &known) {
 
 }  // namespace
 
+struct run_base {
+    const character_layout *layout;
+    character_value value;
+};
+
 struct layout_pool {
-    pool_table<character_layout> character;
-    pool_table<paragraph_layout> paragraph;
+    pool_table<character_layout, character_value> character;
+    pool_table<paragraph_layout, paragraph_value> paragraph;
     known_bases<character_layout, character_value> character_base;
     known_bases<paragraph_layout, paragraph_value> paragraph_base;
+    run_base runs;  // the base of base_of_runs
     named_font fonts[NAMED_FONTS];
     uint32_t next_font;  // the entry to fill next, round the ring
     // The parse's caller reads only some fields of the runs' layouts
@@ -749,9 +778,15 @@ bool decode_character_layout_list(const buffer *b, uint32_t offset, const charac
     return true;
 }
 
-bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
-                            layout_pool *pool, character_layout **result) {
-    const character_value &base_value = value_of_base(pool->character_base, base);
+const run_base *base_of_runs(layout_pool *pool, const character_layout *base) {
+    pool->runs.layout = base;
+    pool->runs.value = value_of_base(pool->character_base, base);
+    return &pool->runs;
+}
+
+bool decode_run_codes(const uint8_t *begin, const uint8_t *end, const run_base *base,
+                      layout_pool *pool, character_layout **result) {
+    const character_value &base_value = base->value;
     character_value v = base_value;
     unsigned changed = 0;
     if (!apply_character_codes(pool, begin, end, v, &changed)) return false;
@@ -763,7 +798,7 @@ bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const char
         if (same(v, base_value)) changed = 0;
     }
     if (!changed) {
-        *result = share(base);
+        *result = share(base->layout);
         return true;
     }
     const uint64_t hash = hash_of(v);
@@ -773,9 +808,20 @@ bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const char
     }
     character_layout *made = new_character_layout_of(v);
     if (!made) return false;
-    keep_layout(pool->character, made, hash);
+    keep_layout(pool->character, made, v, hash);
     *result = made;
     return true;
+}
+
+bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
+                            layout_pool *pool, character_layout **result) {
+    // A list without codes, a run in its paragraph's layout, is found
+    // without base's value.
+    if (begin == end) {
+        *result = share(base);
+        return true;
+    }
+    return decode_run_codes(begin, end, base_of_runs(pool, base), pool, result);
 }
 
 bool check_character_codes(const uint8_t *at, const uint8_t *end) {
@@ -804,7 +850,7 @@ bool decode_paragraph_layout_list(const buffer *b, uint32_t offset, const paragr
         }
         paragraph_layout *made = new_paragraph_layout_of(v, base, changes, share_tab_settings(base->tabs));
         if (!made) return false;
-        keep_layout(pool->paragraph, made, hash);
+        keep_layout(pool->paragraph, made, v, hash);
         *result = made;
         return true;
     }
@@ -857,15 +903,15 @@ bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragr
     paragraph_layout *made =
         new_paragraph_layout_of(bulleted, base, bullet_alone, share_tab_settings(base->tabs));
     if (!made) return false;
-    keep_layout(pool->paragraph, made, hash);
+    keep_layout(pool->paragraph, made, bulleted, hash);
     *result = made;
     return true;
 }
 
 namespace {
 
-template <typename L>
-void share_equal(pool_table<L> &table, L **layout) {
+template <typename L, typename V>
+void share_equal(pool_table<L, V> &table, L **layout) {
     const auto v = value_of(*layout);
     const uint64_t hash = hash_of(v);
     L *equal = find_layout(table, v, hash);
@@ -874,7 +920,7 @@ void share_equal(pool_table<L> &table, L **layout) {
         release(*layout);
         *layout = share(equal);
     } else {
-        keep_layout(table, *layout, hash);
+        keep_layout(table, *layout, v, hash);
     }
 }
 

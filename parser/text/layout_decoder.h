@@ -36,6 +36,14 @@ bool decode_character_layout_list(const buffer *b, uint32_t offset, const charac
 // to end.
 bool decode_character_codes(const uint8_t *begin, const uint8_t *end, const character_layout *base,
                             layout_pool *pool, character_layout **result);
+// The base of the lists of one paragraph's runs, whose value the pool works
+// out once for all of them: valid while base lives and until the next call.
+struct run_base;
+const run_base *base_of_runs(layout_pool *pool, const character_layout *base);
+// decode_character_codes of a list of at least one code, against a base of
+// base_of_runs.
+bool decode_run_codes(const uint8_t *begin, const uint8_t *end, const run_base *base,
+                      layout_pool *pool, character_layout **result);
 // Whether decode_character_layout_list would take the codes of a list that
 // lie from at to end (but for memory): they are checked as the decoder
 // checks them, and nothing is made of them.

@@ -480,8 +480,13 @@ uint32_t pass_in_line_elements(layout_read &r, reader_cursor &c, const paragraph
     const list *bytes = c.b->data;
     const uint8_t *data = static_cast<const uint8_t *>(bytes->data);
     const uint64_t size = bytes->count;
+    const character_layout *base = p->base_character;
+    // Worked out at the first list with codes: a paragraph's runs are often
+    // all in its layout.
+    const run_base *runs = nullptr;
     int64_t position = *run_position;
     uint64_t at = c.position;
+    uint64_t field = c.field;
     uint32_t passed = 0;
     for (; passed < most; passed++) {
         // The type, the run's length and the codes list's byte count.
@@ -492,9 +497,12 @@ uint32_t pass_in_line_elements(layout_read &r, reader_cursor &c, const paragraph
         if (position + characters > text_length || codes > 0x7FFFFFFF || next > size) break;
         if constexpr (keep) {
             in_line_layout run{nullptr, characters};
-            if (!decode_character_codes(data + at + 9, data + next, p->base_character, r.pool,
-                                        &run.layout))
-                break;
+            if (codes == 0) {
+                run.layout = share_character_layout(base);
+            } else {
+                if (!runs) runs = base_of_runs(r.pool, base);
+                if (!decode_run_codes(data + at + 9, data + next, runs, r.pool, &run.layout)) break;
+            }
             if (append_list_element(r.runs, run) != STATUS_OK) {
                 free_character_layout(run.layout);
                 break;
@@ -503,15 +511,17 @@ uint32_t pass_in_line_elements(layout_read &r, reader_cursor &c, const paragraph
             break;
         }
         position += characters;
-        c.field = static_cast<uint32_t>(at + 5);
         if (data[at] == INLINE_ELEMENT_OBJECT) {
-            c.field = static_cast<uint32_t>(next);
+            field = next;
             at = next + 16;
         } else {
+            field = at + 5;
             at = next;
         }
-        c.position = static_cast<uint32_t>(at);
     }
+    // The cursor as read_in_line_element leaves it behind the last element.
+    c.field = static_cast<uint32_t>(field);
+    c.position = static_cast<uint32_t>(at);
     *run_position = position;
     return passed;
 }

@@ -257,3 +257,47 @@ TEST(LayoutDecoder, ACheckedListIsTakenWhereTheDecoderTakesIt) {
     free_layout_pool(pool);
     free_character_layout(base);
 }
+
+// The runs of each paragraph start from that paragraph's character layout,
+// whose value the decoder works out once for them: consecutive paragraphs
+// of other styles, and a paragraph whose runs the quick reading leaves to
+// the codes list reader at one element (of a type not known) and takes up
+// again behind it, each give their runs their own style's fields.
+TEST(LayoutDecoder, TheRunsOfEachParagraphStartFromItsOwnLayout) {
+    kit::word_plan plan = kit::word_with({"Hello world", "Hello world", "Hello world"});
+    kit::style_plan heading{"Heading", kit::style_built_in, 1, {}, {}};
+    heading.character.bold().font_size(14);
+    plan.styles = kit::styles_with({heading});
+    kit::codes italic, underlined;
+    italic.italic();
+    underlined.underline();
+    const uint8_t styles[] = {255, 0, 255};
+    for (uint32_t i = 0; i < 3; i++) {
+        plan.layout->paragraphs[i].style = styles[i];
+        plan.layout->paragraphs[i].runs = {{3, italic, 0}, {3, underlined, 7}, {6, italic, 0}};
+    }
+    std::vector<std::string> warnings;
+    psion_file_ptr f = parse_at(kit::word_file(plan), MESSAGE_WARNING, &warnings);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->type, FILE_TYPE_WORD);
+    EXPECT_EQ(warnings.size(), 3u);
+    for (uint32_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        const bool headed = styles[i] == 255;
+        for (uint32_t r = 0; r < 3; r++) {
+            SCOPED_TRACE(r);
+            const character_layout *run = run_of(f, i, r);
+            EXPECT_EQ(run->bold, headed ? 1 : 0);
+            EXPECT_FLOAT_EQ(run->font_size, headed ? 14.0f : 10.0f);
+            EXPECT_EQ(run->italic, r == 1 ? 0 : 1);
+            EXPECT_EQ(run->underline, r == 1 ? 1 : 0);
+        }
+        // The runs of one value share a record.
+        EXPECT_EQ(run_of(f, i, 0), run_of(f, i, 2));
+    }
+    EXPECT_EQ(run_of(f, 0, 0), run_of(f, 2, 0));
+    EXPECT_NE(run_of(f, 0, 0), run_of(f, 1, 0));
+    psion_file_ptr traced = parse_at(kit::word_file(plan), MESSAGE_PROGRESS);
+    ASSERT_NE(traced, nullptr);
+    expect_same_layouts(f, traced);
+}
