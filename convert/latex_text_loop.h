@@ -66,12 +66,15 @@ struct tables {
     alignas(32) char padded[256 + GLUE_PIECE / PADDED_ENTRY][PADDED_ENTRY];
 };
 
-// The four pieces of an underlined blank's text, by whether a blank stands
-// before it (2) and after it (1): the closing braces, the glue, the openings
-// (each readable for GLUE_PIECE bytes).
+// An underlined blank's text, by whether the blank written last stands just
+// before it (1): the closing braces, the glue and the openings, or the glue
+// and the openings (each readable for GLUE_PIECE bytes). A blank just after
+// another writes over the openings that the one before wrote, so that no
+// blank needs to know what follows it.
 struct glue_pieces {
-    const char *from[4];
-    size_t length[4];
+    const char *from[2];
+    size_t length[2];
+    size_t openings;  // the openings' length
 };
 
 // What the loop reached.
@@ -133,6 +136,26 @@ struct latex_lanes {
 };
 #endif
 
+// Copies thirty-two bytes. The compiler copies a memcpy of that size in
+// two halves of sixteen even where it may use the AVX2 registers, which
+// costs two instructions more at every stop.
+inline void latex_copy_block(void *to, const void *from) {
+#if defined(__AVX2__)
+    _mm256_storeu_si256(static_cast<__m256i *>(to),
+                        _mm256_loadu_si256(static_cast<const __m256i *>(from)));
+#else
+    memcpy(to, from, ltl::BLOCK);
+#endif
+}
+
+// Copies an underlined blank's piece (GLUE_PIECE bytes).
+inline void latex_copy_glue_piece(void *to, const void *from) {
+    static_assert(ltl::GLUE_PIECE == 2 * ltl::BLOCK);
+    latex_copy_block(to, from);
+    latex_copy_block(static_cast<char *>(to) + ltl::BLOCK,
+                     static_cast<const char *>(from) + ltl::BLOCK);
+}
+
 // The lanes from first on at which a plain byte would stand past the line's
 // limit, when the byte at first stands at line.
 inline uint32_t latex_limit_lanes(size_t line, unsigned first) {
@@ -149,8 +172,8 @@ inline uint32_t latex_limit_lanes(size_t line, unsigned first) {
 // sizes that may overlap.
 inline void latex_copy_last(unsigned char *to, const unsigned char *from, size_t count) {
     if (count >= 32) {
-        memcpy(to, from, 32);
-        memcpy(to + count - 32, from + count - 32, 32);
+        latex_copy_block(to, from);
+        latex_copy_block(to + count - 32, from + count - 32);
     } else if (count >= 16) {
         memcpy(to, from, 16);
         memcpy(to + count - 16, from + count - 16, 16);
@@ -177,10 +200,28 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
         line_start = reinterpret_cast<uintptr_t>(at);
         near = line_start + (LINE_LIMIT - NEAR_LIMIT);
     };
+    // Where the last underlined blank's text ends, while nothing has been
+    // written after it; else none.
+    const char *glue_end = nullptr;
+    if constexpr (in_underline) {
+        // A blank left with the window full before a blank: its openings
+        // were taken back (leave_full), and the blank at i writes its own.
+        if (i > 0 && (rows[text[i - 1]] & GLUE) && (rows[text[i]] & GLUE)) {
+            o += glue.openings;
+            glue_end = o;
+        }
+    }
     const auto leave = [&](size_t at, reached why) __attribute__((always_inline)) {
         state->line_length = reinterpret_cast<uintptr_t>(o) - line_start;
         state->joint = joint;
         return result{o, at, why};
+    };
+    // With the window full before the byte at: a blank before a blank
+    // leaves the groups closed for it.
+    const auto leave_full = [&](size_t at) __attribute__((always_inline)) {
+        if constexpr (in_underline)
+            if (o == glue_end && (rows[text[at]] & GLUE)) o -= glue.openings;
+        return leave(at, WINDOW_FULL);
     };
     // The thirty-two bytes at p, the text's from place at on (p holds
     // sixty-four readable bytes, the one past the thirty-two the text's next
@@ -194,7 +235,7 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
         unsigned plain = 0;  // the first lane not yet written
         while (stops != 0) {
             const unsigned k = static_cast<unsigned>(__builtin_ctz(stops));
-            memcpy(o, p + plain, BLOCK);
+            latex_copy_block(o, p + plain);
             o += k - plain;
             const uint8_t byte = p[k];
             const uint32_t row = rows[byte];
@@ -204,13 +245,11 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
                 if (row & GLUE) {
                     // A blank in a row of them leaves the groups closed for
                     // the next, and the last one opens them again.
-                    const bool before = k > plain ? false
-                                        : k > 0   ? (rows[p[k - 1]] & GLUE) != 0
-                                                  : at > 0 && (rows[text[at - 1]] & GLUE) != 0;
-                    const bool after = (rows[p[k + 1]] & GLUE) != 0;
-                    const unsigned which = (before ? 2u : 0u) | (after ? 1u : 0u);
-                    piece = glue.from[which];
-                    length = glue.length[which];
+                    const unsigned before = o == glue_end ? 1u : 0u;
+                    o -= before ? glue.openings : 0;
+                    piece = glue.from[before];
+                    length = glue.length[before];
+                    glue_end = o + length;
                 }
             }
             if ((row & OWN_BRANCH) || reinterpret_cast<uintptr_t>(o) > near) [[unlikely]] {
@@ -226,9 +265,12 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
                     o += 2;
                     start_line(o);
                 }
-                memcpy(o, piece, GLUE_PIECE);
+                latex_copy_glue_piece(o, piece);
                 o += length;
-                if (!(row & KEEPS_JOINT)) joint = (row >> JOINT_SHIFT) & 0xFu;
+                if (!(row & KEEPS_JOINT))
+                    joint = (row >> JOINT_SHIFT) & 0xFu;
+                else if constexpr (in_underline)
+                    glue_end = nullptr;  // it writes nothing, yet stands between
                 plain = k + 1;
                 stops = kinds & static_cast<uint32_t>(~uint64_t{0} << plain);
                 if (reinterpret_cast<uintptr_t>(o) > near)
@@ -236,22 +278,22 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
                 continue;
             }
             if (in_underline)
-                memcpy(o, piece, GLUE_PIECE);
+                latex_copy_glue_piece(o, piece);
             else
-                memcpy(o, piece, PADDED_ENTRY);
+                latex_copy_block(o, piece);
             o += length;
             joint = 0;
             plain = k + 1;
             stops &= stops - 1;
         }
-        memcpy(o, p + plain, BLOCK);
+        latex_copy_block(o, p + plain);
         o += BLOCK - plain;
         if (plain < BLOCK) joint = 0;
         return true;
     };
     size_t stop = count;
     while (count - i >= BLOCK) {
-        if (o > end) return leave(i, WINDOW_FULL);
+        if (o > end) return leave_full(i);
         uint32_t kinds = latex_lanes::stops<!in_underline>(text + i);
         if (kinds == 0) {
             // Blocks of plain bytes alone, while the line stays within its
@@ -264,7 +306,7 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
             const unsigned char *const p_last = text + (count - BLOCK);  // the last that holds a block
             char *q = o;
             while (reinterpret_cast<uintptr_t>(q) <= bound) {
-                memcpy(q, p, BLOCK);
+                latex_copy_block(q, p);
                 q += BLOCK;
                 p += BLOCK;
                 if (p > p_last) break;
@@ -283,18 +325,23 @@ ltl::result write_latex_fast(char *o, const char *end, const ltl::tables &t,
         i += BLOCK;
     }
     if (i == count) return leave(count, TEXT_END);
-    if (o > end) return leave(i, WINDOW_FULL);
+    if (o > end) return leave_full(i);
     // The last bytes from a copy, whose bytes past the text's end are
     // breaks, which stop the loop.
     alignas(32) unsigned char last[3 * BLOCK];
+#if defined(__AVX2__)
+    for (size_t k = 0; k < sizeof last; k += BLOCK)
+        _mm256_store_si256(reinterpret_cast<__m256i *>(last + k), _mm256_set1_epi8(STOP_BYTE));
+#else
     memset(last, STOP_BYTE, sizeof last);
+#endif
     const size_t left = count - i;
     latex_copy_last(last, text + i, left);
     const uint32_t kinds = latex_lanes::stops<!in_underline>(last);
     if (left < BLOCK && (kinds & ((1u << left) - 1)) == 0 &&
         reinterpret_cast<uintptr_t>(o) + left <= line_start + LINE_LIMIT + 1) {
         // plain bytes alone, within the line's limit
-        memcpy(o, last, BLOCK);
+        latex_copy_block(o, last);
         o += left;
         joint = 0;
         return leave(count, TEXT_END);

@@ -536,19 +536,24 @@ struct underlined_blank {
     size_t length;
 };
 
+// Made for every text in the underline, so each piece is copied in a size
+// fixed when compiled (the text has room past it).
 void make_underlined_blank(underlined_blank *blank, const latex_paragraph_state *s, int underline) {
-    size_t n = 0;
-    for (int k = underline; k < s->open_count; k++) blank->text[n++] = '}';
+    const size_t groups = static_cast<size_t>(s->open_count - underline);
+    memcpy(blank->text, "}}}", LATEX_ATTRIBUTE_COUNT);
+    size_t n = groups;
     memcpy(blank->text + n, underlined_blank::glue.data(), underlined_blank::glue.size());
     n += underlined_blank::glue.size();
     blank->glue_end = n;
     for (int k = underline; k < s->open_count; k++) {
         const std::string_view opening = latex_attributes[s->open[k]].opening;
-        memcpy(blank->text + n, opening.data(), opening.size());
+        memcpy(blank->text + n, opening.data(), PADDED_OPENING);
         n += opening.size();
     }
     blank->length = n;
 }
+static_assert(sizeof underlined_blank::text >= LATEX_ATTRIBUTE_COUNT + underlined_blank::glue.size() +
+                                                   LATEX_ATTRIBUTE_COUNT * PADDED_OPENING);
 
 // The blanks from bytes[i] on inside the underline group, each as underlined
 // glue. Returns the place of the first byte after them.
@@ -649,14 +654,9 @@ constexpr joint_classes joint_class_of;
 
 ltl::glue_pieces make_glue_pieces(const underlined_blank &blank) {
     const size_t closes = blank.glue_end - underlined_blank::glue.size();
-    ltl::glue_pieces pieces{};
-    for (int k = 0; k < 4; k++) {
-        const size_t from = (k & 2) ? closes : 0;
-        const size_t to = (k & 1) ? blank.glue_end : blank.length;
-        pieces.from[k] = blank.text + from;
-        pieces.length[k] = to - from;
-    }
-    return pieces;
+    const char *const text = blank.text;
+    return ltl::glue_pieces{{text, text + closes}, {blank.length, blank.length - closes},
+                            blank.length - blank.glue_end};
 }
 
 // The widest loop this processor has, chosen when the program starts.

@@ -724,3 +724,14 @@ TEST(LatexWriter, UnderlinedBlanksAtEveryPlace) {
     }
     expect_body(paragraphs, expected);
 }
+
+// Underlined rows of blanks long enough that the output's buffer fills
+// between two blanks of a row, and rows broken by dropped bytes: the groups
+// stay closed from the first blank of a row to its last.
+TEST(LatexWriter, UnderlinedRowsOfBlanksAcrossTheOutputsBuffer) {
+    const give_back_memory given_back;
+    std::string text;
+    for (size_t k = 0; text.size() < 40000; k++)
+        text += "a" + std::string(20 + k % 37, ' ') + (k % 5 == 0 ? "\x01 " : "");
+    expect_body({pieces({{text, underline()}})}, expected_underlined(text) + "\n\n");
+}
