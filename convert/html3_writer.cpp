@@ -35,39 +35,22 @@ constexpr const char *html3_entry(int byte) {
 constexpr double html3_font_size_limits[] = {8, 10, 12, 14, 18, 24};
 constexpr const char *html3_font_sizes[] = {"1", "2", "3", "4", "5", "6", "7"};
 
+inline size_t font_size_step(double points) {
+    size_t step = 0;
+    while (step < std::size(html3_font_size_limits) && points > html3_font_size_limits[step])
+        step++;
+    return step;
+}
+
 // Equal fonts and colours are mostly one record (the parse pools them), so
 // the records are compared before their values.
-bool same_font_and_size(const character_layout *a, const character_layout *b) {
+inline bool same_font_and_size(const character_layout *a, const character_layout *b) {
     const color *ca = a->color, *cb = b->color;
     const font *fa = a->font, *fb = b->font;
     return a->font_size == b->font_size &&
            (ca == cb || (ca->red == cb->red && ca->green == cb->green && ca->blue == cb->blue)) &&
            (fa == fb || (fa->screen_font == fb->screen_font && strcmp(fa->name, fb->name) == 0));
 }
-
-// The FACE texts of the fonts that a page's FONT elements named, by the
-// font's record: the records stay as they are while the page is written,
-// so a record found here has the text made for its name. A font not found
-// takes the text kept for its name and screen font (made_font_text), which
-// then goes in here in the place of its record.
-//
-// Beside them, the whole opening FONT tags written last, by what each is
-// made of (the font's record, the size's step and the colour): a page's
-// runs take a few tags again and again, and one found costs a copy.
-struct html3_font_tag {
-    const font *f = nullptr;  // none: the place is empty
-    uint32_t key;             // the size's digit and the colour (font_tag_key)
-    uint32_t length;
-    char text[112];
-};
-
-struct html3_faces {
-    static constexpr size_t PLACES = 16;
-    const font *fonts[PLACES] = {};
-    std::string texts[PLACES];
-    static constexpr size_t TAG_PLACES = 64;
-    html3_font_tag tags[TAG_PLACES];
-};
 
 // The inline elements of a paragraph, which nest: each closes in the
 // reverse order of opening, so an element that ends while others opened
@@ -85,99 +68,366 @@ enum html3_element : uint8_t {
     ELEMENT_COUNT,
 };
 
-// The tags of the elements but FONT's opening tag, which is made from the
-// layout; each a literal, so that putting it costs no call.
-void put_opening_tag(FILE *out, int element) {
-    switch (element) {
-    case ELEMENT_I: put_text(out, "<I>"); break;
-    case ELEMENT_B: put_text(out, "<B>"); break;
-    case ELEMENT_U: put_text(out, "<U>"); break;
-    case ELEMENT_STRIKE: put_text(out, "<STRIKE>"); break;
-    case ELEMENT_SUP: put_text(out, "<SUP>"); break;
-    default: put_text(out, "<SUB>"); break;
-    }
-}
-
-void put_closing_tag(FILE *out, int element) {
-    switch (element) {
-    case ELEMENT_FONT: put_text(out, "</FONT>"); break;
-    case ELEMENT_I: put_text(out, "</I>"); break;
-    case ELEMENT_B: put_text(out, "</B>"); break;
-    case ELEMENT_U: put_text(out, "</U>"); break;
-    case ELEMENT_STRIKE: put_text(out, "</STRIKE>"); break;
-    case ELEMENT_SUP: put_text(out, "</SUP>"); break;
-    default: put_text(out, "</SUB>"); break;
-    }
-}
-
 constexpr unsigned bit(int element) {
     return 1u << element;
 }
 
-// The elements open in the paragraph being written, outermost first, as a
-// set too (a bit for each), the layout whose FONT element is open, for
-// opening it again, and the paragraph's ALIGN attribute, for the P that
-// goes on after a page break.
-struct html3_elements {
-    html3_faces *faces = nullptr;
-    uint8_t open[ELEMENT_COUNT];
+// A tag of a few bytes, with zeros after it to a fixed size: putting it
+// where there is room for that size is one store and a move of the end,
+// with no call and no loop over its length.
+struct short_tag {
+    char text[16];
+    uint8_t length;
+};
+
+constexpr short_tag make_short_tag(const char *text) {
+    short_tag tag{};
+    while (text[tag.length] != '\0') {
+        tag.text[tag.length] = text[tag.length];
+        tag.length++;
+    }
+    return tag;
+}
+
+// The tags of the elements but FONT's opening tag, which is made from the
+// layout.
+constexpr short_tag opening_tags[ELEMENT_COUNT] = {
+    make_short_tag(""),         make_short_tag("<I>"),   make_short_tag("<B>"),
+    make_short_tag("<U>"),      make_short_tag("<STRIKE>"), make_short_tag("<SUP>"),
+    make_short_tag("<SUB>"),
+};
+constexpr short_tag closing_tags[ELEMENT_COUNT] = {
+    make_short_tag("</FONT>"),  make_short_tag("</I>"),  make_short_tag("</B>"),
+    make_short_tag("</U>"),     make_short_tag("</STRIKE>"), make_short_tag("</SUP>"),
+    make_short_tag("</SUB>"),
+};
+
+// The start of a paragraph's P element by its place in the tags: 0 for a
+// list item's (a P after a page break inside it), then left, centre,
+// right, and full justification written as left.
+constexpr short_tag paragraph_starts[] = {
+    make_short_tag("<P>"),           make_short_tag("<P ALIGN=left>"),
+    make_short_tag("<P ALIGN=center>"), make_short_tag("<P ALIGN=right>"),
+    make_short_tag("<P ALIGN=left>"),
+};
+constexpr short_tag list_start = make_short_tag("<UL><LI>");
+constexpr short_tag paragraph_end = make_short_tag("</P>\n");
+constexpr short_tag list_end = make_short_tag("</UL>\n");
+
+// Puts the tag at to, which has room for its fixed size; returns its end.
+inline char *put_short_tag(char *to, const short_tag &tag) {
+    memcpy(to, tag.text, sizeof tag.text);
+    return to + tag.length;
+}
+
+inline void put_short_tag(FILE *out, const short_tag &tag) {
+    size_t room = 0;
+    char *to = output_room(out, &room);
+    if (room >= sizeof tag.text)
+        take_output_room(out, put_short_tag(to, tag));
+    else
+        put_bytes(out, tag.text, tag.length);
+}
+
+// Puts count bytes of text at to in stores of a fixed size, for kept markup
+// (mostly a FONT tag of less than 64 bytes): to has room, and text is
+// readable, up to 64 bytes or count rounded up to 16. Returns the end of
+// the count bytes.
+inline char *put_in_sixteens(char *to, const char *text, size_t count) {
+    memcpy(to, text, 64);
+    for (size_t i = 64; i < count; i += 16) memcpy(to + i, text + i, 16);
+    return to + count;
+}
+
+// The markup of one layout change is made in the stream's buffer when that
+// has room for the most a change writes (all elements closed, a kept FONT
+// tag with its attribute tags, each put in stores of a fixed size), else in
+// a piece of its own that goes on the stream at the end.
+constexpr size_t MARKUP_ROOM = 320;
+
+struct markup_room {
+    FILE *out;
+    char *at;
+    bool in_stream;
+    char piece[MARKUP_ROOM];
+};
+
+inline void begin_markup(markup_room &room, FILE *out) {
+    size_t size = 0;
+    char *start = output_room(out, &size);
+    room.out = out;
+    room.in_stream = size >= MARKUP_ROOM;
+    room.at = room.in_stream ? start : room.piece;
+}
+
+inline void end_markup(markup_room &room) {
+    if (room.in_stream)
+        take_output_room(room.out, room.at);
+    else
+        put_bytes(room.out, room.piece, static_cast<size_t>(room.at - room.piece));
+}
+
+// The FACE attributes of the fonts that a page's FONT elements named (with
+// the end of the tag), by the font's record: the records stay as they are
+// while the page is written, so a record found here has the text made for
+// its name. A font not found takes the text kept for its name and screen
+// font (made_font_text), which then goes in here in the place of its
+// record, with a copy of a fixed size for a FONT tag that is kept.
+constexpr size_t MOST_KEPT_FACE = 112;
+
+struct html3_face {
+    const font *f = nullptr;  // none: the place is empty
+    std::string text;
+    char kept[MOST_KEPT_FACE];  // the text, when it fits
+};
+
+struct html3_faces {
+    static constexpr size_t PLACES = 32;
+    html3_face places[PLACES];
+};
+
+// What a layout record opens after a change of font: its FONT tag and the
+// tags of its attribute elements, in the order that they then stand open.
+// Kept by the record for the page (the records stay as they are while it
+// is written; equal layouts are mostly one record), so that a run's change
+// of font costs a copy. A FONT tag too long for the place is not kept but
+// made again each time (its attribute tags alone are kept).
+struct html3_layout_markup {
+    const character_layout *layout = nullptr;  // none: the place is empty
+    unsigned attributes;      // the set of its attribute elements
+    uint8_t font_length;      // of the FONT tag at the start of text; 0: not kept
+    uint8_t length;           // of the FONT tag and the attribute tags
+    uint8_t count;            // of the elements open after them
+    uint64_t open;            // those elements, as html3_stack holds them
+    char text[160];
+};
+static_assert(sizeof "<FONT SIZE=1 COLOR=#000000" - 1 + MOST_KEPT_FACE + sizeof "<I><B><U><STRIKE><SUP>" - 1 <=
+                  sizeof html3_layout_markup::text,
+              "a kept FONT tag and its attribute tags fit in the place");
+
+// The kept markup of a page: places in pairs, so that two records that a
+// page takes by turns can both stay even where their place is the same;
+// a record not found takes the place of the pair that was made longer ago.
+struct html3_page_markup {
+    html3_faces faces;
+    static constexpr int PAIR_BITS = 6;
+    html3_layout_markup layouts[size_t{2} << PAIR_BITS];
+    uint8_t older[size_t{1} << PAIR_BITS] = {};  // of each pair, the place made longer ago
+};
+
+// The elements open, outermost first, a byte each from the lowest (zeros
+// above them), and as a set (a bit for each). A change works on a copy of
+// its own, which no byte of the markup it writes can stand for.
+struct html3_stack {
+    uint64_t open = 0;
     int count = 0;
-    unsigned open_set = 0;
+    unsigned set = 0;
+};
+
+inline int element_at(const html3_stack &stack, int place) {
+    return static_cast<int>(stack.open >> (8 * place) & 0xFF);
+}
+
+// The elements open in the paragraph being written, the layout whose FONT
+// element is open, for opening it again, and the start of the paragraph's
+// P element (its place in paragraph_starts), for the P that goes on after
+// a page break.
+struct html3_elements {
+    html3_page_markup *page = nullptr;
+    html3_stack stack;
     const character_layout *font_layout = nullptr;
-    const char *align = "";
+    int paragraph_start = 0;
 };
 
 // The attribute elements that text in the layout stands in.
 unsigned attribute_elements(const character_layout *layout) {
-    unsigned set = 0;
-    if (layout->italic) set |= bit(ELEMENT_I);
-    if (layout->bold) set |= bit(ELEMENT_B);
-    if (layout->underline) set |= bit(ELEMENT_U);
-    if (layout->strikethrough) set |= bit(ELEMENT_STRIKE);
-    if (layout->super_sub == SUPER_SUB_SUPERSCRIPT) set |= bit(ELEMENT_SUP);
-    if (layout->super_sub == SUPER_SUB_SUBSCRIPT) set |= bit(ELEMENT_SUB);
-    return set;
+    return unsigned{layout->italic != 0} << ELEMENT_I | unsigned{layout->bold != 0} << ELEMENT_B |
+           unsigned{layout->underline != 0} << ELEMENT_U |
+           unsigned{layout->strikethrough != 0} << ELEMENT_STRIKE |
+           unsigned{layout->super_sub == SUPER_SUB_SUPERSCRIPT} << ELEMENT_SUP |
+           unsigned{layout->super_sub == SUPER_SUB_SUBSCRIPT} << ELEMENT_SUB;
 }
 
-void write_font_element(FILE *out, html3_faces &faces, const character_layout *to);
-
-void open_element(FILE *out, html3_elements &elements, int element,
-                  const character_layout *layout) {
-    if (element == ELEMENT_FONT) {
-        write_font_element(out, *elements.faces, layout);
-        elements.font_layout = layout;
-    } else {
-        put_opening_tag(out, element);
+// The FACE attribute of a font and the end of the FONT tag.
+std::string make_face_text(const font *f) {
+    std::string text = " FACE=\"";
+    write_html_attribute_text(&text, f->name);
+    switch (f->screen_font) {
+    case SCREEN_FONT_SANS_SERIF: text += ", Sans-Serif\">"; break;
+    case SCREEN_FONT_MONOSPACE: text += ", Monospace\">"; break;
+    default: text += ", Serif\">"; break;
     }
-    elements.open[elements.count++] = static_cast<uint8_t>(element);
-    elements.open_set |= bit(element);
+    return text;
+}
+
+inline const html3_face &face_of(html3_faces &faces, const font *f) {
+    html3_face &face = faces.places[(reinterpret_cast<uintptr_t>(f) / alignof(font)) % html3_faces::PLACES];
+    if (face.f != f) {
+        static thread_local made_font_texts made;
+        face.text = made_font_text(made, f, make_face_text);
+        if (face.text.size() <= sizeof face.kept) memcpy(face.kept, face.text.data(), face.text.size());
+        face.f = f;
+    }
+    return face;
+}
+
+// "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, at to;
+// returns their end.
+inline char *make_font_tag_start(char *to, const character_layout *layout) {
+    static constexpr char start[] = "<FONT SIZE=";
+    memcpy(to, start, sizeof start - 1);
+    char *end = to + sizeof start - 1;
+    *end++ = html3_font_sizes[font_size_step(layout->font_size)][0];
+    memcpy(end, " COLOR=", 7);
+    return make_html_color(end + 7, layout->color);
+}
+
+// The FONT tag of a layout whose tag is not kept, in two pieces.
+void write_font_tag(FILE *out, html3_faces &faces, const character_layout *layout) {
+    char start[32];
+    put_bytes(out, start, static_cast<size_t>(make_font_tag_start(start, layout) - start));
+    put_text(out, face_of(faces, layout->font).text);
+}
+
+__attribute__((noinline)) void make_layout_markup(html3_faces &faces, html3_layout_markup &kept,
+                                                  const character_layout *layout) {
+    kept.layout = layout;
+    kept.attributes = attribute_elements(layout);
+    char *end = make_font_tag_start(kept.text, layout);
+    const html3_face &face = face_of(faces, layout->font);
+    if (face.text.size() <= sizeof face.kept)
+        end = put_in_sixteens(end, face.kept, face.text.size());
+    else
+        end = kept.text;
+    kept.font_length = static_cast<uint8_t>(end - kept.text);
+    kept.count = 1;
+    kept.open = ELEMENT_FONT;
+    for (unsigned rest = kept.attributes; rest != 0; rest &= rest - 1) {
+        const int element = __builtin_ctz(rest);
+        memcpy(end, opening_tags[element].text, opening_tags[element].length);
+        end += opening_tags[element].length;
+        kept.open |= uint64_t(element) << (8 * kept.count++);
+    }
+    kept.length = static_cast<uint8_t>(end - kept.text);
+}
+
+inline size_t layout_pair(const character_layout *layout) {
+    const uint64_t mixed =
+        reinterpret_cast<uintptr_t>(layout) / alignof(character_layout) * 0x9E3779B97F4A7C15ull;
+    return mixed >> (64 - html3_page_markup::PAIR_BITS);
+}
+
+// The markup of a layout record, made now unless kept in its pair.
+inline const html3_layout_markup &layout_markup(html3_page_markup &page,
+                                                const character_layout *layout) {
+    const size_t pair = layout_pair(layout);
+    html3_layout_markup *places = page.layouts + 2 * pair;
+    if (places[0].layout == layout) return places[0];
+    if (places[1].layout == layout) return places[1];
+    const int older = page.older[pair];
+    page.older[pair] = static_cast<uint8_t>(older ^ 1);
+    make_layout_markup(page.faces, places[older], layout);
+    return places[older];
 }
 
 // Closes the open elements from place on, innermost first.
-void close_elements_from(FILE *out, html3_elements &elements, int place) {
-    while (elements.count > place) {
-        const int element = elements.open[--elements.count];
-        put_closing_tag(out, element);
-        elements.open_set &= ~bit(element);
+inline char *close_elements_from(char *at, html3_stack &stack, int place) {
+    for (int i = stack.count; i-- > place;) {
+        const int element = element_at(stack, i);
+        at = put_short_tag(at, closing_tags[element]);
+        stack.set &= ~bit(element);
     }
+    stack.open &= (uint64_t{1} << (8 * place)) - 1;
+    stack.count = place;
+    return at;
+}
+
+inline char *close_elements(char *at, html3_stack &stack) {
+    for (int i = stack.count; i-- > 0;) at = put_short_tag(at, closing_tags[element_at(stack, i)]);
+    stack = html3_stack{};
+    return at;
+}
+
+inline void push_element(html3_stack &stack, int element) {
+    stack.open |= uint64_t(element) << (8 * stack.count++);
+    stack.set |= bit(element);
 }
 
 // Opens the elements of the set that are not open, in the order I, B, U,
 // STRIKE, SUP or SUB.
-void open_attribute_elements(FILE *out, html3_elements &elements, unsigned wanted,
-                             const character_layout *layout) {
-    for (unsigned missing = wanted & ~elements.open_set; missing != 0; missing &= missing - 1)
-        open_element(out, elements, __builtin_ctz(missing), layout);
+inline char *open_attribute_elements(char *at, html3_stack &stack, unsigned wanted) {
+    for (unsigned missing = wanted & ~stack.set; missing != 0; missing &= missing - 1) {
+        const int element = __builtin_ctz(missing);
+        at = put_short_tag(at, opening_tags[element]);
+        push_element(stack, element);
+    }
+    return at;
 }
 
 // Closes the attribute elements that are not wanted, with those opened
-// after them (open_attribute_elements opens again those that are wanted).
-void close_attribute_elements(FILE *out, html3_elements &elements, unsigned wanted) {
-    const unsigned ending = elements.open_set & ~wanted & ~bit(ELEMENT_FONT);
-    if (ending == 0) return;
-    int first = 0;
-    while (!(ending & bit(elements.open[first]))) first++;
-    close_elements_from(out, elements, first);
+// after them, and opens those wanted that are not open.
+inline char *change_attribute_elements(char *at, html3_stack &stack, unsigned wanted) {
+    const unsigned ending = stack.set & ~wanted & ~bit(ELEMENT_FONT);
+    if (ending != 0) {
+        int first = 0;
+        while (!(ending & bit(element_at(stack, first)))) first++;
+        at = close_elements_from(at, stack, first);
+    }
+    return open_attribute_elements(at, stack, wanted);
+}
+
+// The change from one layout to the next, with open_layout(at) putting the
+// FONT tag and attribute tags of the markup and returning their end.
+template <typename OpenLayout>
+inline char *change_layout(char *at, html3_elements &elements, const character_layout *from,
+                           const html3_layout_markup &markup, int *flags, OpenLayout open_layout) {
+    const int walk_flags = *flags;
+    html3_stack stack = elements.stack;
+    const bool closing_font = (walk_flags & RUN_FLAG_WRITER) && (walk_flags & RUN_FLAG_CLOSING);
+    if (same_font_and_size(from, markup.layout) && !closing_font) {
+        at = change_attribute_elements(at, stack, markup.attributes);
+    } else {
+        at = close_elements(at, stack);
+        if (walk_flags & RUN_FLAG_CLOSING) {
+            at = open_attribute_elements(at, stack, markup.attributes);
+        } else {
+            *flags = walk_flags | RUN_FLAG_WRITER;
+            at = open_layout(at);
+            stack.open = markup.open;
+            stack.count = markup.count;
+            stack.set = markup.attributes | bit(ELEMENT_FONT);
+            elements.font_layout = markup.layout;
+        }
+    }
+    elements.stack = stack;
+    return at;
+}
+
+// The layout's FONT tag, from its kept markup.
+void put_font_tag(markup_room &room, html3_page_markup &page, const html3_layout_markup &markup) {
+    if (markup.font_length != 0) {
+        room.at = put_in_sixteens(room.at, markup.text, markup.font_length);
+        return;
+    }
+    end_markup(room);
+    write_font_tag(room.out, page.faces, markup.layout);
+    begin_markup(room, room.out);
+}
+
+// A change where the stream's buffer has too little room, or to a layout
+// whose FONT tag is not kept.
+__attribute__((noinline)) void write_layout_change_in_pieces(FILE *out, const character_layout *from,
+                                                           const character_layout *to, int *flags,
+                                                           html3_elements &elements) {
+    const html3_layout_markup &markup = layout_markup(*elements.page, to);
+    markup_room room;
+    begin_markup(room, out);
+    room.at = change_layout(room.at, elements, from, markup, flags, [&](char *at) {
+        room.at = at;
+        if (markup.font_length == 0) put_font_tag(room, *elements.page, markup);
+        return put_in_sixteens(room.at, markup.text, markup.length);
+    });
+    end_markup(room);
 }
 
 // A new paragraph inside the text (bytes 6 and 8): the elements cannot stand
@@ -185,18 +435,27 @@ void close_attribute_elements(FILE *out, html3_elements &elements, unsigned want
 // break the paragraph goes on in a P of its own alignment.
 void write_paragraph_inside(FILE *out, html3_elements &elements, int byte, const char *tag,
                             size_t length) {
-    uint8_t open[ELEMENT_COUNT];
-    const int count = elements.count;
-    memcpy(open, elements.open, sizeof open);
-    close_elements_from(out, elements, 0);
+    const html3_stack open = elements.stack;
+    html3_stack stack;
+    markup_room room;
+    begin_markup(room, out);
+    room.at = close_elements(room.at, stack = open);
     if (byte == 8) {
-        put_text(out, "<P");
-        put_text(out, elements.align);
-        put_char(out, '>');
+        room.at = put_short_tag(room.at, paragraph_starts[elements.paragraph_start]);
     } else {
-        put_bytes(out, tag, length);
+        memcpy(room.at, tag, length);
+        room.at += length;
     }
-    for (int i = 0; i < count; i++) open_element(out, elements, open[i], elements.font_layout);
+    for (int i = 0; i < open.count; i++) {
+        const int element = element_at(open, i);
+        if (element == ELEMENT_FONT)
+            put_font_tag(room, *elements.page, layout_markup(*elements.page, elements.font_layout));
+        else
+            room.at = put_short_tag(room.at, opening_tags[element]);
+        push_element(stack, element);
+    }
+    elements.stack = stack;
+    end_markup(room);
 }
 
 // The earliest byte 6 or 8 among count bytes, or none.
@@ -223,82 +482,29 @@ void write_html3_text(FILE *out, const character_table &table, const char *bytes
     }
 }
 
-// The FACE attribute of a font and the end of the FONT tag.
-std::string make_face_text(const font *f) {
-    std::string text = " FACE=\"";
-    write_html_attribute_text(&text, f->name);
-    switch (f->screen_font) {
-    case SCREEN_FONT_SANS_SERIF: text += ", Sans-Serif\">"; break;
-    case SCREEN_FONT_MONOSPACE: text += ", Monospace\">"; break;
-    default: text += ", Serif\">"; break;
-    }
-    return text;
-}
+// What a page's paragraphs share: the kept markup, the elements of the
+// paragraph being written, and a walk for paragraphs without and with a
+// page break, made once: a walk whose current layout is set back to the
+// base and whose flags to 0 is one started anew.
+struct html3_page {
+    html3_page_markup markup;
+    html3_elements elements;
+    character_run_walk runs;
+    character_run_walk runs_with_breaks;
+};
 
-const std::string &face_text(html3_faces &faces, const font *f) {
-    const size_t place = (reinterpret_cast<uintptr_t>(f) / alignof(font)) % html3_faces::PLACES;
-    if (faces.fonts[place] != f) {
-        static thread_local made_font_texts made;
-        faces.texts[place] = made_font_text(made, f, make_face_text);
-        faces.fonts[place] = f;
-    }
-    return faces.texts[place];
-}
-
-uint32_t font_tag_key(char size_digit, const color *c) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(size_digit)) << 24 |
-           static_cast<uint32_t>(c->red) << 16 | static_cast<uint32_t>(c->green) << 8 | c->blue;
-}
-
-size_t font_tag_place(const font *f, uint32_t key) {
-    const uint64_t mixed = (reinterpret_cast<uintptr_t>(f) / alignof(font) + key) * 0x9E3779B97F4A7C15ull;
-    return static_cast<size_t>(mixed >> 58) % html3_faces::TAG_PLACES;
-}
-
-void write_font_element(FILE *out, html3_faces &faces, const character_layout *to) {
-    const char size_digit = html3_font_size(to->font_size)[0];
-    const uint32_t key = font_tag_key(size_digit, to->color);
-    html3_font_tag &kept = faces.tags[font_tag_place(to->font, key)];
-    if (kept.f == to->font && kept.key == key) {
-        put_bytes(out, kept.text, kept.length);
-        return;
-    }
-    // "<FONT SIZE=" and the step's digit, " COLOR=" and the colour, and the
-    // face, in one piece where it fits.
-    static constexpr char start[] = "<FONT SIZE=";
-    char tag[128];
-    memcpy(tag, start, sizeof start - 1);
-    char *end = tag + sizeof start - 1;
-    *end++ = size_digit;
-    memcpy(end, " COLOR=", 7);
-    end = make_html_color(end + 7, to->color);
-    const std::string &face = face_text(faces, to->font);
-    if (face.size() <= static_cast<size_t>(tag + sizeof tag - end)) {
-        memcpy(end, face.data(), face.size());
-        const size_t length = static_cast<size_t>(end - tag) + face.size();
-        put_bytes(out, tag, length);
-        if (length <= sizeof kept.text) {
-            memcpy(kept.text, tag, length);
-            kept.length = static_cast<uint32_t>(length);
-            kept.key = key;
-            kept.f = to->font;
-        }
-    } else {
-        put_bytes(out, tag, static_cast<size_t>(end - tag));
-        put_bytes(out, face.data(), face.size());
-    }
-}
-
-void write_paragraph(FILE *out, const paragraph *p, const character_layout *base,
-                     html3_faces &faces);
+void start_html3_page(FILE *out, html3_page &page, const character_layout *base);
+void write_paragraph(FILE *out, const paragraph *p, const character_layout *base, html3_page &page);
 
 void write_paragraphs(FILE *out, const list *paragraphs, const character_layout *base) {
-    html3_faces faces;
+    html3_page page;
+    start_html3_page(out, page, base);
     for (uint32_t i = 0; i < get_list_length(paragraphs); i++)
-        write_paragraph(out, list_at<paragraph>(paragraphs, i), base, faces);
+        write_paragraph(out, list_at<paragraph>(paragraphs, i), base, page);
 }
 
 }  // namespace
+
 
 constexpr character_table html3_character_table = make_character_table(html3_entry);
 
@@ -331,10 +537,7 @@ constexpr character_table html3_preformatted_table = make_character_table(html3_
 }  // namespace
 
 const char *html3_font_size(double points) {
-    size_t step = 0;
-    while (step < std::size(html3_font_size_limits) && points > html3_font_size_limits[step])
-        step++;
-    return html3_font_sizes[step];
+    return html3_font_sizes[font_size_step(points)];
 }
 
 character_layout *make_html3_base_layout(const font *f, const color *text_color,
@@ -345,54 +548,55 @@ character_layout *make_html3_base_layout(const font *f, const color *text_color,
 void write_html3_layout_change(FILE *out, const character_layout *from,
                                const character_layout *to, int *flags, void *state) {
     html3_elements &elements = *static_cast<html3_elements *>(state);
-    const bool closing_font = (*flags & RUN_FLAG_WRITER) && (*flags & RUN_FLAG_CLOSING);
-    const unsigned wanted = attribute_elements(to);
-    if (same_font_and_size(from, to) && !closing_font) {
-        close_attribute_elements(out, elements, wanted);
-        open_attribute_elements(out, elements, wanted, to);
+    const html3_layout_markup *markup = &layout_markup(*elements.page, to);
+    size_t room = 0;
+    char *at = output_room(out, &room);
+    if (markup->font_length == 0 || room < MARKUP_ROOM) {
+        write_layout_change_in_pieces(out, from, to, flags, elements);
         return;
     }
-    close_elements_from(out, elements, 0);
-    if (!(*flags & RUN_FLAG_CLOSING)) {
-        *flags |= RUN_FLAG_WRITER;
-        open_element(out, elements, ELEMENT_FONT, to);
-    }
-    open_attribute_elements(out, elements, wanted, to);
+    take_output_room(out, change_layout(at, elements, from, *markup, flags, [markup](char *end) {
+        return put_in_sixteens(end, markup->text, markup->length);
+    }));
 }
 
 // A bulleted paragraph is a list item in a list of its own; a P element
 // cannot hold a list. The alignment of a P element does not reach a list
 // that stands after it, so a list item has none.
 void write_html3_paragraph(FILE *out, const paragraph *p, const character_layout *base) {
-    html3_faces faces;
-    write_paragraph(out, p, base, faces);
+    html3_page page;
+    start_html3_page(out, page, base);
+    write_paragraph(out, p, base, page);
 }
 
 namespace {
 
-void write_paragraph(FILE *out, const paragraph *p, const character_layout *base,
-                     html3_faces &faces) {
-    static constexpr const char *aligns[] = {" ALIGN=left", " ALIGN=center", " ALIGN=right",
-                                             " ALIGN=left"};  // full justification as left
+void start_html3_page(FILE *out, html3_page &page, const character_layout *base) {
+    page.elements.page = &page.markup;
+    page.runs = start_character_runs(out, html3_runs, base, &page.elements);
+    page.runs_with_breaks = start_character_runs(out, html3_runs_with_breaks, base, &page.elements);
+}
+
+void write_paragraph(FILE *out, const paragraph *p, const character_layout *base, html3_page &page) {
     const paragraph_layout *layout = p->base_paragraph;
     const bool bulleted = layout->bullet != nullptr && layout->bullet->on;
-    html3_elements elements;
-    elements.faces = &faces;
+    html3_elements &elements = page.elements;
+    elements.stack = html3_stack{};
+    elements.font_layout = nullptr;
     if (bulleted) {
-        put_text(out, "<UL><LI>");
+        elements.paragraph_start = 0;
+        put_short_tag(out, list_start);
     } else {
-        elements.align = aligns[layout->horizontal_justify < 4 ? layout->horizontal_justify : 0];
-        put_text(out, "<P");
-        put_text(out, elements.align);
-        put_char(out, '>');
+        elements.paragraph_start = layout->horizontal_justify < 4 ? 1 + layout->horizontal_justify : 1;
+        put_short_tag(out, paragraph_starts[elements.paragraph_start]);
     }
-    const run_writer &runs =
-        paragraph_has_page_break(p) ? html3_runs_with_breaks : html3_runs;
-    character_run_walk walk = start_character_runs(out, runs, base, &elements);
+    character_run_walk &walk = paragraph_has_page_break(p) ? page.runs_with_breaks : page.runs;
+    walk.current = base;
+    walk.flags = 0;
     write_character_runs(&walk, p);
     if (p->length == 0) put_text(out, "<BR>");
     close_character_runs(&walk, base);
-    put_text(out, bulleted ? "</UL>\n" : "</P>\n");
+    put_short_tag(out, bulleted ? list_end : paragraph_end);
 }
 
 }  // namespace

@@ -255,8 +255,8 @@ TEST(Html3Writer, AFontRecordWhereAnEarlierPagesLayNamesItsOwnFont) {
               "<FONT SIZE=2 COLOR=#000000 FACE=\"Elite  , Monospace\">cd</FONT></P>\n");
 }
 
-// A page keeps the FONT tags it wrote by what they are made of (font, size
-// step, colour), in places that tags share: each run still opens its own,
+// A page keeps the FONT tags it wrote, in places that tags share: each run
+// still opens its own (its font, size step and colour),
 // however the runs come back to tags written before, and a tag too long to
 // keep is written whole each time.
 TEST(Html3Writer, EachRunOpensItsOwnFontTagWhereverTagsAreKept) {
@@ -303,6 +303,121 @@ TEST(Html3Writer, EachRunOpensItsOwnFontTagWhereverTagsAreKept) {
     const std::string output = directory.file("out.html");
     ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
     EXPECT_EQ(body_of(read_file(output)), expected);
+}
+
+// A page keeps the markup that each layout opens (its FONT tag and
+// attribute tags) by the layout's record, two records to a place: with far
+// more records than places, records that come back, attribute elements that
+// open inside a FONT element, a FONT tag too long to keep and page breaks
+// that close and open again what is open, every run still opens its own.
+TEST(Html3Writer, EachRunOpensItsOwnElementsWhereverLayoutsAreKept) {
+    const std::string long_name(120, 'L');
+    const struct {
+        std::string name;
+        uint8_t screen;
+        const char *face;
+    } fonts[] = {{"Arial", 1, "Sans-Serif"}, {"Courier", 2, "Monospace"}, {"Times", 0, "Serif"},
+                 {long_name, 0, "Serif"}, {"Swiss", 1, "Sans-Serif"}};
+    // Sets of attributes without U, which each second run of a pair adds.
+    const struct {
+        bool italic, bold, strikethrough;
+        uint8_t super_sub;
+        const char *opening;
+        const char *closing;
+    } sets[] = {{false, false, false, 0, "", ""},
+                {true, false, false, 0, "<I>", "</I>"},
+                {false, true, false, 0, "<B>", "</B>"},
+                {true, true, false, 0, "<I><B>", "</B></I>"},
+                {false, false, true, 0, "<STRIKE>", "</STRIKE>"},
+                {true, false, false, 1, "<I><SUP>", "</SUP></I>"},
+                {false, true, false, 2, "<B><SUB>", "</SUB></B>"},
+                {true, true, true, 1, "<I><B><STRIKE><SUP>", "</SUP></STRIKE></B></I>"}};
+    constexpr int count = 5 * 8 * 6;
+    one_paragraph p;
+    p.text.clear();
+    std::string expected = "<P ALIGN=left>";
+    for (int round = 0; round < 2; round++) {
+        for (int i = 0; i < count; i++) {
+            const int k = round == 0 ? i : (i * 37) % count;
+            const auto &f = fonts[k % 5];
+            const auto &set = sets[(k / 5) % 8];
+            const uint8_t red = static_cast<uint8_t>(16 * (k / 40));
+            const bool page_break = k % 7 == 3;
+            for (bool underline : {false, true}) {
+                kit::codes c;
+                c.font(f.name, f.screen).font_size(12).text_color(red, 0x0A, 0xB0);
+                if (set.italic) c.italic();
+                if (set.bold) c.bold();
+                if (set.strikethrough) c.strikethrough();
+                if (set.super_sub != 0) c.super_sub(set.super_sub);
+                if (underline) c.underline();
+                const std::string text = underline && page_break ? "y\x08z" : underline ? "y" : "x";
+                p.runs.push_back({static_cast<uint32_t>(text.size()), c});
+                p.text += text;
+            }
+            char colour[8];
+            snprintf(colour, sizeof colour, "#%02x0ab0", red);
+            const std::string font_tag =
+                std::string("<FONT SIZE=3 COLOR=") + colour + " FACE=\"" + f.name + ", " + f.face + "\">";
+            const std::string opening = font_tag + set.opening + "<U>";
+            const std::string closing = std::string("</U>") + set.closing + "</FONT>";
+            expected += font_tag + set.opening + "x<U>y";
+            if (page_break) expected += closing + "<P ALIGN=left>" + opening + "z";
+            expected += closing;
+        }
+    }
+    p.runs_reach_end = true;
+    expected += "</P>\n";
+    const parsed document = parse(p.file());
+    ASSERT_EQ(document.status, STATUS_OK);
+    temporary_directory directory;
+    const std::string output = directory.file("out.html");
+    ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
+    EXPECT_EQ(body_of(read_file(output)), expected);
+}
+
+// A change's markup goes in the stream's buffer where that has room for
+// it and in pieces of its own where it has not (near the buffer's end, or
+// a stream without a buffer): the page is the same whichever it meets, and
+// nothing is written past the buffer's end.
+TEST(Html3Writer, APageIsTheSameWhereverTheStreamsBufferEnds) {
+    one_paragraph p;
+    p.text.clear();
+    for (int k = 0; k < 300; k++) {
+        kit::codes c;
+        c.font(k % 3 == 0 ? "Arial" : "Courier", static_cast<uint8_t>(1 + k % 2))
+            .font_size(8 + k % 5 * 4)
+            .text_color(static_cast<uint8_t>(k % 7 * 30), 0x0A, 0xB0);
+        if (k % 2 == 0) c.italic();
+        if (k % 3 == 1) c.bold();
+        if (k % 5 == 2) c.underline().super_sub(1);
+        const std::string text = k % 11 == 5 ? "ab\x08" "c" : k % 4 == 0 ? "a" : "abcd";
+        p.runs.push_back({static_cast<uint32_t>(text.size()), c});
+        p.text += text;
+    }
+    const parsed document = parse(p.file());
+    ASSERT_EQ(document.status, STATUS_OK);
+    temporary_directory directory;
+    const std::string output = directory.file("out.html");
+    ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
+    const std::string page = read_file(output);
+    ASSERT_GT(page.size(), 8000u);
+    const word_file *word = static_cast<const word_file *>(document.file->file);
+    for (const size_t buffer_size : {size_t{0}, size_t{1}, size_t{200}, size_t{333}, size_t{517}, size_t{1024}}) {
+        SCOPED_TRACE(buffer_size);
+        const std::string name = directory.file("small.html");
+        FILE *out = fopen(name.c_str(), "w");
+        ASSERT_NE(out, nullptr);
+        std::vector<char> buffer(buffer_size + 512, '\x5A');
+        ASSERT_EQ(setvbuf(out, buffer_size == 0 ? nullptr : buffer.data(), buffer_size == 0 ? _IONBF : _IOFBF,
+                          buffer_size),
+                  0);
+        write_html3_word(out, word);
+        ASSERT_EQ(fclose(out), 0);
+        EXPECT_EQ(read_file(name), page);
+        EXPECT_EQ(std::string(buffer.begin() + static_cast<std::ptrdiff_t>(buffer_size), buffer.end()),
+                  std::string(512, '\x5A'));
+    }
 }
 
 TEST(Html3Writer, OtherFileTypesAreRefusedBeforeTheOutputIsOpened) {
