@@ -31,6 +31,16 @@ kit::codes with(void (*set)(kit::codes &)) {
     return c;
 }
 
+// The body of the page of the paragraph, written as tavdoc writes it.
+std::string written_body(const one_paragraph &p) {
+    const parsed document = parse(p.file());
+    if (document.status != STATUS_OK) return "not parsed";
+    temporary_directory directory;
+    const std::string output = directory.file("out.html");
+    if (write_html3(output.c_str(), document.file.get(), "HTML3") != 0) return "not written";
+    return body_of(read_file(output));
+}
+
 }  // namespace
 
 TEST(Html3Writer, AWordParagraphOpensTheFontOfItsLayout) {
@@ -297,12 +307,7 @@ TEST(Html3Writer, EachRunOpensItsOwnFontTagWhereverTagsAreKept) {
     }
     p.runs_reach_end = true;
     expected += "</FONT></P>\n";
-    const parsed document = parse(p.file());
-    ASSERT_EQ(document.status, STATUS_OK);
-    temporary_directory directory;
-    const std::string output = directory.file("out.html");
-    ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
-    EXPECT_EQ(body_of(read_file(output)), expected);
+    EXPECT_EQ(written_body(p), expected);
 }
 
 // A page keeps the markup that each layout opens (its FONT tag and
@@ -368,12 +373,7 @@ TEST(Html3Writer, EachRunOpensItsOwnElementsWhereverLayoutsAreKept) {
     }
     p.runs_reach_end = true;
     expected += "</P>\n";
-    const parsed document = parse(p.file());
-    ASSERT_EQ(document.status, STATUS_OK);
-    temporary_directory directory;
-    const std::string output = directory.file("out.html");
-    ASSERT_EQ(write_html3(output.c_str(), document.file.get(), "HTML3"), 0);
-    EXPECT_EQ(body_of(read_file(output)), expected);
+    EXPECT_EQ(written_body(p), expected);
 }
 
 // A change's markup goes in the stream's buffer where that has room for
