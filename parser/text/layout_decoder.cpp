@@ -867,8 +867,11 @@ bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragr
                                   layout_pool *pool, paragraph_layout **result, uint32_t *length) {
     const uint8_t *begin = nullptr, *end = nullptr;
     if (!list_within(b, offset, &begin, &end)) return false;
-    const paragraph_value &base_value = value_of_base(pool->paragraph_base, base);
-    paragraph_value v = base_value;
+    // The codes are checked and applied to a scratch value of which only
+    // the bullet and the alignment are read: base's whole value is worked
+    // out only for the few paragraphs whose codes change one of them.
+    paragraph_value v;
+    v.horizontal_justify = base->horizontal_justify;
     paragraph_changes changes;
     if (!apply_paragraph_codes(pool, begin, end, v, changes)) return false;
     // The copy of the tabs that the whole layout would take is counted all
@@ -878,12 +881,12 @@ bool decode_paragraph_bullet_list(const buffer *b, uint32_t offset, const paragr
                           static_cast<uint64_t>(get_list_length(base->tabs->extras)) * sizeof(tab)))
         return false;
     *length = static_cast<uint32_t>(end - begin) + 4;
-    const bool aligned = pool->takes_alignment && v.horizontal_justify != base_value.horizontal_justify;
+    const bool aligned = pool->takes_alignment && v.horizontal_justify != base->horizontal_justify;
     if (!changes.bullet && !aligned) {
         *result = share(base);
         return true;
     }
-    paragraph_value bulleted = base_value;
+    paragraph_value bulleted = value_of_base(pool->paragraph_base, base);
     if (changes.bullet) {
         bulleted.bullet_on = v.bullet_on;
         bulleted.bullet_font_size = v.bullet_font_size;

@@ -145,3 +145,41 @@ TEST(LayoutFieldsNeeds, AParagraphTakesItsAlignmentBesideItsBulletWhereAsked) {
         EXPECT_EQ(parsed.at(3)->base_paragraph, normal);  // the style's own alignment
     }
 }
+
+// A bullet or an alignment taken alone goes onto the whole of base's
+// layout, not onto what else the codes set; codes that move the alignment
+// and move it back leave the paragraph its style's layout.
+TEST(LayoutFieldsNeeds, ABulletOrAlignmentAloneKeepsTheRestOfTheStylesLayout) {
+    kit::word_plan plan = kit::word_with({"bulleted and moved", "right and spaced", "there and back"});
+    auto &elements = plan.layout->paragraphs;
+    elements[0]
+        .paragraph.indent_left(2.5)
+        .top_space(6)
+        .top_border(kit::border_bytes(1, 2, kit::color_bytes(9, 9, 9)))
+        .bullet(kit::bullet_bytes(10, '*', false, kit::color_bytes(0, 255, 0), kit::font_bytes("Arial", 1)));
+    elements[1].paragraph.linespacing(20).horizontal_justify(2).bottom_space(7);
+    elements[2].paragraph.horizontal_justify(2).horizontal_justify(0).indent_right(1.5);
+    const kit::bytes data = kit::word_file(plan);
+    parse_needs needs;
+    needs.whole_paragraph_layouts = false;
+    needs.paragraph_alignment = true;
+    const parsed_word parsed = parse_with(data, needs);
+    ASSERT_NE(parsed.file, nullptr);
+    const paragraph_layout *normal = static_cast<const word_file *>(parsed.file->file)->styles->normal->paragraph;
+    ASSERT_EQ(normal->horizontal_justify, 0);
+    const paragraph_layout *bulleted = parsed.at(0)->base_paragraph;
+    EXPECT_EQ(bulleted->bullet->on, 1);
+    EXPECT_EQ(bulleted->bullet->character, '*');
+    EXPECT_EQ(bulleted->bullet->color->green, 255);
+    EXPECT_EQ(bulleted->indent_left, normal->indent_left);
+    EXPECT_EQ(bulleted->top_space, normal->top_space);
+    EXPECT_EQ(bulleted->top_border->kind, normal->top_border->kind);
+    EXPECT_EQ(bulleted->top_border->thickness, normal->top_border->thickness);
+    EXPECT_EQ(bulleted->horizontal_justify, normal->horizontal_justify);
+    const paragraph_layout *right = parsed.at(1)->base_paragraph;
+    EXPECT_EQ(right->horizontal_justify, 2);
+    EXPECT_EQ(right->linespacing, normal->linespacing);
+    EXPECT_EQ(right->bottom_space, normal->bottom_space);
+    EXPECT_EQ(right->bullet->on, normal->bullet->on);
+    EXPECT_EQ(parsed.at(2)->base_paragraph, normal);
+}
